@@ -1,0 +1,13 @@
+#pragma once
+// The one upper-casing rule of every comparison that ignores case: a to z, and 32 characters of
+// code page 437 above 127 that have an upper-case form.
+
+#include <string>
+#include <string_view>
+
+namespace tally {
+
+char UpperCase(char c);
+std::string UpperCase(std::string_view text);
+
+}  // namespace tally

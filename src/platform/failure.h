@@ -1,0 +1,39 @@
+#pragma once
+// The one kind of failure of a run. It carries a positive error code and is thrown where the
+// fault is found; only Run catches it, and the error handler turns the code into a message.
+
+#include <exception>
+
+namespace tally::platform {
+
+// The codes the program raises itself or maps the system's failures onto.
+enum ErrorCode : int {
+  kInvalidArgument = 5,  // a negative length, a position below 1
+  kOutOfMemory = 7,
+  kOverflow = 6,         // a number outside its whole-number type, a scan past column 32767
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kDiskFull = 61,
+  kInputPastEnd = 62,     // a text file ended before the line asked for
+  kBadRecordNumber = 63,  // a record or byte position of 0 or below
+  kBadFileName = 64,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+class Failure : public std::exception {
+ public:
+  explicit Failure(int code) noexcept : code_(code) {}
+  int code() const noexcept { return code_; }
+  const char* what() const noexcept override { return "tallyday failure"; }
+
+ private:
+  int code_;
+};
+
+[[noreturn]] inline void Fail(int code) { throw Failure(code); }
+
+}  // namespace tally::platform

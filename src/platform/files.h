@@ -1,0 +1,59 @@
+#pragma once
+// The files a run reads and writes. Every operation does what it says or throws Failure with the
+// error code of what went wrong. Paths are given as the board and the configuration write them;
+// the implementation finds an existing name without regard to case. Positions are 64-bit.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tally::platform {
+
+enum class OpenMode {
+  // An existing file, read only; others may read and write it meanwhile (logs, configuration).
+  ReadShared,
+  // Record access: read and write asked for, then write alone, then read alone; a missing file is
+  // created empty. Others may read and write it meanwhile.
+  Records,
+  // Appending; created when missing. Not shared (ERROR.LOG).
+  Append,
+  // A new file beside `path`, written from its start. CommitReplacement puts it in place of `path`
+  // whole; a replacement destroyed before that is removed and `path` stays as it was.
+  Replacement,
+};
+
+class File {
+ public:
+  virtual ~File() = default;  // closes the file, releasing a lock taken through it
+
+  virtual std::int64_t Size() = 0;
+  // Reads up to `size` bytes at `offset` (0 is the first byte); fewer only at the end of the file.
+  virtual std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) = 0;
+  virtual void WriteAt(std::int64_t offset, std::string_view bytes) = 0;
+  // Writes at the end of the file in one piece.
+  virtual void Append(std::string_view bytes) = 0;
+  virtual void Truncate(std::int64_t size) = 0;
+  // Makes what was written durable on disk.
+  virtual void Flush() = 0;
+  // Takes an exclusive lock for this open file, waiting for another holder up to 30 seconds; still
+  // held then, it fails with kPermissionDenied. Released when the file is closed.
+  virtual void Lock() = 0;
+  // Replacement files only: flushes the new file and renames it over the target.
+  virtual void CommitReplacement() = 0;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+};
+
+// The real file system.
+class SystemFiles final : public Files {
+ public:
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+};
+
+}  // namespace tally::platform

@@ -1,0 +1,26 @@
+#pragma once
+// The command-line tail: the home directory, one blank, the board's log, and an optional "/TIME"
+// at the very end.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tally {
+
+struct CommandLine {
+  std::string homeDir;
+  std::string logPath;
+  int timeMode = 0;
+  // The log argument was "/TIME" alone: too short to lose the switch and the character before it.
+  bool timeSwitchAlone = false;
+};
+
+// The tail as the run reads it: cut at the first CR or NUL, leading blanks dropped, and
+// upper-cased where the system's file names ignore case (`upperCase`).
+std::string NormalizeTail(std::string_view raw, bool upperCase);
+
+// Splits a normalised tail at its first blank. No blank: no command line (the usage screen).
+std::optional<CommandLine> SplitCommandLine(std::string_view tail);
+
+}  // namespace tally

@@ -1,0 +1,68 @@
+#include "run/config.h"
+
+#include <array>
+
+#include "logs/upper_case.h"
+#include "platform/failure.h"
+#include "platform/paths.h"
+#include "run/run_state.h"
+
+namespace tally {
+
+namespace {
+
+// Reads one line from `pos`; CR LF, a lone CR and a lone LF each end it. A read that starts at
+// the end of the text is past the end of the file.
+std::string ReadLine(std::string_view bytes, std::size_t& pos) {
+  if (pos >= bytes.size()) platform::Fail(platform::kInputPastEnd);
+  std::string line;
+  while (pos < bytes.size()) {
+    const char c = bytes[pos++];
+    if (c == '\r') {
+      if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+      break;
+    }
+    if (c == '\n') break;
+    if (c != '\0') line += c;
+  }
+  return line;
+}
+
+}  // namespace
+
+Config ParseConfig(std::string_view bytes) {
+  Config config;
+  const std::array<std::string*, 15> fields = {
+      &config.title,         &config.boardType,       &config.bulletinPath,
+      &config.userFilePath,  &config.titleColor,      &config.frameColor,
+      &config.nameColor,     &config.fromColor,       &config.timeOrBaudColor,
+      &config.callsColor,    &config.minutesColor,    &config.messagesColor,
+      &config.uploadsColor,  &config.downloadsColor,  &config.statColor};
+  std::size_t pos = 0;
+  for (std::string* field : fields) *field = ReadLine(bytes, pos);
+  return config;
+}
+
+Config ReadConfig(RunState& state) {
+  auto file = state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.CFG"),
+                         platform::OpenMode::ReadShared);
+  // Only the first fifteen lines matter, however long the file: read until they are complete.
+  std::string bytes;
+  char block[4096];
+  int lineEnds = 0;
+  for (;;) {
+    const std::size_t got = file->ReadAt(static_cast<std::int64_t>(bytes.size()), block, sizeof block);
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = block[i];
+      const char before = i > 0 ? block[i - 1] : (bytes.empty() ? '\0' : bytes.back());
+      if (c == '\r' || (c == '\n' && before != '\r')) ++lineEnds;
+    }
+    bytes.append(block, got);
+    if (got < sizeof block || lineEnds >= 15) break;
+  }
+  return ParseConfig(bytes);
+}
+
+bool IsWildcat(const Config& config) { return UpperCase(config.boardType) == "WILDCAT"; }
+
+}  // namespace tally

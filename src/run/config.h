@@ -1,0 +1,46 @@
+#pragma once
+// TALLYDAY.CFG: fifteen positional lines, each kept exactly as written. A line ends at CR LF, a
+// lone CR or a lone LF; NUL bytes are skipped. Fewer than fifteen lines throws
+// Failure(kInputPastEnd); an open that fails throws with the file's own code.
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace tally {
+
+struct Config {
+  std::string title;
+  std::string boardType;
+  std::string bulletinPath;
+  std::string userFilePath;
+  std::string titleColor;
+  std::string frameColor;
+  std::string nameColor;
+  std::string fromColor;
+  std::string timeOrBaudColor;
+  std::string callsColor;
+  std::string minutesColor;
+  std::string messagesColor;
+  std::string uploadsColor;
+  std::string downloadsColor;
+  std::string statColor;
+};
+
+// Parses the file's bytes.
+Config ParseConfig(std::string_view bytes);
+
+// True when line 2, upper-cased, is exactly "WILDCAT".
+bool IsWildcat(const Config& config);
+
+}  // namespace tally
+
+namespace tally {
+
+struct RunState;
+
+// Sets currentPath to HomeDir's TALLYDAY.CFG, opens it shared and reads the fifteen lines.
+Config ReadConfig(RunState& state);
+
+}  // namespace tally

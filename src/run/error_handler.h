@@ -1,0 +1,22 @@
+#pragma once
+// The one error handler: shows the failure as the last status line, appends its three-line record
+// to ERROR.LOG in the home directory, and leaves the run to end. When ERROR.LOG cannot be written,
+// the record goes to standard error instead.
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "run/run_state.h"
+
+namespace tally {
+
+// The message of an error code; five of them name `currentPath`. Unknown codes have none.
+std::string ErrorMessage(int code, std::string_view currentPath);
+
+// The three lines of the ERROR.LOG record, each ended by CR LF.
+std::string ErrorRecord(int code, std::string_view message, const platform::LocalTime& now);
+
+void HandleError(RunState& state, int code);
+
+}  // namespace tally

@@ -1,0 +1,61 @@
+#include "run/run.h"
+
+#include <new>
+
+#include "platform/failure.h"
+#include "platform/paths.h"
+#include "run/command_line.h"
+#include "run/config.h"
+#include "run/error_handler.h"
+#include "run/status_screen.h"
+#include "run/usage.h"
+
+namespace tally {
+
+namespace {
+
+// The run's one straight pass, up to the stage that ends it.
+void RunSteps(RunState& state, std::string_view rawTail) {
+  platform::Console& console = state.platform.console;
+  DrawStartScreen(console);
+  const auto line =
+      SplitCommandLine(NormalizeTail(rawTail, platform::CommandLineIsUpperCased()));
+  if (!line) {
+    ShowUsage(console);
+    return;
+  }
+  state.homeDir = line->homeDir;
+  state.logPath = line->logPath;
+  state.timeMode = line->timeMode;
+  if (line->timeSwitchAlone) platform::Fail(platform::kInvalidArgument);
+
+  state.statusRow = 9;
+  state.config = ReadConfig(state);
+  ShowStatus(state, " Reading CallerLog Information...");
+  state.session.sessionFound = 0;
+}
+
+// Every run ends here: files closed, cursor at row 24, column 1.
+void EndRun(RunState& state) {
+  state.boardFile.reset();
+  state.database.reset();
+  state.platform.console.MoveTo(24, 1);
+  state.platform.console.Finish();
+}
+
+}  // namespace
+
+int Run(std::string_view tail, Platform& platform) {
+  RunState state(platform);
+  try {
+    RunSteps(state, tail);
+  } catch (const platform::Failure& failure) {
+    HandleError(state, failure.code());
+  } catch (const std::bad_alloc&) {
+    HandleError(state, platform::kOutOfMemory);
+  }
+  EndRun(state);
+  return 0;
+}
+
+}  // namespace tally

@@ -1,0 +1,50 @@
+#pragma once
+// Everything one run holds: the platform it runs on, the moment it started, the command line, the
+// configuration, the session and the status screen's next row. Each stage writes its own fields
+// before the stages that read them.
+
+#include <memory>
+#include <string>
+
+#include "logs/session_record.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "run/config.h"
+
+namespace tally {
+
+struct Platform {
+  platform::Clock& clock;
+  platform::Console& console;
+  platform::Files& files;
+};
+
+// What a stage tells the run: go on, or the run is over (an excluded caller).
+enum class Flow { Continue, EndRun };
+
+struct RunState {
+  explicit RunState(Platform& p) : platform(p), today(p.clock.Now()) {}
+
+  Platform& platform;
+  platform::LocalTime today;  // read once, at the start
+  std::string homeDir;
+  std::string logPath;
+  int timeMode = 0;
+  Config config;
+  SessionRecord session;
+  int statusRow = 9;
+  std::string currentPath;  // the file the run most recently set out to open
+  // The PCBoard user file, left open by the lookup; the daily database closes it first.
+  std::unique_ptr<platform::File> boardFile;
+  // TALLYDAY.DAT, open and locked from the merge until the bulletin is in place.
+  std::unique_ptr<platform::File> database;
+
+  // Sets currentPath and opens the file.
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) {
+    currentPath = path;
+    return platform.files.Open(path, mode);
+  }
+};
+
+}  // namespace tally

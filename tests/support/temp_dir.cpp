@@ -1,0 +1,57 @@
+#include "support/temp_dir.h"
+
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace tally::test {
+
+TempDir::TempDir() {
+  std::random_device random;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string stem = info ? std::string(info->test_suite_name()) + "." + info->name() : "tallyday";
+  for (char& c : stem) {
+    if (c == '/') c = '_';
+  }
+  path_ = std::filesystem::temp_directory_path() /
+          ("tallyday-" + stem + "-" + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (info && info->result()->Failed()) {
+    std::cerr << "kept the test's folder: " << path_.string() << "\n";
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::File(std::string_view name) const { return (path_ / name).string(); }
+
+void TempDir::Write(std::string_view name, std::string_view bytes) const {
+  WriteFile(path_ / name, bytes);
+}
+
+std::string TempDir::Read(std::string_view name) const { return ReadFile(path_ / name); }
+
+bool TempDir::Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace tally::test

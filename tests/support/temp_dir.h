@@ -1,0 +1,33 @@
+#pragma once
+// A fresh folder for one test, removed afterwards unless the test failed: then it is kept and its
+// path printed, so the files can be looked at.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tally::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path of `name` inside the folder, as text.
+  std::string File(std::string_view name) const;
+  void Write(std::string_view name, std::string_view bytes) const;
+  std::string Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Reads or writes a whole file by path.
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace tally::test
