@@ -1,0 +1,65 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace tally {
+namespace {
+
+TEST(CommandLineTest, SplitsTheTailIntoHomeLogAndTimeMode) {
+  struct Row {
+    std::string raw;
+    bool upperCase;
+    std::string home;
+    std::string log;
+    int timeMode;
+  };
+  const Row rows[] = {
+      {"C:\\SC C:\\PCB\\MAIN\\CALLER", true, "C:\\SC", "C:\\PCB\\MAIN\\CALLER", 0},
+      {"c:\\sc c:\\pcb\\caller /time", true, "C:\\SC", "C:\\PCB\\CALLER", 1},
+      // The character before the switch goes whatever it is.
+      {"C:\\SC C:\\LOG/TIME", true, "C:\\SC", "C:\\LO", 1},
+      {"C:\\SC  C:\\LOG", true, "C:\\SC", " C:\\LOG", 0},
+      {"C:\\SC  /TIME", true, "C:\\SC", "", 1},
+      {"   C:\\SC C:\\LOG", true, "C:\\SC", "C:\\LOG", 0},
+      {"C:\\SC C:\\LOG ", true, "C:\\SC", "C:\\LOG ", 0},
+      {"C:\\SC ", true, "C:\\SC", "", 0},
+      {"C:\\SC C:\\/TIME\\LOG", true, "C:\\SC", "C:\\/TIME\\LOG", 0},
+      // Only blanks lead; a tab is an ordinary character.
+      {"\tC:\\SC C:\\LOG", true, "\tC:\\SC", "C:\\LOG", 0},
+      // The tail ends at the first CR or NUL.
+      {"C:\\SC C:\\LOG\r /TIME", true, "C:\\SC", "C:\\LOG", 0},
+      {std::string("C:\\SC C:\\LOG\0 /TIME", 19), true, "C:\\SC", "C:\\LOG", 0},
+      // Where file names keep their case, the paths do too; the switch is found in any case.
+      {"/srv/bbs/tally /srv/bbs/Caller /Time", false, "/srv/bbs/tally", "/srv/bbs/Caller", 1},
+      {"/home/sysop/tally ./caller", false, "/home/sysop/tally", "./caller", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.raw);
+    const auto line = SplitCommandLine(NormalizeTail(row.raw, row.upperCase));
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->homeDir, row.home);
+    EXPECT_EQ(line->logPath, row.log);
+    EXPECT_EQ(line->timeMode, row.timeMode);
+    EXPECT_FALSE(line->timeSwitchAlone);
+  }
+}
+
+TEST(CommandLineTest, NoBlankMeansNoCommandLine) {
+  for (const char* raw : {"", "   ", "C:\\SC", "  C:\\SC", "C:\\SC\r C:\\LOG"}) {
+    SCOPED_TRACE(raw);
+    EXPECT_FALSE(SplitCommandLine(NormalizeTail(raw, true)).has_value());
+  }
+}
+
+TEST(CommandLineTest, TimeSwitchAloneIsTooShortToRemove) {
+  for (const char* raw : {"C:\\SC /TIME", "C:\\SC /time"}) {
+    SCOPED_TRACE(raw);
+    const auto line = SplitCommandLine(NormalizeTail(raw, false));
+    ASSERT_TRUE(line.has_value());
+    EXPECT_TRUE(line->timeSwitchAlone);
+    EXPECT_EQ(line->homeDir, "C:\\SC");
+  }
+}
+
+}  // namespace
+}  // namespace tally

@@ -1,0 +1,164 @@
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "support/fixed_clock.h"
+#include "support/screen_model.h"
+#include "support/temp_dir.h"
+
+namespace tally {
+namespace {
+
+using test::ScreenModel;
+
+const std::string kRecordRule(40, '\xC4');
+
+std::string ValidConfig() {
+  return "The Lantern Room\r\nPCBOARD\r\nBLT.TXT\r\nUSERS\r\n@X0E\r\n@X08\r\n@X0F\r\n@X0B\r\n"
+         "@X0A\r\n@X0C\r\n@X0D\r\n@X0E\r\n@X0F\r\n@X0B\r\n@X0C\r\n";
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  int RunWith(const std::string& tail) {
+    Platform platform{clock_, screen_, files_};
+    return Run(tail, platform);
+  }
+  std::string Home() const { return dir_.path().string(); }
+  // The screen text of a status-area line from the square on.
+  std::string StatusText(int row) const { return screen_.Text(row, 5); }
+
+  test::TempDir dir_;
+  test::FixedClock clock_{test::Dec22()};
+  ScreenModel screen_;
+  platform::SystemFiles files_;
+};
+
+TEST_F(RunTest, StartScreenFrameAndTitles) {
+  RunWith("");
+  ASSERT_TRUE(screen_.cleared());
+  EXPECT_EQ(screen_.Row(1), "\xDA" + std::string(78, '\xC4') + "\xBF");
+  EXPECT_EQ(screen_.Row(24), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(screen_.Row(7), "\xC3" + std::string(78, '\xC4') + "\xB4");
+  for (int row : {1, 7, 24}) {
+    for (int column : {1, 40, 80}) EXPECT_EQ(screen_.ColourAt(row, column), 8);
+  }
+  for (int row = 2; row <= 23; ++row) {
+    if (row == 7) continue;
+    SCOPED_TRACE(row);
+    EXPECT_EQ(screen_.CharAt(row, 1), '\xB3');
+    EXPECT_EQ(screen_.CharAt(row, 80), '\xB3');
+    EXPECT_EQ(screen_.ColourAt(row, 80), 8);
+  }
+  EXPECT_EQ(screen_.Text(2, 32), "TallyDay v2.00\xB3" + std::string());
+  EXPECT_EQ(screen_.ColourAt(2, 32), 14);
+  EXPECT_EQ(screen_.Row(3).substr(33, 12), "Orvane Works");
+  EXPECT_EQ(screen_.ColourAt(3, 34), 13);
+  EXPECT_EQ(screen_.ColourAt(5, 34), 10);
+  EXPECT_EQ(screen_.ColourAt(6, 34), 11);
+  EXPECT_EQ(screen_.Row(4), "\xB3" + std::string(78, ' ') + "\xB3");
+  EXPECT_EQ(screen_.Row(8), "\xB3" + std::string(78, ' ') + "\xB3");
+  EXPECT_EQ(screen_.ColourAt(25, 1), -1) << "row 25 is never written";
+}
+
+TEST_F(RunTest, UsageScreenWhenTheTailHasNoBlank) {
+  for (const char* tail : {"", "C:\\SC"}) {
+    SCOPED_TRACE(tail);
+    screen_ = ScreenModel();
+    EXPECT_EQ(RunWith(tail), 0);
+    const struct {
+      int row;
+      int colour;
+      std::string text;
+    } rows[] = {
+        {9, 12, "InValid Command Line Parameters"},
+        {10, 15, std::string(53, '\xC4')},
+        {11, 14, "Usage:"},
+        {12, 11, "TallyDay [Path to TallyDay Files] [Path & CallerLog File]"},
+        {14, 14, "Example for Single-Node:"},
+        {15, 11, "TallyDay C:\\PCB\\TALLYDAY C:\\PCB\\MAIN\\CALLER"},
+        {16, 11, "TallyDay C:\\WC30\\TALLYDAY C:\\WC30\\ACTIVITY.001"},
+        {18, 14, "Example for Multi-Node:"},
+        {19, 11, "TallyDay C:\\PCB\\TALLYDAY C:\\PCB\\MAIN\\CALLER%PCBNODE%"},
+        {20, 11, "TallyDay C:\\WC30\\TALLYDAY C:\\WC30\\ACTIVITY.%WCNODEID%"},
+        {21, 15, std::string(53, '\xC4')},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.row);
+      EXPECT_EQ(screen_.Row(row.row).substr(2, row.text.size()), row.text);
+      EXPECT_EQ(screen_.ColourAt(row.row, 3), row.colour);
+      EXPECT_EQ(screen_.ColourAt(row.row, 2 + static_cast<int>(row.text.size())), row.colour);
+    }
+    EXPECT_EQ(screen_.Row(13), "\xB3" + std::string(78, ' ') + "\xB3");
+    EXPECT_EQ(screen_.Row(17), "\xB3" + std::string(78, ' ') + "\xB3");
+    EXPECT_EQ(screen_.cursorRow(), 24);
+    EXPECT_EQ(screen_.cursorColumn(), 1);
+    EXPECT_TRUE(screen_.finished());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << "a usage screen logs nothing";
+}
+
+TEST_F(RunTest, MissingConfigurationIsShownAndLogged) {
+  EXPECT_EQ(RunWith(Home() + " " + Home() + "/CALLER"), 0);
+  const std::string message = "File " + Home() + "/TALLYDAY.CFG not found";
+  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:  " + message);
+  EXPECT_EQ(screen_.ColourAt(9, 3), 12);
+  EXPECT_EQ(screen_.ColourAt(9, 5), 12);
+  EXPECT_EQ(screen_.ColourAt(9, 6), 11);
+  EXPECT_EQ(screen_.ColourAt(9, 16), 11);
+  EXPECT_EQ(dir_.Read("ERROR.LOG"), kRecordRule +
+                                        "\r\n12-22-2026 14:32:05  Error in TallyDay: 53\r\n" +
+                                        message + "\r\n");
+  EXPECT_EQ(screen_.cursorRow(), 24);
+  EXPECT_EQ(screen_.cursorColumn(), 1);
+  EXPECT_TRUE(screen_.standardError().empty());
+}
+
+TEST_F(RunTest, ErrorRecordsAreAppended) {
+  dir_.Write("ERROR.LOG", "earlier\r\n");
+  dir_.Write("TALLYDAY.CFG", ValidConfig().substr(0, ValidConfig().rfind("@X0C")));
+  RunWith(Home() + " " + Home() + "/CALLER");
+  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:");
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            "earlier\r\n" + kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 62\r\n\r\n");
+}
+
+TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
+  const std::string home = Home() + "/NOWHERE";
+  RunWith(home + " " + home + "/CALLER");
+  const std::string message = "Path Not Found:  " + home + "/TALLYDAY.CFG";
+  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:  " + message);
+  EXPECT_EQ(screen_.standardError(),
+            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 76\r\n" + message + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(home));
+}
+
+TEST_F(RunTest, TimeSwitchAloneIsErrorFiveOnRowNine) {
+  RunWith(Home() + " /TIME");
+  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:");
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 5\r\n\r\n");
+}
+
+TEST_F(RunTest, FirstStatusLineAfterTheConfiguration) {
+  dir_.Write("tallyday.cfg", ValidConfig());  // found whatever its case
+  RunWith(Home() + " " + Home() + "/CALLER");
+  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Reading CallerLog Information...");
+  EXPECT_EQ(screen_.ColourAt(9, 5), 15);
+  EXPECT_EQ(screen_.ColourAt(9, 6), 11);
+  EXPECT_EQ(screen_.ColourAt(9, 7), 11);
+}
+
+TEST_F(RunTest, LongStatusTextWrapsPastTheFrame) {
+  const std::string home = Home() + "/" + std::string(90, 'D');
+  RunWith(home + " CALLER");
+  const std::string line = "  \xFE Error:  Path Not Found:  " + home + "/TALLYDAY.CFG";
+  EXPECT_EQ(screen_.Row(9).substr(2), line.substr(0, 78));
+  EXPECT_EQ(screen_.Text(10), line.substr(78, 80));
+}
+
+}  // namespace
+}  // namespace tally
