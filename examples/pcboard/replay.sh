@@ -1,0 +1,22 @@
+# Sourced by tools/demo.sh inside a copy of this board, with $program set: replays the day of
+# the sample caller log, running the program after each call as the board's logoff batch would.
+full=CALLER.FULL
+mv CALLER "$full"
+# Each call ends with a separator line; its time is that of the call's last date line.
+calls=$(awk 'BEGIN { RS = "\r\n" }
+  /^[0-9][0-9]-[0-9][0-9]-[0-9][0-9] \(/ { date = substr($0, 1, 8); time = substr($0, 11, 5) }
+  /^\*/ { print NR * 64, "20" substr(date, 7, 2) "-" substr(date, 1, 2) "-" substr(date, 4, 2), time }' "$full")
+last=$(printf '%s\n' "$calls" | tail -n 1)
+while read -r size day time; do
+  head -c "$size" "$full" > CALLER
+  if [ "$size $day $time" = "$last" ]; then
+    faketime -f "$day $time:30" "$program" "$PWD" "$PWD/CALLER"
+    echo
+  else
+    echo "── after the call that ended $day $time ──"
+    faketime -f "$day $time:30" "$program" "$PWD" "$PWD/CALLER" | cat
+  fi
+done <<< "$calls"
+echo
+echo "── the bulletin $PWD/WHOTODAY (code page 437 shown as UTF-8, colour codes as written) ──"
+iconv -f CP437 -t UTF-8 WHOTODAY | tr -d '\r'

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds TallyDay and runs it on a copy of a sample board, the way the board would: once after
+# every call of the sample's day, at the time that call ended. Then shows the bulletin it wrote.
+# Installs what a fresh Debian machine lacks. Usage: bash tools/demo.sh [pcboard|wildcat]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+board=${1:-pcboard}
+[ -d "examples/$board" ] || { echo "no sample board examples/$board" >&2; exit 2; }
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+command -v faketime >/dev/null || need+=(faketime)
+command -v iconv >/dev/null || need+=(libc-bin)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+# faketime works only on a dynamically linked program.
+cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_STATIC=OFF \
+  -DTALLYDAY_TESTS=OFF >/dev/null
+cmake --build build/demo >/dev/null
+program="$root/build/demo/tallyday"
+
+work="$root/build/demo-$board"
+rm -rf "$work"
+cp -r "examples/$board" "$work"
+cd "$work"
+source ./replay.sh
