@@ -3,6 +3,7 @@
 // error code of what went wrong. Paths are given as the board and the configuration write them;
 // the implementation finds an existing name without regard to case. Positions are 64-bit.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,8 +38,9 @@ class File {
   virtual void Truncate(std::int64_t size) = 0;
   // Makes what was written durable on disk.
   virtual void Flush() = 0;
-  // Takes an exclusive lock for this open file, waiting for another holder up to 30 seconds; still
-  // held then, it fails with kPermissionDenied. Released when the file is closed.
+  // Takes an exclusive lock for this open file, waiting for another holder up to 30 seconds (the
+  // lock timeout of SystemFiles); still held then, it fails with kPermissionDenied. Two opens of
+  // one file contend even in one process. Released when the file is closed.
   virtual void Lock() = 0;
   // Replacement files only: flushes the new file and renames it over the target.
   virtual void CommitReplacement() = 0;
@@ -53,7 +55,12 @@ class Files {
 // The real file system.
 class SystemFiles final : public Files {
  public:
+  // `lockTimeout` is how long Lock waits for another holder; tests shorten it.
+  explicit SystemFiles(std::chrono::milliseconds lockTimeout = std::chrono::seconds(30));
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+
+ private:
+  std::chrono::milliseconds lockTimeout_;
 };
 
 }  // namespace tally::platform

@@ -1,0 +1,301 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <thread>
+
+#include "platform/error_codes.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace tally::platform {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+[[noreturn]] void FailFromSystem() {
+  Fail(ErrorCodeFromSystem(errno));
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// The entry of `folder` named `name` but for the case of its letters. Of several such entries the
+// smallest name wins, so the choice does not depend on the order the folder lists them in.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view candidate = entry->d_name;
+    if (EqualIgnoringAsciiCase(candidate, name) && (!found || candidate < *found)) {
+      found = std::string(candidate);
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+// The path as this system spells it: backslashes become slashes, and each component that does
+// not exist as written takes the name of an existing entry that differs only in case. From the
+// first component with no such entry on, the path stays as written, so a create makes that name.
+std::string ResolvePath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty() || EntryExists(path)) return path;
+  std::string resolved;
+  std::size_t position = 0;
+  while (position < path.size()) {
+    if (path[position] == '/') {
+      resolved += '/';
+      ++position;
+      continue;
+    }
+    std::size_t end = path.find('/', position);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view name = std::string_view(path).substr(position, end - position);
+    std::string asWritten = resolved;
+    asWritten += name;
+    if (name == "." || name == ".." || EntryExists(asWritten)) {
+      resolved = std::move(asWritten);
+    } else {
+      const auto match = FindIgnoringCase(resolved.empty() ? "." : resolved, name);
+      if (!match) return resolved + path.substr(position);
+      resolved += *match;
+    }
+    position = end;
+  }
+  return resolved;
+}
+
+[[noreturn]] void FailOpen(int error, const std::string& path, Opening opening) {
+  // A file that must exist in a folder that does not is reported as the missing folder, as a
+  // create in that folder is.
+  if (error == ENOENT && opening == Opening::Existing && !IsFolder(ParentFolder(path))) {
+    opening = Opening::Creating;
+  }
+  Fail(ErrorCodeFromSystem(error, opening));
+}
+
+int OpenDescriptor(const std::string& path, int flags) {
+  int descriptor;
+  do {
+    descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+bool IsRefusal(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Opening a folder read-only succeeds on this system; the run must learn at the open that the
+// name is not a file.
+void RejectFolder(int descriptor) {
+  struct stat info;
+  if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(descriptor);
+    Fail(kPathFileAccessError);
+  }
+}
+
+int OpenRecordsDescriptor(const std::string& path) {
+  int firstError = 0;
+  for (int flags : {O_RDWR | O_CREAT, O_WRONLY | O_CREAT, O_RDONLY}) {
+    const int descriptor = OpenDescriptor(path, flags);
+    if (descriptor >= 0) return descriptor;
+    if (firstError == 0) firstError = errno;
+    if (!IsRefusal(errno)) break;
+  }
+  FailOpen(firstError, path, Opening::Creating);
+}
+
+class SystemFile final : public File {
+ public:
+  SystemFile(int descriptor, milliseconds lockTimeout)
+      : descriptor_(descriptor), lockTimeout_(lockTimeout) {}
+  SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
+             std::string targetPath)
+      : descriptor_(descriptor),
+        lockTimeout_(lockTimeout),
+        temporaryPath_(std::move(temporaryPath)),
+        targetPath_(std::move(targetPath)) {}
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
+
+  ~SystemFile() override {
+    close(descriptor_);
+    if (!temporaryPath_.empty() && !committed_) unlink(temporaryPath_.c_str());
+  }
+
+  std::int64_t Size() override {
+    struct stat info;
+    if (fstat(descriptor_, &info) != 0) FailFromSystem();
+    return info.st_size;
+  }
+
+  std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t count = pread(descriptor_, data + done, size - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        FailFromSystem();
+      }
+      if (count == 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    return done;
+  }
+
+  void WriteAt(std::int64_t offset, std::string_view bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t count = pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      done += Written(count);
+    }
+  }
+
+  void Append(std::string_view bytes) override {
+    // One write for the whole text, so that records appended by several nodes at once do not
+    // interleave; only a short write (a full disk, a signal) continues with a second one.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      done += Written(write(descriptor_, bytes.data() + done, bytes.size() - done));
+    }
+  }
+
+  void Truncate(std::int64_t size) override {
+    if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) FailFromSystem();
+  }
+
+  void Flush() override {
+    // EINVAL: a pipe or a device, which has nothing to make durable.
+    if (fsync(descriptor_) != 0 && errno != EINVAL) FailFromSystem();
+  }
+
+  void Lock() override {
+    const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
+    while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) FailFromSystem();
+      if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  }
+
+  void CommitReplacement() override {
+    if (temporaryPath_.empty() || committed_) Fail(kPathFileAccessError);
+    Flush();
+    if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
+    committed_ = true;
+    SyncFolder(ParentFolder(targetPath_));
+  }
+
+ private:
+  // The bytes a write reports, or its failure. A write that takes nothing has met a full disk.
+  static std::size_t Written(ssize_t count) {
+    if (count < 0) {
+      if (errno == EINTR) return 0;
+      FailFromSystem();
+    }
+    if (count == 0) Fail(kDiskFull);
+    return static_cast<std::size_t>(count);
+  }
+
+  // Makes the rename durable. Some file systems cannot sync a folder; the file itself is on disk
+  // already, so that is no failure.
+  static void SyncFolder(const std::string& folder) {
+    const int descriptor = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+  }
+
+  int descriptor_;
+  milliseconds lockTimeout_;
+  std::string temporaryPath_;  // a replacement's new file; empty for every other file
+  std::string targetPath_;
+  bool committed_ = false;
+};
+
+std::unique_ptr<File> OpenReplacement(const std::string& target, milliseconds lockTimeout) {
+  struct stat targetInfo;
+  const bool targetExists = stat(target.c_str(), &targetInfo) == 0;
+  if (targetExists && S_ISDIR(targetInfo.st_mode)) Fail(kPathFileAccessError);
+  static std::atomic<unsigned> serial{0};
+  for (;;) {
+    // Beside the target, so that the rename stays on one file system.
+    std::string temporary =
+        target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".TMP";
+    const int descriptor = OpenDescriptor(temporary, O_RDWR | O_CREAT | O_EXCL);
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;  // left behind by an earlier process of the same id
+      FailOpen(errno, temporary, Opening::Creating);
+    }
+    // The new file keeps the target's permissions. A file system without them (FAT) refuses
+    // fchmod, and the file is usable all the same.
+    if (targetExists) fchmod(descriptor, targetInfo.st_mode & 07777);
+    return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target);
+  }
+}
+
+}  // namespace
+
+SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {
+  // Past a file-size limit a write then fails with EFBIG (disk full) instead of ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) {
+  const std::string resolved = ResolvePath(path);
+  int descriptor = -1;
+  switch (mode) {
+    case OpenMode::ReadShared:
+      descriptor = OpenDescriptor(resolved, O_RDONLY);
+      if (descriptor < 0) FailOpen(errno, resolved, Opening::Existing);
+      break;
+    case OpenMode::Records: descriptor = OpenRecordsDescriptor(resolved); break;
+    case OpenMode::Append:
+      descriptor = OpenDescriptor(resolved, O_WRONLY | O_APPEND | O_CREAT);
+      if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);
+      break;
+    case OpenMode::Replacement: return OpenReplacement(resolved, lockTimeout_);
+  }
+  RejectFolder(descriptor);
+  return std::make_unique<SystemFile>(descriptor, lockTimeout_);
+}
+
+}  // namespace tally::platform

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace tally::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+// The code of the Failure that `step` throws; 0 when it throws none.
+template <typename Step>
+int CodeOf(Step&& step) {
+  try {
+    step();
+  } catch (const Failure& failure) {
+    return failure.code();
+  }
+  return 0;
+}
+
+std::string ReadAll(File& file) {
+  std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+  bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// True when permissions do not keep this process out (root), so refusals cannot be shown.
+bool WritesPastReadOnly(const TempDir& dir) {
+  dir.Write("probe", "");
+  fs::permissions(dir.path() / "probe", fs::perms::owner_read);
+  const bool writable = std::ofstream(dir.path() / "probe", std::ios::app).is_open();
+  fs::remove(dir.path() / "probe");
+  return writable;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  SystemFiles files_{std::chrono::milliseconds(200)};
+};
+
+TEST_F(FilesTest, ReadSharedReadsAnExistingFileAndCreatesNone) {
+  dir_.Write("CALLER", "abcdef");
+  auto file = files_.Open(dir_.File("CALLER"), OpenMode::ReadShared);
+  EXPECT_EQ(file->Size(), 6);
+  char bytes[16];
+  ASSERT_EQ(file->ReadAt(2, bytes, sizeof bytes), 4u);
+  EXPECT_EQ(std::string(bytes, 4), "cdef");
+  EXPECT_EQ(file->ReadAt(6, bytes, sizeof bytes), 0u);
+  EXPECT_EQ(CodeOf([&] { file->WriteAt(0, "x"); }), kPathFileAccessError);
+  EXPECT_EQ(dir_.Read("CALLER"), "abcdef");
+
+  EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File("MISSING"), OpenMode::ReadShared); }),
+            kFileNotFound);
+  EXPECT_FALSE(dir_.Exists("MISSING"));
+}
+
+TEST_F(FilesTest, RecordsCreatesAMissingFileAndWritesInPlace) {
+  auto file = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::Records);
+  EXPECT_EQ(file->Size(), 0);
+  file->WriteAt(0, "hello");
+  file->WriteAt(10, "x");
+  file->WriteAt(1, "EL");
+  file->Flush();
+  EXPECT_EQ(dir_.Read("TALLYDAY.DAT"), std::string("hELlo\0\0\0\0\0x", 11));
+
+  // Shared: a second open sees the bytes and may write too.
+  auto other = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::Records);
+  other->WriteAt(11, "yz");
+  EXPECT_EQ(ReadAll(*file), std::string("hELlo\0\0\0\0\0xyz", 13));
+
+  file->Truncate(3);
+  EXPECT_EQ(other->Size(), 3);
+  EXPECT_EQ(ReadAll(*other), "hEL");
+}
+
+TEST_F(FilesTest, RecordsFallsBackToWriteAloneThenToReadAlone) {
+  if (WritesPastReadOnly(dir_)) GTEST_SKIP() << "permissions do not apply to this user";
+  dir_.Write("WRITEONLY.DAT", "abc");
+  fs::permissions(dir_.path() / "WRITEONLY.DAT", fs::perms::owner_write);
+  dir_.Write("READONLY.DAT", "abc");
+  fs::permissions(dir_.path() / "READONLY.DAT", fs::perms::owner_read);
+
+  auto writeOnly = files_.Open(dir_.File("WRITEONLY.DAT"), OpenMode::Records);
+  writeOnly->WriteAt(3, "d");
+  char byte;
+  EXPECT_EQ(CodeOf([&] { writeOnly->ReadAt(0, &byte, 1); }), kPathFileAccessError);
+
+  auto readOnly = files_.Open(dir_.File("READONLY.DAT"), OpenMode::Records);
+  EXPECT_EQ(ReadAll(*readOnly), "abc");
+  EXPECT_EQ(CodeOf([&] { readOnly->WriteAt(0, "x"); }), kPathFileAccessError);
+
+  fs::permissions(dir_.path() / "WRITEONLY.DAT", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(dir_.Read("WRITEONLY.DAT"), "abcd");
+}
+
+TEST_F(FilesTest, RecordsInAFolderThatRefusesCreationIsPermissionDenied) {
+  if (WritesPastReadOnly(dir_)) GTEST_SKIP() << "permissions do not apply to this user";
+  dir_.Write("LOCKED/KEEP", "");
+  fs::permissions(dir_.path() / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File("LOCKED/NEW.DAT"), OpenMode::Records); }),
+            kPermissionDenied);
+  fs::permissions(dir_.path() / "LOCKED", fs::perms::owner_all);
+}
+
+TEST_F(FilesTest, AppendCreatesTheFileAndAddsAtItsEnd) {
+  files_.Open(dir_.File("ERROR.LOG"), OpenMode::Append)->Append("one\r\n");
+  auto first = files_.Open(dir_.File("ERROR.LOG"), OpenMode::Append);
+  auto second = files_.Open(dir_.File("ERROR.LOG"), OpenMode::Append);
+  second->Append("two\r\n");
+  first->Append("three\r\n");
+  EXPECT_EQ(dir_.Read("ERROR.LOG"), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(FilesTest, AWriteToAFullDiskIsDiskFull) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  EXPECT_EQ(CodeOf([&] { files_.Open("/dev/full", OpenMode::Append)->Append("record"); }),
+            kDiskFull);
+  EXPECT_EQ(CodeOf([&] { files_.Open("/dev/full", OpenMode::Records)->WriteAt(0, "record"); }),
+            kDiskFull);
+}
+
+TEST_F(FilesTest, FindsFileAndFolderNamesWithoutRegardToCase) {
+  dir_.Write("caller/Log.Txt", "mixed");
+  dir_.Write("caller/EXACT", "upper");
+  dir_.Write("caller/exact", "lower");
+  dir_.Write("caller/\x84x", "umlaut");
+  struct Row {
+    std::string path;
+    std::string expected;  // the content, or empty when the open fails with 53
+  };
+  const Row rows[] = {
+      {"CALLER\\LOG.TXT", "mixed"}, {"Caller/log.txt", "mixed"}, {"CALLER\\EXACT", "upper"},
+      {"CALLER\\exact", "lower"},   {"CALLER\\Exact", "upper"},  // of two matches the smaller name
+      {"CALLER\\\x8EX", ""},                                     // only the ASCII letters fold
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    const std::string path = dir_.File(row.path);
+    if (row.expected.empty()) {
+      EXPECT_EQ(CodeOf([&] { files_.Open(path, OpenMode::ReadShared); }), kFileNotFound);
+    } else {
+      EXPECT_EQ(ReadAll(*files_.Open(path, OpenMode::ReadShared)), row.expected);
+    }
+  }
+
+  // A name not found is created as written, inside the folder that was found.
+  files_.Open(dir_.File("CALLER\\NEW.DAT"), OpenMode::Records)->WriteAt(0, "new");
+  EXPECT_EQ(dir_.Read("caller/NEW.DAT"), "new");
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"caller"});
+}
+
+TEST_F(FilesTest, CommittedReplacementTakesTheTargetsNameAndMode) {
+  dir_.Write("BULLETIN.TXT", "old bulletin");
+  fs::permissions(dir_.path() / "BULLETIN.TXT",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  auto replacement = files_.Open(dir_.File("bulletin.txt"), OpenMode::Replacement);
+  replacement->WriteAt(0, "new");
+  replacement->WriteAt(3, " text");
+  EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "old bulletin");
+  EXPECT_EQ(Listing(dir_.path()).size(), 2u) << "the new file is written beside the target";
+
+  replacement->CommitReplacement();
+  EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "new text");
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"BULLETIN.TXT"});
+  EXPECT_EQ(fs::status(dir_.path() / "BULLETIN.TXT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  replacement.reset();
+  EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "new text");
+}
+
+TEST_F(FilesTest, UncommittedReplacementLeavesEverythingAsItWas) {
+  dir_.Write("BULLETIN.TXT", "old bulletin");
+  files_.Open(dir_.File("BULLETIN.TXT"), OpenMode::Replacement)->WriteAt(0, "half");
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"BULLETIN.TXT"});
+  EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "old bulletin");
+
+  files_.Open(dir_.File("NEW.TXT"), OpenMode::Replacement)->WriteAt(0, "half");
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"BULLETIN.TXT"});
+
+  auto created = files_.Open(dir_.File("NEW.TXT"), OpenMode::Replacement);
+  created->WriteAt(0, "whole");
+  created->CommitReplacement();
+  EXPECT_EQ(dir_.Read("NEW.TXT"), "whole");
+}
+
+TEST_F(FilesTest, LockWaitsForTheHolderAndFailsWhileItHolds) {
+  dir_.Write("TALLYDAY.DAT", "");
+  auto holder = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::Records);
+  holder->Lock();
+  auto waiter = files_.Open(dir_.File("tallyday.dat"), OpenMode::Records);
+  EXPECT_EQ(CodeOf([&] { waiter->Lock(); }), kPermissionDenied);
+  holder.reset();
+  EXPECT_EQ(CodeOf([&] { waiter->Lock(); }), 0);
+  auto third = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::ReadShared);
+  EXPECT_EQ(CodeOf([&] { third->Lock(); }), kPermissionDenied);
+}
+
+TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
+  fs::create_directories(dir_.path() / "TALLYDAY.DAT");
+  for (OpenMode mode :
+       {OpenMode::ReadShared, OpenMode::Records, OpenMode::Append, OpenMode::Replacement}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File("TALLYDAY.DAT"), mode); }), kPathFileAccessError);
+  }
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"TALLYDAY.DAT"});
+}
+
+TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
+  dir_.Write("PLAIN.TXT", "");
+  struct Row {
+    std::string path;
+    OpenMode mode;
+    int expected;
+  };
+  const Row rows[] = {
+      {"NOPE.CFG", OpenMode::ReadShared, kFileNotFound},
+      {"NODIR/NOPE.CFG", OpenMode::ReadShared, kPathNotFound},
+      {"NODIR\\TALLYDAY.DAT", OpenMode::Records, kPathNotFound},
+      {"NODIR/ERROR.LOG", OpenMode::Append, kPathNotFound},
+      {"NODIR/BULLETIN.TXT", OpenMode::Replacement, kPathNotFound},
+      {"PLAIN.TXT/NOPE.CFG", OpenMode::ReadShared, kPathNotFound},
+      {"PLAIN.TXT/NOPE.DAT", OpenMode::Records, kPathNotFound},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File(row.path), row.mode); }), row.expected);
+  }
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"PLAIN.TXT"});
+}
+
+}  // namespace
+}  // namespace tally::platform
