@@ -1,0 +1,36 @@
+#pragma once
+// The console on a terminal of at least 80x25 that takes ANSI sequences. The screen is drawn at
+// the terminal's top-left by absolute positioning alone, never by the terminal's own wrap or
+// scroll; glyphs go out as UTF-8. `out` is flushed at every line end and at the finish.
+
+#include <ostream>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace tally::platform {
+
+class AnsiScreen final : public Console {
+ public:
+  AnsiScreen(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  void Clear() override;
+  void MoveTo(int row, int column) override;
+  void Write(std::string_view cp437, int colour) override;
+  void EndLine() override;
+  void Finish() override;
+  void WriteStandardError(std::string_view cp437) override;
+
+ private:
+  bool OnScreen() const;
+  // Moves the terminal's cursor to row_, column_ unless it stands there already.
+  void PlaceCursor();
+
+  std::ostream& out_;
+  std::ostream& err_;
+  int row_ = 1;
+  int column_ = 1;
+  bool placed_ = false;  // the terminal's cursor is at row_, column_
+};
+
+}  // namespace tally::platform

@@ -1,0 +1,31 @@
+#pragma once
+// The console for a pipe, a file or a terminal smaller than 80x25: no escape sequences, UTF-8,
+// LF line ends. Only lines meant to be read come out: what was written since the last MoveTo,
+// leading blanks dropped, when EndLine ends it. Text that no EndLine ends (the frame) is dropped.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace tally::platform {
+
+class PlainScreen final : public Console {
+ public:
+  PlainScreen(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  void Clear() override { line_.clear(); }
+  void MoveTo(int, int) override { line_.clear(); }
+  void Write(std::string_view cp437, int) override { line_ += cp437; }
+  void EndLine() override;
+  void Finish() override;
+  void WriteStandardError(std::string_view cp437) override;
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+  std::string line_;  // code page 437, written since the last MoveTo
+};
+
+}  // namespace tally::platform
