@@ -1,0 +1,114 @@
+#include "view/display_text.h"
+
+#include <optional>
+
+namespace tally {
+namespace {
+
+constexpr char kEndOfFile = '\x1A';
+
+std::optional<int> HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return std::nullopt;
+}
+
+struct Colours {
+  int foreground;
+  int background;
+};
+
+// The colour code at the start of `rest`, which begins with "@"; every code is four bytes long.
+std::optional<Colours> ColourCodeAt(std::string_view rest, CodeSet codes) {
+  if (rest.size() < 4) return std::nullopt;
+  std::optional<int> background;
+  std::optional<int> foreground;
+  if (codes == CodeSet::Pcboard) {
+    if (rest[1] != 'X') return std::nullopt;
+    background = HexDigit(rest[2]);
+    foreground = HexDigit(rest[3]);
+  } else {
+    if (rest[3] != '@') return std::nullopt;
+    background = HexDigit(rest[1]);
+    foreground = HexDigit(rest[2]);
+  }
+  if (!background || !foreground) return std::nullopt;
+  // A background digit of 8 to F sets the blink bit on DOS; the screen shows it as (digit & 7).
+  return Colours{*foreground, *background & 7};
+}
+
+int CountColourCodes(std::string_view cp437, CodeSet codes) {
+  int count = 0;
+  for (std::size_t at = cp437.find('@'); at != std::string_view::npos; at = cp437.find('@', at)) {
+    if (ColourCodeAt(cp437.substr(at), codes)) {
+      ++count;
+      at += 4;
+    } else {
+      ++at;
+    }
+  }
+  return count;
+}
+
+class PieceList {
+ public:
+  void AddText(char c, Colours colours) {
+    if (pieces_.empty() || pieces_.back().kind != PieceKind::Text ||
+        pieces_.back().foreground != colours.foreground ||
+        pieces_.back().background != colours.background) {
+      pieces_.push_back({PieceKind::Text, colours.foreground, colours.background, ""});
+    }
+    pieces_.back().text += c;
+  }
+  void Add(PieceKind kind, Colours colours, std::string_view text = {}) {
+    pieces_.push_back({kind, colours.foreground, colours.background, std::string(text)});
+  }
+  std::vector<DisplayPiece> Take() { return std::move(pieces_); }
+
+ private:
+  std::vector<DisplayPiece> pieces_;
+};
+
+}  // namespace
+
+CodeSet DetectCodeSet(std::string_view cp437) {
+  cp437 = cp437.substr(0, cp437.find(kEndOfFile));
+  return CountColourCodes(cp437, CodeSet::Wildcat) > CountColourCodes(cp437, CodeSet::Pcboard)
+             ? CodeSet::Wildcat
+             : CodeSet::Pcboard;
+}
+
+std::vector<DisplayPiece> TranslateDisplay(std::string_view cp437, CodeSet codes) {
+  PieceList pieces;
+  Colours colours{kDefaultForeground, kDefaultBackground};
+  std::size_t at = 0;
+  while (at < cp437.size() && cp437[at] != kEndOfFile) {
+    const std::string_view rest = cp437.substr(at);
+    if (rest[0] == '\n') {
+      pieces.Add(PieceKind::LineEnd, colours);
+      ++at;
+    } else if (rest[0] == '\r') {
+      ++at;  // CR LF ends the line at its LF; a lone CR moves nothing we keep
+    } else if (rest[0] != '@') {
+      pieces.AddText(rest[0], colours);
+      ++at;
+    } else if (const auto code = ColourCodeAt(rest, codes)) {
+      colours = *code;
+      at += 4;
+    } else if (rest.starts_with("@CLS@")) {
+      pieces.Add(PieceKind::Clear, colours);
+      at += 5;
+    } else if (rest.starts_with("@MORE@") || rest.starts_with("@PAUSE@")) {
+      const std::string_view macro = rest.substr(0, rest.find('@', 1) + 1);
+      pieces.Add(PieceKind::Pause, colours, macro);
+      at += macro.size();
+    } else {
+      pieces.AddText('@', colours);
+      ++at;
+    }
+  }
+  return pieces.Take();
+}
+
+}  // namespace tally
