@@ -1,0 +1,36 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/terminal.h"
+
+namespace tally::platform {
+
+bool StandardOutputIsTerminal() {
+  return _isatty(_fileno(stdout)) != 0;
+}
+
+void PrepareStandardOutput() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  if (!StandardOutputIsTerminal()) return;
+  SetConsoleOutputCP(CP_UTF8);
+  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(console, &mode)) {
+    SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+}
+
+bool RunsAsSuperUser() {
+  return false;
+}
+
+int RunShellCommand(const std::string& commandLine) {
+  // cmd.exe hands back the command's exit code itself.
+  return std::system(commandLine.c_str());
+}
+
+}  // namespace tally::platform

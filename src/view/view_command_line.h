@@ -1,0 +1,40 @@
+#pragma once
+// The command line of tallyday-view: options, then the one display file to show. A bad command
+// line is a value with its message, never a failure.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/display_text.h"
+
+namespace tally {
+
+enum class ViewFormat { Text, Html };
+
+// Colours on a terminal only, or always (--ansi, for a pager that shows them).
+enum class ColourChoice { TerminalOnly, Always };
+
+struct ViewOptions {
+  ViewFormat format = ViewFormat::Text;
+  ColourChoice colours = ColourChoice::TerminalOnly;
+  std::optional<CodeSet> codes;  // none: detected from the file
+  std::string inputPath;
+  std::string outputPath;  // empty: standard output
+};
+
+enum class ViewAction { Show, Help, UsageError };
+
+struct ViewCommand {
+  ViewAction action = ViewAction::UsageError;
+  ViewOptions options;  // Show only
+  std::string error;    // UsageError only: what is wrong, without the usage text
+};
+
+extern const std::string_view kViewUsage;
+
+// `args` are the arguments after the program's name.
+ViewCommand ParseViewCommandLine(const std::vector<std::string>& args);
+
+}  // namespace tally

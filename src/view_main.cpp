@@ -1,0 +1,18 @@
+// tallyday-view: shows a bulletin or display file as the board would, on the real terminal and
+// files; everything else is in src/view.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/terminal.h"
+#include "view/view.h"
+
+int main(int argc, char** argv) {
+  tally::platform::PrepareStandardOutput();
+  tally::platform::SystemFiles files;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return tally::RunView(args, files,
+                        {std::cout, std::cerr, tally::platform::StandardOutputIsTerminal()});
+}

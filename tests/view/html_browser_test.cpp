@@ -1,0 +1,115 @@
+// The page as a real browser reads it: headless Chromium loads it from a file and hands back its
+// DOM, whose text must be the bulletin's text, with callers' names as text and never as markup.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "platform/terminal.h"
+#include "support/temp_dir.h"
+#include "view/display_text.h"
+#include "view/html_page.h"
+#include "view/terminal_text.h"
+
+namespace tally {
+namespace {
+
+std::optional<std::filesystem::path> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / name;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(candidate, ignored)) return candidate;
+    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+  }
+  return std::nullopt;
+}
+
+// The DOM Chromium builds from `page`, serialised.
+std::string DumpDom(const test::TempDir& dir, const std::filesystem::path& chromium,
+                    const std::string& page) {
+  dir.Write("page.html", page);
+  std::string command = "\"" + chromium.string() +
+                        "\" --headless --disable-gpu --disable-quic --no-first-run"
+                        " --disable-background-networking --disable-component-update"
+                        " --disable-sync --user-data-dir=\"" +
+                        dir.File("profile") + "\"";
+  // Chromium's sandbox refuses to start under root.
+  if (platform::RunsAsSuperUser()) command += " --no-sandbox";
+  command += " --dump-dom \"file://" + dir.File("page.html") + "\" > \"" + dir.File("dom.html") +
+             "\" 2> \"" + dir.File("chromium.log") + "\"";
+  EXPECT_EQ(platform::RunShellCommand(command), 0) << dir.Read("chromium.log");
+  return dir.Read("dom.html");
+}
+
+// The text inside the serialised <pre> elements, one after another: tags dropped, the references
+// a serialiser writes in text turned back into characters.
+std::string TextOfScreens(const std::string& dom) {
+  std::string text;
+  const std::regex pre("<pre>([^]*?)</pre>");
+  for (auto match = std::sregex_iterator(dom.begin(), dom.end(), pre);
+       match != std::sregex_iterator(); ++match) {
+    text += std::regex_replace((*match)[1].str(), std::regex("<[^>]*>"), "");
+  }
+  const std::pair<const char*, const char*> references[] = {{"&lt;", "<"},          {"&gt;", ">"},
+                                                            {"&quot;", "\""},       {"&#39;", "'"},
+                                                            {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"}};
+  for (const auto& [reference, character] : references) {
+    text = std::regex_replace(text, std::regex(reference), character);
+  }
+  return text;
+}
+
+// One caller row as the bulletin writer lays it out, in its colours.
+std::string CallerRow(const std::string& name, const std::string& from, const std::string& cells) {
+  return "@X08\xB3@X0F" + name + "@X08\xB3@X0B" + from + cells + "\r\n";
+}
+
+// A who-called-today bulletin written by hand in the board's layout, with two callers whose names
+// and cities are meant to break a careless page.
+std::string HandWrittenBulletin() {
+  const std::string top = "@X08\xDA" + std::string(77, '\xC4') + "\xBF@X0F\r\n";
+  const std::string bar = "@X08\xB3";
+  return "@CLS@\r\n" + top + bar + "@X0E" + std::string(30, ' ') + "The <Lantern> Room" +
+         std::string(29, ' ') + bar + "@X0F\r\n" + bar + "@X0C" + std::string(24, ' ') +
+         "Tuesday, December 22nd, 2026" + std::string(25, ' ') + bar + "@X0F\r\n" + "@X08\xC3" +
+         std::string(77, '\xC4') + "\xB4@X0F\r\n" +
+         CallerRow("<script>x</script>   ", "Tom & Jerry's \"Den\"  ",
+                   "@X08\xB3@X0A14400@X08\xB3@X0C    2@X08\xB3@X0D  47@X08\xB3@X0E  3@X08\xB3@X0F"
+                   "  0@X08\xB3@X0B  4@X08\xB3@X0C NC @X08\xB3") +
+         CallerRow("O'Brien              ", "Caf\x82 <b>bold</b>     ",
+                   "@X08\xB3@X0ALocal@X08\xB3@X0C    1@X08\xB3@X0D   5@X08\xB3@X0E  0@X08\xB3@X0F"
+                   "  1@X08\xB3@X0B  0@X08\xB3@X0C    @X08\xB3") +
+         "@X08\xC0" + std::string(77, '\xC4') + "\xD9@X0F\r\n@MORE@\r\n";
+}
+
+TEST(HtmlBrowserTest, ChromiumShowsTheCallerTableAsText) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not on PATH (apt-get install chromium)";
+  test::TempDir dir;
+  const std::vector<DisplayPiece> pieces =
+      TranslateDisplay(HandWrittenBulletin(), CodeSet::Pcboard);
+  const std::string dom = DumpDom(dir, *chromium, RenderHtmlPage(pieces, "BLT.TXT"));
+
+  EXPECT_EQ(dom.find("<script"), std::string::npos);
+  EXPECT_EQ(dom.find("<b>"), std::string::npos);
+  EXPECT_NE(dom.find("<title>The &lt;Lantern&gt; Room</title>"), std::string::npos);
+  const std::string text = TextOfScreens(dom);
+  EXPECT_NE(text.find("│<script>x</script>   │Tom & Jerry's \"Den\"  "
+                      "│14400│    2│  47│  3│  0│  4│ NC │\n"
+                      "│O'Brien              │Café <b>bold</b>     "
+                      "│Local│    1│   5│  0│  1│  0│    │\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text, RenderTerminalText(pieces, TerminalStyle::Plain));
+}
+
+}  // namespace
+}  // namespace tally
