@@ -10,7 +10,7 @@
 namespace tally::platform {
 namespace {
 
-TEST(ErrorCodesTest, MapsSystemErrorsOntoTheProgramsCodes) {
+TEST(ErrorCodesPosixTest, MapsSystemErrorsOntoTheProgramsCodes) {
   struct Row {
     int systemError;
     Opening opening;
