@@ -24,8 +24,8 @@ TailReader::Block& TailReader::Load(std::int64_t offset) {
   newest_ = 1 - newest_;
   Block& block = blocks_[static_cast<std::size_t>(newest_)];
   block.start = offset - offset % kBlockSize;
-  block.size = static_cast<std::int64_t>(
-      file_.ReadAt(block.start, block.bytes.data(), block.bytes.size()));
+  block.size =
+      static_cast<std::int64_t>(file_.ReadAt(block.start, block.bytes.data(), block.bytes.size()));
   return block;
 }
 

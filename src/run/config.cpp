@@ -33,25 +33,25 @@ std::string ReadLine(std::string_view bytes, std::size_t& pos) {
 Config ParseConfig(std::string_view bytes) {
   Config config;
   const std::array<std::string*, 15> fields = {
-      &config.title,         &config.boardType,       &config.bulletinPath,
-      &config.userFilePath,  &config.titleColor,      &config.frameColor,
-      &config.nameColor,     &config.fromColor,       &config.timeOrBaudColor,
-      &config.callsColor,    &config.minutesColor,    &config.messagesColor,
-      &config.uploadsColor,  &config.downloadsColor,  &config.statColor};
+      &config.title,           &config.boardType,      &config.bulletinPath, &config.userFilePath,
+      &config.titleColor,      &config.frameColor,     &config.nameColor,    &config.fromColor,
+      &config.timeOrBaudColor, &config.callsColor,     &config.minutesColor, &config.messagesColor,
+      &config.uploadsColor,    &config.downloadsColor, &config.statColor};
   std::size_t pos = 0;
   for (std::string* field : fields) *field = ReadLine(bytes, pos);
   return config;
 }
 
 Config ReadConfig(RunState& state) {
-  auto file = state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.CFG"),
-                         platform::OpenMode::ReadShared);
+  auto file =
+      state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.CFG"), platform::OpenMode::ReadShared);
   // Only the first fifteen lines matter, however long the file: read until they are complete.
   std::string bytes;
   char block[4096];
   int lineEnds = 0;
   for (;;) {
-    const std::size_t got = file->ReadAt(static_cast<std::int64_t>(bytes.size()), block, sizeof block);
+    const std::size_t got =
+        file->ReadAt(static_cast<std::int64_t>(bytes.size()), block, sizeof block);
     for (std::size_t i = 0; i < got; ++i) {
       const char c = block[i];
       const char before = i > 0 ? block[i - 1] : (bytes.empty() ? '\0' : bytes.back());
@@ -63,6 +63,8 @@ Config ReadConfig(RunState& state) {
   return ParseConfig(bytes);
 }
 
-bool IsWildcat(const Config& config) { return UpperCase(config.boardType) == "WILDCAT"; }
+bool IsWildcat(const Config& config) {
+  return UpperCase(config.boardType) == "WILDCAT";
+}
 
 }  // namespace tally

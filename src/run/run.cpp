@@ -18,8 +18,7 @@ namespace {
 void RunSteps(RunState& state, std::string_view rawTail) {
   platform::Console& console = state.platform.console;
   DrawStartScreen(console);
-  const auto line =
-      SplitCommandLine(NormalizeTail(rawTail, platform::CommandLineIsUpperCased()));
+  const auto line = SplitCommandLine(NormalizeTail(rawTail, platform::CommandLineIsUpperCased()));
   if (!line) {
     ShowUsage(console);
     return;

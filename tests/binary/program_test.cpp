@@ -59,12 +59,11 @@ TEST(ProgramTest, MissingConfigurationEndsWithItsRecordAndStatusZero) {
   const std::string message = "File " + home + "/TALLYDAY.CFG not found";
   EXPECT_EQ(result.out, "TallyDay v2.00\n■ Error:  " + message + "\n");
   const std::string log = dir.Read("ERROR.LOG");
-  const std::regex record(std::string(40, '\xC4') +
-                          "\r\n[01][0-9]-[0-3][0-9]-20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"
-                          "  Error in TallyDay: 53\r\n" +
-                          std::regex_replace(message, std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                                             R"(\$&)") +
-                          "\r\n");
+  const std::regex record(
+      std::string(40, '\xC4') +
+      "\r\n[01][0-9]-[0-3][0-9]-20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"
+      "  Error in TallyDay: 53\r\n" +
+      std::regex_replace(message, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\r\n");
   EXPECT_TRUE(std::regex_match(log, record)) << log;
 }
 

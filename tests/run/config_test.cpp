@@ -24,7 +24,10 @@ TEST(ConfigTest, ReadsFifteenLinesWithEveryLineEnd) {
       {"lone LF", Lines(15, "\n")},
       {"last line without an end", Lines(14, "\r\n") + "L15"},
       {"lines after the fifteenth ignored", Lines(20, "\r\n")},
-      {"NUL bytes skipped", std::string("L\0" "1\r\n", 5) + Lines(15, "\r\n").substr(4)},
+      {"NUL bytes skipped", std::string("L\0"
+                                        "1\r\n",
+                                        5) +
+                                Lines(15, "\r\n").substr(4)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -40,7 +43,7 @@ TEST(ConfigTest, ReadsFifteenLinesWithEveryLineEnd) {
 
 TEST(ConfigTest, KeepsEachLineExactly) {
   const Config config = ParseConfig(
-      "  My Board  \r\nWildcat\r\n\r\nC:\\PCB\\USERS\r\n \r\n@X08\r\n@X0E\r\n\n\r\r\n"
+      "  My Board  \r\nWildcat\r\n\r\nC:\\PCB\\USERS\r\n \r\n@X08\r\n@X0E\r\n\n\r\n"
       "9\r10\n11\r\n12\r\n13\r\n\t14");
   EXPECT_EQ(config.title, "  My Board  ");
   EXPECT_EQ(config.boardType, "Wildcat");
@@ -71,8 +74,8 @@ TEST(ConfigTest, OnlyWildcatInAnyCaseSelectsWildcat) {
   const struct {
     const char* boardType;
     bool wildcat;
-  } rows[] = {{"WILDCAT", true}, {"wildcat", true}, {"WildCat", true}, {"WILDCAT ", false},
-              {"Wildcat!", false}, {"", false}, {"PCBOARD", false}, {" WILDCAT", false}};
+  } rows[] = {{"WILDCAT", true},   {"wildcat", true}, {"WildCat", true},  {"WILDCAT ", false},
+              {"Wildcat!", false}, {"", false},       {"PCBOARD", false}, {" WILDCAT", false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.boardType);
     Config config;

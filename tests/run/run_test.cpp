@@ -25,11 +25,14 @@ class RunTest : public ::testing::Test {
  protected:
   int RunWith(const std::string& tail) {
     Platform platform{clock_, screen_, files_};
-    return Run(tail, platform);
+    return tally::Run(tail, platform);
   }
   std::string Home() const { return dir_.path().string(); }
-  // The screen text of a status-area line from the square on.
-  std::string StatusText(int row) const { return screen_.Text(row, 5); }
+  // The text inside the frame on `row`, from column 3, trailing blanks dropped.
+  std::string Line(int row) const {
+    std::string text = screen_.Row(row).substr(2, 77);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
 
   test::TempDir dir_;
   test::FixedClock clock_{test::Dec22()};
@@ -53,7 +56,7 @@ TEST_F(RunTest, StartScreenFrameAndTitles) {
     EXPECT_EQ(screen_.CharAt(row, 80), '\xB3');
     EXPECT_EQ(screen_.ColourAt(row, 80), 8);
   }
-  EXPECT_EQ(screen_.Text(2, 32), "TallyDay v2.00\xB3" + std::string());
+  EXPECT_EQ(screen_.Row(2).substr(31, 14), "TallyDay v2.00");
   EXPECT_EQ(screen_.ColourAt(2, 32), 14);
   EXPECT_EQ(screen_.Row(3).substr(33, 12), "Orvane Works");
   EXPECT_EQ(screen_.ColourAt(3, 34), 13);
@@ -104,14 +107,13 @@ TEST_F(RunTest, UsageScreenWhenTheTailHasNoBlank) {
 TEST_F(RunTest, MissingConfigurationIsShownAndLogged) {
   EXPECT_EQ(RunWith(Home() + " " + Home() + "/CALLER"), 0);
   const std::string message = "File " + Home() + "/TALLYDAY.CFG not found";
-  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:  " + message);
+  EXPECT_EQ(Line(9), "  \xFE Error:  " + message);
   EXPECT_EQ(screen_.ColourAt(9, 3), 12);
   EXPECT_EQ(screen_.ColourAt(9, 5), 12);
   EXPECT_EQ(screen_.ColourAt(9, 6), 11);
   EXPECT_EQ(screen_.ColourAt(9, 16), 11);
-  EXPECT_EQ(dir_.Read("ERROR.LOG"), kRecordRule +
-                                        "\r\n12-22-2026 14:32:05  Error in TallyDay: 53\r\n" +
-                                        message + "\r\n");
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 53\r\n" + message + "\r\n");
   EXPECT_EQ(screen_.cursorRow(), 24);
   EXPECT_EQ(screen_.cursorColumn(), 1);
   EXPECT_TRUE(screen_.standardError().empty());
@@ -121,7 +123,7 @@ TEST_F(RunTest, ErrorRecordsAreAppended) {
   dir_.Write("ERROR.LOG", "earlier\r\n");
   dir_.Write("TALLYDAY.CFG", ValidConfig().substr(0, ValidConfig().rfind("@X0C")));
   RunWith(Home() + " " + Home() + "/CALLER");
-  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:");
+  EXPECT_EQ(Line(9), "  \xFE Error:");
   EXPECT_EQ(dir_.Read("ERROR.LOG"),
             "earlier\r\n" + kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 62\r\n\r\n");
 }
@@ -130,7 +132,7 @@ TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
   const std::string home = Home() + "/NOWHERE";
   RunWith(home + " " + home + "/CALLER");
   const std::string message = "Path Not Found:  " + home + "/TALLYDAY.CFG";
-  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:  " + message);
+  EXPECT_EQ(Line(9), "  \xFE Error:  " + message);
   EXPECT_EQ(screen_.standardError(),
             kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 76\r\n" + message + "\r\n");
   EXPECT_FALSE(std::filesystem::exists(home));
@@ -138,7 +140,7 @@ TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
 
 TEST_F(RunTest, TimeSwitchAloneIsErrorFiveOnRowNine) {
   RunWith(Home() + " /TIME");
-  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Error:");
+  EXPECT_EQ(Line(9), "  \xFE Error:");
   EXPECT_EQ(dir_.Read("ERROR.LOG"),
             kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 5\r\n\r\n");
 }
@@ -146,14 +148,14 @@ TEST_F(RunTest, TimeSwitchAloneIsErrorFiveOnRowNine) {
 TEST_F(RunTest, FirstStatusLineAfterTheConfiguration) {
   dir_.Write("tallyday.cfg", ValidConfig());  // found whatever its case
   RunWith(Home() + " " + Home() + "/CALLER");
-  EXPECT_EQ(screen_.Text(9, 3), "  \xFE Reading CallerLog Information...");
+  EXPECT_EQ(Line(9), "  \xFE Reading CallerLog Information...");
   EXPECT_EQ(screen_.ColourAt(9, 5), 15);
   EXPECT_EQ(screen_.ColourAt(9, 6), 11);
   EXPECT_EQ(screen_.ColourAt(9, 7), 11);
 }
 
 TEST_F(RunTest, LongStatusTextWrapsPastTheFrame) {
-  const std::string home = Home() + "/" + std::string(90, 'D');
+  const std::string home = Home() + "/" + std::string(150, 'D');
   RunWith(home + " CALLER");
   const std::string line = "  \xFE Error:  Path Not Found:  " + home + "/TALLYDAY.CFG";
   EXPECT_EQ(screen_.Row(9).substr(2), line.substr(0, 78));

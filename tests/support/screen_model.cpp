@@ -5,7 +5,10 @@ namespace tally::test {
 using platform::kScreenColumns;
 using platform::kScreenRows;
 
-ScreenModel::ScreenModel() { Clear(); cleared_ = false; }
+ScreenModel::ScreenModel() {
+  Clear();
+  cleared_ = false;
+}
 
 void ScreenModel::Clear() {
   for (auto& row : cells_) row.fill(Cell{});
@@ -48,7 +51,9 @@ std::string ScreenModel::Text(int row, int column) const {
   return text;
 }
 
-char ScreenModel::CharAt(int row, int column) const { return cells_[row - 1][column - 1].c; }
+char ScreenModel::CharAt(int row, int column) const {
+  return cells_[row - 1][column - 1].c;
+}
 
 int ScreenModel::ColourAt(int row, int column) const {
   return cells_[row - 1][column - 1].colour;

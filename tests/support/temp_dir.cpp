@@ -1,23 +1,21 @@
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
 namespace tally::test {
 
 TempDir::TempDir() {
+  // Short names keep paths inside the 80-column screen lines that tests read back.
   std::random_device random;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string stem = info ? std::string(info->test_suite_name()) + "." + info->name() : "tallyday";
-  for (char& c : stem) {
-    if (c == '/') c = '_';
-  }
-  path_ = std::filesystem::temp_directory_path() /
-          ("tallyday-" + stem + "-" + std::to_string(random()));
+  char name[32];
+  std::snprintf(name, sizeof name, "tallyday-%08x", static_cast<unsigned>(random()));
+  path_ = std::filesystem::temp_directory_path() / name;
   std::filesystem::create_directories(path_);
 }
 
@@ -31,15 +29,21 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::File(std::string_view name) const { return (path_ / name).string(); }
+std::string TempDir::File(std::string_view name) const {
+  return (path_ / name).string();
+}
 
 void TempDir::Write(std::string_view name, std::string_view bytes) const {
   WriteFile(path_ / name, bytes);
 }
 
-std::string TempDir::Read(std::string_view name) const { return ReadFile(path_ / name); }
+std::string TempDir::Read(std::string_view name) const {
+  return ReadFile(path_ / name);
+}
 
-bool TempDir::Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+bool TempDir::Exists(std::string_view name) const {
+  return std::filesystem::exists(path_ / name);
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
