@@ -13,6 +13,9 @@ namespace tally {
 // (ACTIVITY.1 becomes ACTIVITY.001). A file name without a dot throws Failure(kOverflow).
 std::string WidenLogExtension(std::string_view logPath);
 
+// Opens state.logPath for record access (a missing log is created empty and then fails as empty)
+// and fills state.session from its last session. Flow::EndRun when the exclusion file names the
+// caller; the log is closed on return.
 Flow AnalyzeWildcatLog(RunState& state);
 
 }  // namespace tally

@@ -1,0 +1,522 @@
+#include "logs/wildcat_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/fixed_clock.h"
+#include "support/screen_model.h"
+#include "support/temp_dir.h"
+#include "support/wildcat_builders.h"
+
+namespace tally {
+namespace {
+
+using test::ActivityLog;
+using test::OpeningLine;
+
+platform::LocalTime March12() {
+  return {2026, 3, 12, 14, 40, 0, 5};
+}
+platform::LocalTime March13() {
+  return {2026, 3, 13, 9, 0, 0, 6};
+}
+
+const std::string kEarlierCall = "13:58 Mary Roe             Logoff: 12 min";
+const std::string kClosing = "14:31 Logoff: 26 min";
+
+// The key of an upper-case name: blank-padded to 21.
+std::string Key(std::string name) {
+  name.resize(kNameWidth, ' ');
+  return name;
+}
+
+// John Doe's call: his opening line (or `opening`), the events, the closing line.
+std::string CallWith(const std::vector<std::string>& events,
+                     const std::string& opening = OpeningLine("John Doe")) {
+  std::vector<std::string> lines = {kEarlierCall, opening};
+  lines.insert(lines.end(), events.begin(), events.end());
+  lines.push_back(kClosing);
+  return ActivityLog(lines);
+}
+
+// What CallWith gives with no events.
+SessionRecord JohnDoe() {
+  return {.name = "John Doe",
+          .nameKey = Key("JOHN DOE"),
+          .from = "Dallas, TX",
+          .timeOfCall = "14:31",
+          .baud = 2400,
+          .minutes = 26,
+          .sessionFound = 1};
+}
+
+void ExpectSession(const SessionRecord& actual, const SessionRecord& expected) {
+  EXPECT_EQ(actual.name, expected.name);
+  EXPECT_EQ(actual.nameKey, expected.nameKey);
+  EXPECT_EQ(actual.from, expected.from);
+  EXPECT_EQ(actual.timeOfCall, expected.timeOfCall);
+  EXPECT_EQ(actual.baud, expected.baud);
+  EXPECT_DOUBLE_EQ(actual.minutes, expected.minutes);
+  EXPECT_EQ(actual.messages, expected.messages);
+  EXPECT_EQ(actual.uploads, expected.uploads);
+  EXPECT_EQ(actual.downloads, expected.downloads);
+  EXPECT_EQ(actual.carrierDropped, expected.carrierDropped);
+  EXPECT_EQ(actual.newUser, expected.newUser);
+  EXPECT_EQ(actual.sessionFound, expected.sessionFound);
+  EXPECT_EQ(actual.notToday, expected.notToday);
+}
+
+struct Outcome {
+  SessionRecord session;
+  Flow flow = Flow::Continue;
+  int error = 0;  // the failure's code; 0 when the analysis ended normally
+  std::string currentPath;
+};
+
+class WildcatLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_.Write("TALLYDAY.USR", ""); }
+
+  std::string LogPath() const { return dir_.File("ACTIVITY.001"); }
+
+  // Analyses ACTIVITY.001 as it stands, on `day`.
+  Outcome Analyze(platform::LocalTime day = March12()) {
+    test::FixedClock clock(day);
+    Platform platform{clock, screen_, *files_};
+    RunState state(platform);
+    state.homeDir = dir_.path().string();
+    state.logPath = LogPath();
+    state.statusRow = 10;
+    Outcome outcome;
+    try {
+      outcome.flow = AnalyzeWildcatLog(state);
+    } catch (const platform::Failure& failure) {
+      outcome.error = failure.code();
+    }
+    outcome.session = state.session;
+    outcome.currentPath = state.currentPath;
+    return outcome;
+  }
+  Outcome Analyze(std::string_view log, platform::LocalTime day = March12()) {
+    dir_.Write("ACTIVITY.001", log);
+    return Analyze(day);
+  }
+
+  test::TempDir dir_;
+  test::ScreenModel screen_;
+  platform::SystemFiles systemFiles_;
+  platform::Files* files_ = &systemFiles_;
+};
+
+TEST_F(WildcatLogTest, WorkedExampleOnTheDayOfTheCallAndTheDayAfter) {
+  const std::string log = ActivityLog(test::JohnDoeCall());
+  SessionRecord expected = {.name = "John Doe",
+                            .nameKey = Key("JOHN DOE"),
+                            .from = "Dallas, TX",
+                            .timeOfCall = "14:31",
+                            .baud = 2400,
+                            .minutes = 26,
+                            .messages = 2,
+                            .downloads = 1,
+                            .carrierDropped = 1,
+                            .sessionFound = 1};
+  Outcome outcome = Analyze(log, March12());
+  ASSERT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.flow, Flow::Continue);
+  ExpectSession(outcome.session, expected);
+  EXPECT_EQ(screen_.Text(10, 5), "\xFE Analyzing CallerLog...");
+
+  expected.name = "";
+  expected.nameKey = Key("");
+  expected.from = "";
+  expected.baud = 0;
+  expected.sessionFound = 0;
+  expected.notToday = 1;
+  outcome = Analyze(log, March13());
+  ASSERT_EQ(outcome.error, 0);
+  ExpectSession(outcome.session, expected);
+}
+
+TEST_F(WildcatLogTest, EventLines) {
+  const struct {
+    const char* label;
+    std::vector<std::string> events;
+    int messages, uploads, downloads, newUser, error;
+  } rows[] = {
+      {"comments in any case, after blanks", {"* COMMENT", "   * comment"}, 2, 0, 0, 0, 0},
+      {"new user", {"* NEW USER ADDED"}, 0, 0, 0, 1, 0},
+      {"files in any case", {"* FILE [1] DOWNLOADED", "* file [12] uploaded"}, 0, 1, 1, 0, 0},
+      // Neither kind: read again as a "*" line, whose first blank from column 3 is after FILE.
+      {"file line of neither kind",
+       {"* FILE [1] SKIPPED", "* FILE LINE MESSAGE [2] X"},
+       1,
+       0,
+       0,
+       0,
+       0},
+      // The first blank from column 3 on decides: after LINE in the first and last lines.
+      {"LINE MESSAGE after the first blank from column 3",
+       {"* LINE MESSAGE", "* X LINE MESSAGE", "*  line message", "*LINE MESSAGE"},
+       2,
+       0,
+       0,
+       0,
+       0},
+      {"lines of no kind", {"", "   ", "Sysop paged", "\t* COMMENT", "-* COMMENT"}, 0, 0, 0, 0, 0},
+      {"leading blanks longer than any kept line",
+       {std::string(40000, ' ') + "* COMMENT"},
+       1,
+       0,
+       0,
+       0,
+       0},
+      {"blank at column 32767", {"*" + std::string(32765, 'x') + " LINE MESSAGE"}, 1, 0, 0, 0, 0},
+      {"] at column 32767", {"* FILE " + std::string(32759, 'x') + "] UPLOADED"}, 0, 1, 0, 0, 0},
+      {"file line without ]", {"* FILE UPLOADED"}, 0, 0, 0, 0, platform::kOverflow},
+      {"star line without a blank", {"*****"}, 0, 0, 0, 0, platform::kOverflow},
+      {"blank past column 32767",
+       {"*" + std::string(32766, 'x') + " LINE MESSAGE"},
+       0,
+       0,
+       0,
+       0,
+       platform::kOverflow},
+      {"] past column 32767",
+       {"* FILE " + std::string(32760, 'x') + "] UPLOADED"},
+       0,
+       0,
+       0,
+       0,
+       platform::kOverflow},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Outcome outcome = Analyze(CallWith(row.events));
+    ASSERT_EQ(outcome.error, row.error);
+    if (row.error != 0) continue;
+    SessionRecord expected = JohnDoe();
+    expected.messages = row.messages;
+    expected.uploads = row.uploads;
+    expected.downloads = row.downloads;
+    expected.newUser = row.newUser;
+    ExpectSession(outcome.session, expected);
+  }
+}
+
+TEST_F(WildcatLogTest, OpeningLines) {
+  const struct {
+    const char* label;
+    std::string opening;
+    std::string name, nameKey, from;
+    int baud;
+    int error = 0;
+    int notToday = 0;
+  } rows[] = {
+      {"speed after at", OpeningLine("John Doe"), "John Doe", Key("JOHN DOE"), "Dallas, TX", 2400},
+      {"on first: a local login", OpeningLine("John Doe", "Dallas, TX", ""), "John Doe",
+       Key("JOHN DOE"), "Dallas, TX", 0},
+      {"location with on, speed later", OpeningLine("John Doe", "Hudson on Sea"), "John Doe",
+       Key("JOHN DOE"), "Hudson", 0},
+      {"on starting a word", OpeningLine("John Doe", "Stratford ontario"), "John Doe",
+       Key("JOHN DOE"), "Stratford", 0},
+      {"location with at", OpeningLine("John Doe", "Vale at Ridge"), "John Doe", Key("JOHN DOE"),
+       "Vale", 0},
+      {"speed's first character a blank", OpeningLine("John Doe", "Dallas, TX", " 14400"),
+       "John Doe", Key("JOHN DOE"), "Dallas, TX", 14400},
+      {"speed half rounds to even", OpeningLine("John Doe", "Dallas, TX", "2400.5"), "John Doe",
+       Key("JOHN DOE"), "Dallas, TX", 2400},
+      {"name of 22 characters", OpeningLine("Bartholomew Fitzwaters"), "Bartholomew Fitzwater",
+       "BARTHOLOMEW FITZWATER", "Dallas, TX", 2400},
+      {"mixed-case name", OpeningLine("jOhN dOe"), "jOhN dOe", Key("JOHN DOE"), "Dallas, TX", 2400},
+      {"dash in the name", "14:05 Jean - Luc [2] - Paris at 2400 on 03/12/94", "Jean - Luc",
+       Key("JEAN - LUC"), "Paris", 2400},
+      {" [ before column 7", "14:05 [x] Ray [2] - Paris at 2400 on 03/12/94", "[x] Ray",
+       Key("[X] RAY"), "Paris", 2400},
+      {"long line keeps its date at the end",
+       "14:05 John Doe [2] - Dallas, TX at 2400 " + std::string(40000, 'x') + " on 03/12/94",
+       "John Doe", Key("JOHN DOE"), "Dallas, TX", 2400},
+      {"eight characters: another day", "14:05 XY", "", Key(""), "", 0, 0, 1},
+      {"seven characters", "14:05 X", "", "", "", 0, platform::kInvalidArgument},
+      {"no [", "14:05 John Doe - Dallas at 2400 on 03/12/94", "", "", "", 0, platform::kOverflow},
+      {"no - ", "14:05 John Doe [2] Dallas at 2400 on 03/12/94", "", "", "", 0,
+       platform::kOverflow},
+      {"neither on nor at", "14:05 John Doe [2] - Dallas, TX,03/12/94", "", "", "", 0,
+       platform::kOverflow},
+      {"no blank after the speed", "14:05 John Doe [2] - Dallas, TX at 2400,03/12/94", "", "", "",
+       0, platform::kOverflow},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Outcome outcome = Analyze(CallWith({}, row.opening));
+    ASSERT_EQ(outcome.error, row.error);
+    if (row.error != 0) continue;
+    SessionRecord expected = JohnDoe();
+    expected.name = row.name;
+    expected.nameKey = row.nameKey;
+    expected.from = row.from;
+    expected.baud = row.baud;
+    expected.sessionFound = row.notToday ? 0 : 1;
+    expected.notToday = row.notToday;
+    ExpectSession(outcome.session, expected);
+  }
+}
+
+TEST_F(WildcatLogTest, ClosingLines) {
+  const struct {
+    std::string closing;
+    std::string timeOfCall;
+    double minutes;
+    int carrierDropped;
+  } rows[] = {
+      {"14:31 ABCDEF dropping carrier: 26 min", "14:31", 26, 1},
+      {"14:31 DROPPING CARRIER: 26 min", "14:31", 26, 0},
+      {"14:31 Logoff: 26.5 min", "14:31", 26.5, 0},
+      {"14:31 Logoff: 26", "14:31", 0, 0},
+      {"14:31 Logoff:  26 min", "14:31", 0, 0},
+      {"14:31:26 min", "14:31", 0, 0},
+      {"14:31 Logoff", "14:31", 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.closing);
+    const Outcome outcome =
+        Analyze(ActivityLog({kEarlierCall, OpeningLine("John Doe"), row.closing}));
+    ASSERT_EQ(outcome.error, 0);
+    SessionRecord expected = JohnDoe();
+    expected.timeOfCall = row.timeOfCall;
+    expected.minutes = row.minutes;
+    expected.carrierDropped = row.carrierDropped;
+    ExpectSession(outcome.session, expected);
+  }
+}
+
+TEST_F(WildcatLogTest, ShapesOfTheLog) {
+  const std::string opening = OpeningLine("John Doe");
+  SessionRecord withEvents = JohnDoe();
+  withEvents.messages = 1;
+  withEvents.newUser = 1;
+  SessionRecord nobody;
+  nobody.nameKey = Key("");
+  SessionRecord closedOnly = nobody;
+  closedOnly.timeOfCall = "14:31";
+  closedOnly.minutes = 26;
+  SessionRecord closedWithComment = closedOnly;
+  closedWithComment.messages = 1;
+  const std::string closingAlone = "\r\n" + kClosing + "\r\n";
+  const struct {
+    const char* label;
+    std::string log;
+    SessionRecord expected;
+    int error = 0;
+  } rows[] = {
+      {"events after the closing line",
+       ActivityLog({kEarlierCall, opening, kClosing, "* COMMENT", "* NEW USER ADDED"}), withEvents},
+      {"events before the opening line",
+       ActivityLog({"Board up", "* COMMENT", "* NEW USER ADDED", opening, kClosing}), JohnDoe()},
+      {"last line without CR LF loses two characters",
+       ActivityLog({kEarlierCall, opening, kClosing}) + "* FILE [1] UPLOADED", JohnDoe()},
+      {"an end-of-file mark", ActivityLog({kEarlierCall, opening, kClosing}) + "\x1A", JohnDoe()},
+      {"end-of-file marks", ActivityLog({kEarlierCall, opening, kClosing}) + "\x1A\x1A\x1A",
+       JohnDoe()},
+      {"a single time line", ActivityLog({"Board up", kClosing}), closedOnly},
+      {"opening line first in the file", ActivityLog({opening, "* COMMENT", kClosing}),
+       closedWithComment},
+      {"three bytes", "x\r\n", nobody},
+      {"empty", "", {}, platform::kBadRecordNumber},
+      {"one byte", "x", {}, platform::kBadRecordNumber},
+      {"two bytes", "\r\n", {}, platform::kBadRecordNumber},
+      {"only end-of-file marks", "\x1A\x1A\x1A\x1A", {}, platform::kBadRecordNumber},
+      {"two bytes and an end-of-file mark", "\r\n\x1A", {}, platform::kBadRecordNumber},
+      {"first line empty", closingAlone, {}, platform::kBadRecordNumber},
+      {"first line empty, no CR", closingAlone.substr(1), {}, platform::kBadRecordNumber},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Outcome outcome = Analyze(row.log);
+    ASSERT_EQ(outcome.error, row.error);
+    if (row.error != 0) {
+      EXPECT_EQ(outcome.currentPath, LogPath());
+      continue;
+    }
+    ExpectSession(outcome.session, row.expected);
+  }
+}
+
+TEST_F(WildcatLogTest, EveryPrefixEndsInARecordOrAnErrorCode) {
+  const std::string log = ActivityLog(test::JohnDoeCall());
+  for (std::size_t length = 0; length <= log.size(); ++length) {
+    SCOPED_TRACE(length);
+    const int error = Analyze(log.substr(0, length)).error;
+    EXPECT_TRUE(error == 0 || error == platform::kInvalidArgument || error == platform::kOverflow ||
+                error == platform::kBadRecordNumber)
+        << error;
+  }
+}
+
+TEST_F(WildcatLogTest, MissingLogIsCreatedEmptyAndFails) {
+  const Outcome outcome = Analyze();
+  EXPECT_EQ(outcome.error, platform::kBadRecordNumber);
+  EXPECT_EQ(outcome.currentPath, LogPath());
+  ASSERT_TRUE(dir_.Exists("ACTIVITY.001"));
+  EXPECT_EQ(dir_.Read("ACTIVITY.001"), "");
+}
+
+TEST_F(WildcatLogTest, ExclusionComparesTheFullName) {
+  const std::string log = CallWith({"* COMMENT"}, OpeningLine("Bartholomew Fitzwaters"));
+
+  dir_.Write("TALLYDAY.USR", "Bartholomew Fitzwater\r\n");
+  Outcome outcome = Analyze(log);
+  ASSERT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.flow, Flow::Continue);
+  EXPECT_EQ(outcome.session.sessionFound, 1);
+  EXPECT_EQ(outcome.session.name, "Bartholomew Fitzwater");
+
+  dir_.Write("TALLYDAY.USR", "BARTHOLOMEW FITZWATERS\r\n");
+  outcome = Analyze(log);
+  ASSERT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.flow, Flow::EndRun);
+  EXPECT_EQ(outcome.session.sessionFound, 0);
+  EXPECT_EQ(outcome.session.from, "") << "the line is not read past the name";
+}
+
+TEST_F(WildcatLogTest, MissingExclusionFileFailsOnlyOnceANameIsFound) {
+  std::filesystem::remove(dir_.File("TALLYDAY.USR"));
+  const std::string call = ActivityLog(test::JohnDoeCall());
+  const struct {
+    const char* label;
+    std::string log;
+    platform::LocalTime day;
+    int error;
+  } rows[] = {
+      {"caller of today", call, March12(), platform::kFileNotFound},
+      {"caller of another day", call, March13(), 0},
+      {"no opening line", ActivityLog({"Board up", kClosing}), March12(), 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Outcome outcome = Analyze(row.log, row.day);
+    EXPECT_EQ(outcome.error, row.error);
+    if (row.error != 0) {
+      EXPECT_EQ(outcome.currentPath, platform::HomeFile(dir_.path().string(), "TALLYDAY.USR"));
+    }
+  }
+}
+
+// Forwards to the real files and counts the reads of one of them.
+class CountingFiles final : public platform::Files {
+ public:
+  explicit CountingFiles(std::string path) : path_(std::move(path)) {}
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override {
+    std::unique_ptr<platform::File> file = system_.Open(path, mode);
+    if (path != path_) return file;
+    return std::make_unique<Counted>(std::move(file), *this);
+  }
+  int reads = 0;
+  std::int64_t bytesAsked = 0;
+
+ private:
+  class Counted final : public platform::File {
+   public:
+    Counted(std::unique_ptr<platform::File> file, CountingFiles& counts)
+        : file_(std::move(file)), counts_(counts) {}
+    std::int64_t Size() override { return file_->Size(); }
+    std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
+      ++counts_.reads;
+      counts_.bytesAsked += static_cast<std::int64_t>(size);
+      return file_->ReadAt(offset, data, size);
+    }
+    void WriteAt(std::int64_t offset, std::string_view bytes) override {
+      file_->WriteAt(offset, bytes);
+    }
+    void Append(std::string_view bytes) override { file_->Append(bytes); }
+    void Truncate(std::int64_t size) override { file_->Truncate(size); }
+    void Flush() override { file_->Flush(); }
+    void Lock() override { file_->Lock(); }
+    void CommitReplacement() override { file_->CommitReplacement(); }
+
+   private:
+    std::unique_ptr<platform::File> file_;
+    CountingFiles& counts_;
+  };
+  std::string path_;
+  platform::SystemFiles system_;
+};
+
+TEST_F(WildcatLogTest, ReadsOnlyTheTailInLargeBlocks) {
+  std::string log;
+  for (int i = 0; i < 20000; ++i) log += ActivityLog({kEarlierCall, "* COMMENT"});
+  log += ActivityLog(test::JohnDoeCall());
+  CountingFiles counting(LogPath());
+  files_ = &counting;
+  const Outcome outcome = Analyze(log);
+  ASSERT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.session.messages, 2);
+  // The call is a few hundred bytes at the end: one block, or two when it straddles a boundary.
+  EXPECT_LE(counting.reads, 2);
+  EXPECT_LE(counting.bytesAsked, 2 * 8192);
+}
+
+TEST_F(WildcatLogTest, LogLongerThanFourGigabytes) {
+  const std::filesystem::path path = LogPath();
+  dir_.Write("ACTIVITY.001", "");
+  // Sparse: the zeros before the call take no room on disk.
+  std::filesystem::resize_file(path, (std::int64_t{1} << 32) + 5);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "\r\n" << ActivityLog(test::JohnDoeCall());
+  }
+  const Outcome outcome = Analyze();
+  std::filesystem::remove(path);
+  ASSERT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.session.name, "John Doe");
+  EXPECT_EQ(outcome.session.timeOfCall, "14:31");
+}
+
+TEST(WidenLogExtensionTest, FillsShortExtensionsOfTheFileName) {
+  const struct {
+    std::string path, widened;
+    int error = 0;
+  } rows[] = {
+      {"C:\\WC30\\ACTIVITY.1", "C:\\WC30\\ACTIVITY.001"},
+      {"C:\\WC30\\ACTIVITY.12", "C:\\WC30\\ACTIVITY.012"},
+      {"C:\\WC30\\ACTIVITY.01", "C:\\WC30\\ACTIVITY.001"},
+      {"C:\\WC30\\ACTIVITY.001", "C:\\WC30\\ACTIVITY.001"},
+      {"C:\\WC30\\ACTIVITY.1234", "C:\\WC30\\ACTIVITY.1234"},
+      {"C:\\WC30\\ACTIVITY.", "C:\\WC30\\ACTIVITY."},
+      {"ACTIVITY.7", "ACTIVITY.007"},
+      {"ACTIVITY.OLD.7", "ACTIVITY.OLD.007"},
+      // A dot in a folder's name is not the file's extension.
+      {"C:\\WC.30\\ACTIVITY.1", "C:\\WC.30\\ACTIVITY.001"},
+      {"./ACTIVITY.1", "./ACTIVITY.001"},
+      {"~/.bbs/ACTIVITY.1", "~/.bbs/ACTIVITY.001"},
+      {"C:\\WC30\\ACTIVITY", "", platform::kOverflow},
+      {"~/.bbs/ACTIVITY", "", platform::kOverflow},
+      {"C:\\WC.30\\", "", platform::kOverflow},
+      {"", "", platform::kOverflow},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    if (row.error != 0) {
+      try {
+        WidenLogExtension(row.path);
+        ADD_FAILURE() << "no failure";
+      } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.code(), row.error);
+      }
+      continue;
+    }
+    EXPECT_EQ(WidenLogExtension(row.path), row.widened);
+  }
+}
+
+}  // namespace
+}  // namespace tally
