@@ -1,0 +1,77 @@
+#include "daily/caller_record.h"
+
+#include <array>
+
+namespace tally {
+
+namespace {
+
+void PutInt16(std::string& out, std::size_t offset, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  out[offset] = static_cast<char>(bits & 0xFF);
+  out[offset + 1] = static_cast<char>(bits >> 8);
+}
+
+void PutInt32(std::string& out, std::size_t offset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+std::int16_t GetInt16(std::string_view in, std::size_t offset) {
+  const auto low = static_cast<std::uint16_t>(static_cast<unsigned char>(in[offset]));
+  const auto high = static_cast<std::uint16_t>(static_cast<unsigned char>(in[offset + 1]));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+std::int32_t GetInt32(std::string_view in, std::size_t offset) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[offset + i])) << (8 * i);
+  }
+  return static_cast<std::int32_t>(bits);
+}
+
+// The seven counts in their order in the record.
+std::array<std::int16_t*, kCountCount> Counts(CallerRecord& r) {
+  return {&r.calls,     &r.minutes,        &r.messages, &r.uploads,
+          &r.downloads, &r.carrierDropped, &r.newUser};
+}
+
+}  // namespace
+
+std::string FitText(std::string_view text, std::size_t width) {
+  std::string fitted(text.substr(0, width));
+  fitted.resize(width, ' ');
+  return fitted;
+}
+
+std::string EncodeCallerRecord(const CallerRecord& record) {
+  std::string out(kRecordSize, '\0');
+  out.replace(kNameOffset, kNameWidth, FitText(record.name, kNameWidth));
+  out.replace(kFromOffset, kFromWidth, FitText(record.from, kFromWidth));
+  out.replace(kTimeOffset, kTimeWidth, FitText(record.timeOfCall, kTimeWidth));
+  PutInt32(out, kBaudOffset, record.baud);
+  CallerRecord copy = record;
+  const auto counts = Counts(copy);
+  for (std::size_t i = 0; i < kCountCount; ++i) PutInt16(out, kCountsOffset + 2 * i, *counts[i]);
+  return out;
+}
+
+CallerRecord DecodeCallerRecord(std::string_view bytes) {
+  CallerRecord record;
+  record.name = std::string(bytes.substr(kNameOffset, kNameWidth));
+  record.from = std::string(bytes.substr(kFromOffset, kFromWidth));
+  record.timeOfCall = std::string(bytes.substr(kTimeOffset, kTimeWidth));
+  record.baud = GetInt32(bytes, kBaudOffset);
+  const auto counts = Counts(record);
+  for (std::size_t i = 0; i < kCountCount; ++i) *counts[i] = GetInt16(bytes, kCountsOffset + 2 * i);
+  return record;
+}
+
+CallerRecord DateHeader(const platform::LocalTime& today) {
+  CallerRecord header;
+  header.name = "\x1A" + platform::FormatDate(today);
+  return header;
+}
+
+}  // namespace tally

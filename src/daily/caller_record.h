@@ -1,0 +1,73 @@
+#pragma once
+// One 65-byte record of TALLYDAY.DAT, the day's callers, and its date header (record 1). Encoding
+// is field by field, little-endian; texts are cut or blank-padded to their width. Decoding takes
+// exactly 65 bytes (a short read is zero-filled first) and yields every field at its full width.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "logs/session_record.h"
+#include "platform/clock.h"
+
+namespace tally {
+
+// Offset  Width  Field           Meaning
+//      0     21  name            text: the caller's name as the first call of the day wrote it
+//     21     21  from            text: where the latest counted call came from
+//     42      5  timeOfCall      text: time of the latest counted call ("1432 " or "14:32")
+//     47      4  baud            int32: speed of the latest counted call; 0 is a local login
+//     51      2  calls           int16: calls counted today
+//     53      2  minutes         int16: minutes today, summed
+//     55      2  messages        int16: messages and comments today, summed
+//     57      2  uploads         int16: uploads today, summed
+//     59      2  downloads       int16: downloads today, summed
+//     61      2  carrierDropped  int16: 1 once a call of the day lost carrier
+//     63      2  newUser         int16: 1 once a call of the day was made by a new user
+//
+// Record 1 has the same layout: name is 0x1A, the date as mm-dd-yyyy and 10 blanks; the other
+// texts are blank and the numbers 0. Only the date at offsets 1 to 10 is ever compared.
+inline constexpr std::size_t kFromWidth = 21;  // kNameWidth, the name's, is 21 as well
+inline constexpr std::size_t kTimeWidth = 5;
+inline constexpr std::size_t kBaudWidth = 4;
+inline constexpr std::size_t kNameOffset = 0;
+inline constexpr std::size_t kFromOffset = 21;
+inline constexpr std::size_t kTimeOffset = 42;
+inline constexpr std::size_t kBaudOffset = 47;
+inline constexpr std::size_t kCountsOffset = 51;  // the seven 16-bit counts, in the order above
+inline constexpr std::size_t kCountCount = 7;
+inline constexpr std::size_t kRecordSize = 65;
+inline constexpr std::size_t kHeaderDateOffset = 1;
+inline constexpr std::size_t kHeaderDateWidth = 10;
+
+static_assert(kNameWidth + kFromWidth + kTimeWidth + kBaudWidth + kCountCount * 2 == kRecordSize);
+static_assert(kNameOffset + kNameWidth == kFromOffset && kFromOffset + kFromWidth == kTimeOffset &&
+              kTimeOffset + kTimeWidth == kBaudOffset && kBaudOffset + kBaudWidth == kCountsOffset);
+
+struct CallerRecord {
+  std::string name{};        // 21 characters once decoded
+  std::string from{};        // 21 characters once decoded
+  std::string timeOfCall{};  // 5 characters once decoded
+  std::int32_t baud = 0;
+  std::int16_t calls = 0;
+  std::int16_t minutes = 0;
+  std::int16_t messages = 0;
+  std::int16_t uploads = 0;
+  std::int16_t downloads = 0;
+  std::int16_t carrierDropped = 0;
+  std::int16_t newUser = 0;
+};
+
+// `text` cut to `width` characters or filled up with blanks.
+std::string FitText(std::string_view text, std::size_t width);
+
+// Exactly kRecordSize bytes.
+std::string EncodeCallerRecord(const CallerRecord& record);
+// `bytes` must hold kRecordSize bytes.
+CallerRecord DecodeCallerRecord(std::string_view bytes);
+
+// Record 1 for the day of `today`.
+CallerRecord DateHeader(const platform::LocalTime& today);
+
+}  // namespace tally
