@@ -1,12 +1,38 @@
 #pragma once
 // The "Who Called Today" bulletin, rewritten whole from the daily database in every run that gets
 // this far: written beside the old one, flushed and renamed over it, so a caller never sees half a
-// bulletin and a failure leaves the old one whole. Shows the last two status lines.
+// bulletin and a failure leaves the old one whole. Shows the last two status lines; the lock on
+// the database is released only once the new bulletin is in place. Failures throw.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daily/caller_record.h"
+#include "run/config.h"
 #include "run/run_state.h"
 
 namespace tally {
 
 void WriteBulletin(RunState& state);
+
+// The whole bulletin's bytes, CR LF after every line. `callers` is empty when the run merged no
+// session of today: the greeting for the first caller then stands in place of the table.
+std::string BuildBulletin(const Config& config, int timeMode, std::string_view dateLine,
+                          const std::optional<std::vector<CallerRecord>>& callers);
+
+// The blanks left and right of a centred text of `length` characters between the box's bars.
+struct Margins {
+  std::size_t left = 0;
+  std::size_t right = 0;
+};
+Margins CentringMargins(std::size_t length);
+
+// The 5-character speed cell: "Local" for 0, right-aligned digits, thousands ("K") or millions
+// ("M") for a speed that has more than five digits.
+std::string SpeedCell(std::int32_t baud);
 
 }  // namespace tally

@@ -2,12 +2,20 @@
 // TALLYDAY.DAT, the day's callers. UpdateDailyDatabase closes the board file the analyser left
 // open, then merges a session of today: the file is locked, reset in place when its date is not
 // today's, the caller found or added, the date header rewritten and the file flushed. The file
-// stays open and locked in state.database until the bulletin is in place. Failures throw.
+// stays open and locked in state.database until the bulletin is in place. Failures throw; an
+// overflow (6) is raised before anything of the session is written.
 
+#include <vector>
+
+#include "daily/caller_record.h"
+#include "platform/files.h"
 #include "run/run_state.h"
 
 namespace tally {
 
 void UpdateDailyDatabase(RunState& state);
+
+// The caller records (2, 3, ...) in file order; a partial record at the end is not one.
+std::vector<CallerRecord> ReadCallers(platform::File& database);
 
 }  // namespace tally

@@ -1,0 +1,486 @@
+#include "daily/bulletin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "daily/daily_database.h"
+#include "daily/daily_fixture.h"
+#include "support/byte_diff.h"
+
+namespace tally {
+namespace {
+
+using test::CodeOf;
+using test::SameBytes;
+using test::Today;
+
+const std::string kBar = "\xB3";
+std::string H(int n) {
+  return std::string(n, '\xC4');
+}
+std::string Blanks(int n) {
+  return std::string(n, ' ');
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The line without its colour codes, PCBoard's ("@X0F") and Wildcat's ("@0F@").
+std::string Visible(std::string_view line) {
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line.compare(i, 2, "@X") == 0 && i + 4 <= line.size()) {
+      i += 3;
+    } else if (line[i] == '@' && i + 4 <= line.size() && line[i + 3] == '@') {
+      i += 3;
+    } else {
+      text += line[i];
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    lines.push_back(text.substr(from, end - from));
+  }
+  EXPECT_EQ(from, text.size()) << "bytes after the last line end";
+  return lines;
+}
+
+// Each cell as frame, bar, colour and text, then a closing bar.
+std::string Cells(std::string_view frame,
+                  const std::vector<std::pair<std::string, std::string>>& cells) {
+  std::string line;
+  for (const auto& [colour, text] : cells) line += std::string(frame) + kBar + colour + text;
+  return line + std::string(frame) + kBar;
+}
+
+// The table's top or bottom: the column groups of horizontal lines with `join` between them.
+std::string TableEdge(std::string_view left, std::string_view join, std::string_view right) {
+  std::string line(left);
+  const int groups[] = {21, 21, 5, 5, 4, 3, 3, 3, 4};
+  for (int i = 0; i < 9; ++i) line += H(groups[i]) + std::string(i < 8 ? join : right);
+  return line;
+}
+
+Config Colours(Config config) {
+  config.titleColor = "@X1F";
+  config.frameColor = "@X08";
+  config.nameColor = "@X0A";
+  config.fromColor = "@X0D";
+  config.timeOrBaudColor = "@X02";
+  config.callsColor = "@X03";
+  config.minutesColor = "@X05";
+  config.messagesColor = "@X06";
+  config.uploadsColor = "@X07";
+  config.downloadsColor = "@X09";
+  config.statColor = "@X04";
+  return config;
+}
+
+class BulletinTest : public test::DailyFixture {
+ protected:
+  BulletinTest() { config_ = Colours(config_); }
+};
+
+TEST_F(BulletinTest, ThreeCallersOnPcboard) {
+  Merge(Today({.name = "John Smith",
+               .from = "Springfield, IL",
+               .timeOfCall = "0915",
+               .baud = 14400,
+               .minutes = 30,
+               .messages = 2,
+               .downloads = 1,
+               .carrierDropped = 1,
+               .newUser = 1}));
+  Merge(Today({.name = "mary jones",
+               .from = "Portland, OR",
+               .timeOfCall = "1005",
+               .baud = 0,
+               .minutes = 5,
+               .uploads = 1}));
+  Merge(Today(
+      {.name = "Bob", .timeOfCall = "1200", .baud = 300, .minutes = 73, .carrierDropped = 1}));
+  Run run(*this, Today({.name = "JOHN SMITH",
+                        .from = "Springfield, IL",
+                        .timeOfCall = "1432",
+                        .baud = 14400,
+                        .minutes = 17,
+                        .messages = 1,
+                        .downloads = 3}));
+  UpdateDailyDatabase(run.state);
+  WriteBulletin(run.state);
+
+  const std::string f = "@X08", w = "@X0F", r = "@X0C", y = "@X0E", c = "@X0B";
+  const std::string top = TableEdge("\xC3", "\xC2", "\xB4");
+  const std::string bottom = TableEdge("\xC0", "\xC1", "\xD9");
+  const auto row = [&](std::string name, std::string from, std::string baud, std::string calls,
+                       std::string minutes, std::string messages, std::string ups,
+                       std::string downs, std::string stat) {
+    return Cells(f, {{"@X0A", name},
+                     {"@X0D", from},
+                     {"@X02", baud},
+                     {"@X03", calls},
+                     {"@X05", minutes},
+                     {"@X06", messages},
+                     {"@X07", ups},
+                     {"@X09", downs},
+                     {"@X04", stat}});
+  };
+  const std::vector<std::string> expected = {
+      "@CLS@",
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + "@X1F" + Blanks(27) + "The Quiet Harbour BBS" + Blanks(29) + f + kBar + w,
+      f + kBar + r + Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25) + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + "@X0A" + "Name                  " + "@X0D" + "From                  " + "@X02" +
+          "Baud  " + "@X03" + "Calls " + "@X05" + "Time " + "@X06" + "Msg " + "@X07" + "Ups " +
+          "@X09" + "Dns " + "@X04" + "Stat" + f + kBar + w,
+      f + top + w,
+      row("John Smith           ", "Springfield, IL      ", "14400", "    2", "  47", "  3", "  0",
+          "  4", " NC "),
+      row("mary jones           ", "Portland, OR         ", "Local", "    1", "   5", "  0", "  1",
+          "  0", "    "),
+      row("Bob                  ", Blanks(21), "  300", "    1", "  73", "  0", "  0", "  0",
+          "  C "),
+      f + bottom + w,
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + w + " System Time: " + y + " 2" + " " + c + "hour(s)" + w + ", and " + y + " 5" +
+          " " + c + "minute(s)" + "   " + w + "Calls: " + y + "4   " + "      " + w +
+          "NewUsers: " + y + "1   " + " " + f + kBar,
+      f + kBar + w + "     UpLoads: " + y + "1   " + "   " + w + "DownLoads: " + y + "4   " +
+          "      " + w + "Messages: " + y + "3   " + "  " + w + "Drop Carrier: " + y + "2   " +
+          " " + f + kBar,
+      f + "\xC0" + H(77) + "\xD9" + w,
+      "@MORE@",
+  };
+  const std::string bulletin = dir_.Read("BULLETIN.TXT");
+  EXPECT_TRUE(SameBytes(Joined(expected), bulletin));
+  const auto lines = SplitLines(bulletin);
+  ASSERT_EQ(lines.size(), 16u);
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(Visible(lines[i]).size(), 79u);
+  }
+  EXPECT_EQ(screen_.Text(9, 6), " Reading TallyDay DataBase...");
+  EXPECT_EQ(screen_.Text(11, 6), " Creating \"Who Called Today...\"");
+  EXPECT_EQ(screen_.Text(12, 6), " Done.  Exiting TallyDay...");
+}
+
+TEST_F(BulletinTest, TwoCallersOnWildcatWithTimesOfCall) {
+  Config config = config_;
+  config.boardType = "wildcat";
+  config.title = "Night Owl";
+  for (std::string* colour :
+       {&config.titleColor, &config.frameColor, &config.nameColor, &config.fromColor,
+        &config.timeOrBaudColor, &config.callsColor, &config.minutesColor, &config.messagesColor,
+        &config.uploadsColor, &config.downloadsColor, &config.statColor}) {
+    *colour = "@" + colour->substr(2) + "@";  // "@X0A" becomes "@0A@"
+  }
+  const std::vector<CallerRecord> callers = {
+      DecodeCallerRecord(test::RecordBytes({.name = "KATE MORRIS",
+                                            .from = "Dover, DE",
+                                            .timeOfCall = "14:23",
+                                            .baud = 28800,
+                                            .calls = 1,
+                                            .minutes = 12,
+                                            .downloads = 2,
+                                            .newUser = 1})),
+      DecodeCallerRecord(test::RecordBytes({.name = "LEE PARK",
+                                            .from = "Salem, MA",
+                                            .timeOfCall = "09:05",
+                                            .calls = 3,
+                                            .minutes = 45,
+                                            .messages = 11,
+                                            .uploads = 1})),
+  };
+  const std::string f = "@08@", w = "@0F@", r = "@0C@", y = "@0E@", c = "@0B@";
+  const auto row = [&](std::string name, std::string from, std::string time, std::string calls,
+                       std::string minutes, std::string messages, std::string ups,
+                       std::string downs, std::string stat) {
+    return Cells(f, {{"@0A@", name},
+                     {"@0D@", from},
+                     {"@02@", time},
+                     {"@03@", calls},
+                     {"@05@", minutes},
+                     {"@06@", messages},
+                     {"@07@", ups},
+                     {"@09@", downs},
+                     {"@04@", stat}});
+  };
+  const std::string top = TableEdge("\xC3", "\xC2", "\xB4");
+  const std::string bottom = TableEdge("\xC0", "\xC1", "\xD9");
+  const std::vector<std::string> expected = {
+      "@CLS@",
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + "@1F@" + Blanks(33) + "Night Owl" + Blanks(35) + f + kBar + w,
+      f + kBar + r + Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25) + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + "@0A@" + "Name                  " + "@0D@" + "From                  " + "@02@" +
+          "Time  " + "@03@" + "Calls " + "@05@" + "Time " + "@06@" + "Msg " + "@07@" + "Ups " +
+          "@09@" + "Dns " + "@04@" + "Stat" + f + kBar + w,
+      f + top + w,
+      row("KATE MORRIS          ", "Dover, DE            ", "14:23", "    1", "  12", "  0", "  0",
+          "  2", " N  "),
+      row("LEE PARK             ", "Salem, MA            ", "09:05", "    3", "  45", " 11", "  1",
+          "  0", "    "),
+      f + bottom + w,
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + w + " System Time: " + y + " 0" + " " + c + "hour(s)" + w + ", and " + y + "57" +
+          " " + c + "minute(s)" + "   " + w + "Calls: " + y + "4   " + "      " + w +
+          "NewUsers: " + y + "1   " + " " + f + kBar,
+      f + kBar + w + "     UpLoads: " + y + "1   " + "   " + w + "DownLoads: " + y + "2   " +
+          "      " + w + "Messages: " + y + "11  " + "  " + w + "Drop Carrier: " + y + "0   " +
+          " " + f + kBar,
+      f + "\xC0" + H(77) + "\xD9" + w,
+      "@PAUSE@",
+  };
+  EXPECT_TRUE(SameBytes(Joined(expected),
+                        BuildBulletin(config, 1, "Tuesday, December 22nd, 2026", callers)));
+}
+
+TEST_F(BulletinTest, GreetingWhenNoSessionOfTodayWasMerged) {
+  const std::string f = "@X08", w = "@X0F", r = "@X0C";
+  const std::string greeting = Joined({
+      "@CLS@",
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + "@X1F" + Blanks(27) + "The Quiet Harbour BBS" + Blanks(29) + f + kBar + w,
+      f + kBar + r + Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25) + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + "@X0A" + "Name                  " + "@X0D" + "From                  " + "@X02" +
+          "Baud  " + "@X03" + "Calls " + "@X05" + "Time " + "@X06" + "Msg " + "@X07" + "Ups " +
+          "@X09" + "Dns " + "@X04" + "Stat" + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + r + Blanks(14) + "Congratulations!  You are the First Caller Today!" + Blanks(14) +
+          f + kBar + w,
+      f + "\xC0" + H(77) + "\xD9" + w,
+      "@MORE@",
+  });
+  const std::string todays = test::HeaderBytes("12-22-2026") +
+                             test::RecordBytes({.name = "John Smith", .timeOfCall = "0915"});
+  const struct {
+    const char* what;
+    int notToday;
+    std::optional<std::string> datBefore;
+    std::optional<std::string> datAfter;
+  } rows[] = {
+      // The newest call is of another day: the database is not even opened.
+      {"not today, no database", 1, std::nullopt, std::nullopt},
+      {"not today, today's database", 1, todays, todays},
+      // No caller found: the database is opened, so a missing one is created, but not read.
+      {"no session, no database", 0, std::nullopt, ""},
+      {"no session, today's database", 0, todays, todays},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(DatPath());
+    if (row.datBefore) dir_.Write("TALLYDAY.DAT", *row.datBefore);
+    SessionRecord nobody;
+    nobody.notToday = row.notToday;
+    Run run(*this, nobody);
+    UpdateDailyDatabase(run.state);
+    WriteBulletin(run.state);
+    EXPECT_TRUE(SameBytes(greeting, dir_.Read("BULLETIN.TXT")));
+    ASSERT_EQ(dir_.Exists("TALLYDAY.DAT"), row.datAfter.has_value());
+    if (row.datAfter) {
+      EXPECT_TRUE(SameBytes(*row.datAfter, Dat()));
+    }
+    EXPECT_EQ(screen_.Text(9, 6), " No one has Called Today...");
+    EXPECT_EQ(screen_.Text(11, 6), " Done.  Exiting TallyDay...");
+  }
+}
+
+TEST(BulletinLayoutTest, CentringMargins) {
+  const struct {
+    std::size_t length, left, right;
+  } rows[] = {{0, 38, 39},  {1, 37, 39},  {20, 28, 29}, {21, 27, 29},
+              {28, 24, 25}, {31, 22, 24}, {75, 0, 2},   {76, 0, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.length);
+    const Margins margins = CentringMargins(row.length);
+    EXPECT_EQ(margins.left, row.left);
+    EXPECT_EQ(margins.right, row.right);
+    EXPECT_EQ(margins.left + row.length + margins.right, 77u);
+  }
+}
+
+TEST(BulletinLayoutTest, TitleIsCutToSeventySixCharacters) {
+  const struct {
+    std::string title;
+    std::string line;
+  } rows[] = {
+      {std::string(80, 'T'), kBar + std::string(76, 'T') + " " + kBar},
+      {"", kBar + Blanks(77) + kBar},
+      {"Night Owl", kBar + Blanks(33) + "Night Owl" + Blanks(35) + kBar},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title);
+    Config config;
+    config.title = row.title;
+    const auto lines = SplitLines(BuildBulletin(config, 0, "", std::nullopt));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(Visible(lines[2]), row.line);
+  }
+}
+
+TEST(BulletinLayoutTest, SpeedKeepsItsFiveCharacterCell) {
+  const struct {
+    std::int32_t baud;
+    const char* cell;
+  } rows[] = {{0, "Local"},          {300, "  300"},    {14400, "14400"},   {99999, "99999"},
+              {115200, " 115K"},     {999999, " 999K"}, {1500000, "1500K"}, {10000000, "  10M"},
+              {2147483647, "2147M"}, {-300, " -300"},   {-115200, "-115K"}, {-10000000, " -10M"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.baud);
+    EXPECT_EQ(SpeedCell(row.baud), row.cell);
+  }
+}
+
+// Counts and totals are written whole: a number wider than its field widens it on that line.
+TEST(BulletinLayoutTest, NumbersAreNeverCutOrWrapped) {
+  const struct {
+    const char* what;
+    CallerRecord record;
+    std::string row;     // the cells after From
+    std::string first;   // first totals line, between its bars
+    std::string second;  // second totals line, between its bars
+  } rows[] = {
+      {"10005 calls",
+       {.baud = 2400, .calls = 10005, .minutes = 1},
+       " 2400|10005|   1|  0|  0|  0|    ",
+       " System Time:  0 hour(s), and  1 minute(s)   Calls: 10005      NewUsers: 0    ",
+       "     UpLoads: 0      DownLoads: 0         Messages: 0     Drop Carrier: 0    "},
+      {"115200 baud",
+       {.baud = 115200, .calls = 1},
+       " 115K|    1|   0|  0|  0|  0|    ",
+       " System Time:  0 hour(s), and  0 minute(s)   Calls: 1         NewUsers: 0    ",
+       "     UpLoads: 0      DownLoads: 0         Messages: 0     Drop Carrier: 0    "},
+      {"1500000 baud",
+       {.baud = 1500000, .calls = 1},
+       "1500K|    1|   0|  0|  0|  0|    ",
+       " System Time:  0 hour(s), and  0 minute(s)   Calls: 1         NewUsers: 0    ",
+       "     UpLoads: 0      DownLoads: 0         Messages: 0     Drop Carrier: 0    "},
+      {"four-digit downloads",
+       {.baud = 2400, .calls = 1, .downloads = 1234},
+       " 2400|    1|   0|  0|  0|1234|    ",
+       " System Time:  0 hour(s), and  0 minute(s)   Calls: 1         NewUsers: 0    ",
+       "     UpLoads: 0      DownLoads: 1234      Messages: 0     Drop Carrier: 0    "},
+      {"100 hours",
+       {.baud = 2400, .calls = 1, .minutes = 6005},
+       " 2400|    1|6005|  0|  0|  0|    ",
+       " System Time: 100 hour(s), and  5 minute(s)   Calls: 1         NewUsers: 0    ",
+       "     UpLoads: 0      DownLoads: 0         Messages: 0     Drop Carrier: 0    "},
+      {"10000 minutes",
+       {.baud = 2400, .calls = 1, .minutes = 10000},
+       " 2400|    1|10000|  0|  0|  0|    ",
+       " System Time: 166 hour(s), and 40 minute(s)   Calls: 1         NewUsers: 0    ",
+       "     UpLoads: 0      DownLoads: 0         Messages: 0     Drop Carrier: 0    "},
+      {"negative counts",
+       {.baud = 2400, .calls = -3, .minutes = -5, .messages = -120},
+       " 2400|   -3|  -5|-120|  0|  0|    ",
+       " System Time: -1 hour(s), and 55 minute(s)   Calls: -3        NewUsers: 0    ",
+       "     UpLoads: 0      DownLoads: 0         Messages: -120  Drop Carrier: 0    "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CallerRecord record = row.record;
+    record.name = "A";
+    record.from = "B";
+    const auto lines = SplitLines(BuildBulletin(Config{}, 0, "", std::vector{record}));
+    ASSERT_EQ(lines.size(), 14u);
+    std::string cells = row.row;
+    for (char& ch : cells) {
+      if (ch == '|') ch = kBar[0];
+    }
+    EXPECT_EQ(Visible(lines[7]),
+              kBar + "A" + Blanks(20) + kBar + "B" + Blanks(20) + kBar + cells + kBar);
+    EXPECT_EQ(Visible(lines[10]), kBar + row.first + kBar);
+    EXPECT_EQ(Visible(lines[11]), kBar + row.second + kBar);
+  }
+}
+
+TEST_F(BulletinTest, CallerTextCarriesNoBoardCode) {
+  config_ = Config{};
+  config_.bulletinPath = dir_.File("BULLETIN.TXT");
+  const std::string name = "Al @X0C\x07 Bo";
+  const std::string from = "Tab\there\x7F\x81@";
+  Run run(*this, Today({.name = name, .from = from, .timeOfCall = "1432", .baud = 2400}));
+  UpdateDailyDatabase(run.state);
+  WriteBulletin(run.state);
+  // The database keeps the bytes as they came.
+  EXPECT_EQ(Dat().substr(65, 42), FitText(name, 21) + FitText(from, 21));
+  const auto lines = SplitLines(dir_.Read("BULLETIN.TXT"));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[7].substr(0, 45),
+            kBar + FitText("Al ?X0C? Bo", 21) + kBar + FitText("Tab?here?\x81?", 21) + kBar);
+}
+
+TEST_F(BulletinTest, BoardTypeChoosesColoursAndPauseCode) {
+  const struct {
+    const char* boardType;
+    const char* white;
+    const char* pause;
+  } rows[] = {{"wildcat", "@0F@", "@PAUSE@"}, {"WILDCAT", "@0F@", "@PAUSE@"},
+              {"WildCat", "@0F@", "@PAUSE@"}, {"PCBOARD", "@X0F", "@MORE@"},
+              {"", "@X0F", "@MORE@"},         {"WILDCAT!", "@X0F", "@MORE@"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.boardType);
+    Config config;
+    config.boardType = row.boardType;
+    const auto lines = SplitLines(BuildBulletin(config, 0, "", std::nullopt));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[1], "\xDA" + H(77) + "\xBF" + row.white);
+    EXPECT_EQ(lines.back(), row.pause);
+  }
+}
+
+TEST_F(BulletinTest, LockIsHeldUntilTheBulletinIsInPlace) {
+  Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
+  UpdateDailyDatabase(run.state);
+  const auto otherNode = files_.Open(DatPath(), platform::OpenMode::Records);
+  EXPECT_EQ(CodeOf([&] { otherNode->Lock(); }), platform::kPermissionDenied);
+  WriteBulletin(run.state);
+  EXPECT_EQ(run.state.database, nullptr);
+  EXPECT_EQ(CodeOf([&] { otherNode->Lock(); }), 0);
+}
+
+TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
+  dir_.Write("BULLETIN.TXT", "yesterday's bulletin\r\n");
+  test::JournalFiles failing(files_);
+  failing.failReplacementWrites = platform::kDiskFull;
+  Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}), &failing);
+  UpdateDailyDatabase(run.state);
+  EXPECT_EQ(CodeOf([&] { WriteBulletin(run.state); }), platform::kDiskFull);
+  EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
+  run.state.database.reset();
+  EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "yesterday's bulletin\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BULLETIN.TXT", "TALLYDAY.DAT"}));
+  EXPECT_EQ(run.state.statusRow, 12);  // no " Done." line
+}
+
+TEST_F(BulletinTest, MissingFolderOfTheBulletinIsNamed) {
+  config_.bulletinPath = dir_.File("GONE") + "/BULLETIN.TXT";
+  Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
+  UpdateDailyDatabase(run.state);
+  EXPECT_EQ(CodeOf([&] { WriteBulletin(run.state); }), platform::kPathNotFound);
+  EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
+}
+
+}  // namespace
+}  // namespace tally

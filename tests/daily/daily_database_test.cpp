@@ -1,0 +1,291 @@
+#include "daily/daily_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "daily/bulletin.h"
+#include "daily/daily_fixture.h"
+#include "support/byte_diff.h"
+
+namespace tally {
+namespace {
+
+using test::CodeOf;
+using test::HeaderBytes;
+using test::RecordBytes;
+using test::SameBytes;
+using test::Today;
+
+const std::string kToday = HeaderBytes("12-22-2026");
+const std::string kYesterday = HeaderBytes("12-21-2026");
+
+SessionRecord John() {
+  return Today({.name = "John Smith",
+                .from = "Springfield, IL",
+                .timeOfCall = "0915",
+                .baud = 115200,
+                .minutes = 47.4,
+                .messages = 3,
+                .downloads = 4,
+                .carrierDropped = 1});
+}
+const std::string kJohn = RecordBytes({.name = "John Smith",
+                                       .from = "Springfield, IL",
+                                       .timeOfCall = "0915",
+                                       .baud = 115200,
+                                       .calls = 1,
+                                       .minutes = 47,
+                                       .messages = 3,
+                                       .downloads = 4,
+                                       .carrierDropped = 1});
+
+SessionRecord Mary() {
+  return Today({.name = "Mary Jones",
+                .from = "Portland, OR",
+                .timeOfCall = "14:32",
+                .baud = 9600,
+                .minutes = 5,
+                .uploads = 2});
+}
+const std::string kMary = RecordBytes({.name = "Mary Jones",
+                                       .from = "Portland, OR",
+                                       .timeOfCall = "14:32",
+                                       .baud = 9600,
+                                       .calls = 1,
+                                       .minutes = 5,
+                                       .uploads = 2});
+
+class DailyDatabaseTest : public test::DailyFixture {};
+
+TEST_F(DailyDatabaseTest, NewFileHoldsTheHeaderAndTheCaller) {
+  Merge(John());
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  EXPECT_EQ(screen_.Text(9, 6), " Reading TallyDay DataBase...");
+  EXPECT_EQ(screen_.Text(10, 6), " Searching/Adding UserInfo to the DataBase...");
+}
+
+TEST_F(DailyDatabaseTest, FileOfAnotherDayIsEmptiedFirst) {
+  std::string old = kYesterday;
+  for (int i = 0; i < 10; ++i) {
+    old += RecordBytes({.name = i == 4 ? "JOHN SMITH" : "Caller " + std::to_string(i),
+                        .timeOfCall = "0800",
+                        .calls = 5,
+                        .minutes = 90});
+  }
+  dir_.Write("TALLYDAY.DAT", old);
+  Merge(John());
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+}
+
+TEST_F(DailyDatabaseTest, LaterCallOfTheSameCallerIsAddedUp) {
+  Merge(John());
+  Merge(Mary());
+  // The afternoon call: from, time and speed replace the morning's; the lost carrier of the
+  // morning stays, the new-user flag of the afternoon is taken.
+  Merge(Today({.name = "JOHN SMITH",
+               .from = "Shelbyville, IL",
+               .timeOfCall = "1432",
+               .baud = 2400,
+               .minutes = 10.6,
+               .messages = 1,
+               .uploads = 2,
+               .downloads = 3,
+               .newUser = 1}));
+  const std::string john = RecordBytes({.name = "John Smith",
+                                        .from = "Shelbyville, IL",
+                                        .timeOfCall = "1432",
+                                        .baud = 2400,
+                                        .calls = 2,
+                                        .minutes = 58,
+                                        .messages = 4,
+                                        .uploads = 2,
+                                        .downloads = 7,
+                                        .carrierDropped = 1,
+                                        .newUser = 1});
+  EXPECT_TRUE(SameBytes(kToday + john + kMary, Dat()));
+}
+
+TEST_F(DailyDatabaseTest, NamesThatDifferInCaseOrPastTwentyOneCharactersAreOneCaller) {
+  const struct {
+    const char* first;
+    const char* second;
+    const char* stored;
+  } rows[] = {
+      {"John Smith", "JOHN SMITH", "John Smith"},
+      {"john smith", "John Smith", "john smith"},
+      {"M\x81ller", "M\x9ALLER", "M\x81ller"},
+      {"Christopher Montgomery-Smith", "CHRISTOPHER MONTGOMERY-JONES", "Christopher Montgomer"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.second);
+    std::filesystem::remove(DatPath());
+    Merge(Today({.name = row.first, .timeOfCall = "0915", .minutes = 1}));
+    Merge(Today({.name = row.second, .timeOfCall = "1432", .minutes = 2}));
+    EXPECT_TRUE(SameBytes(
+        kToday + RecordBytes({.name = row.stored, .timeOfCall = "1432", .calls = 2, .minutes = 3}),
+        Dat()));
+  }
+}
+
+TEST_F(DailyDatabaseTest, CallCountedAlreadyChangesNoCallerButTheHeaderIsRewritten) {
+  for (const char* time : {"1432", "14:32"}) {
+    SCOPED_TRACE(time);
+    std::filesystem::remove(DatPath());
+    SessionRecord call = Today({.name = "John Smith", .timeOfCall = time, .minutes = 5});
+    Merge(call);
+    const std::string once = Dat();
+    // A header of today with stray bytes past its date: only the date decides, and the whole
+    // header is written again.
+    std::string damaged = once;
+    damaged.replace(11, 54, std::string(54, 'X'));
+    dir_.Write("TALLYDAY.DAT", damaged);
+    call.minutes = 99;
+    Merge(call);
+    EXPECT_TRUE(SameBytes(once, Dat()));
+  }
+}
+
+TEST_F(DailyDatabaseTest, NoSessionOfTodayOpensNoFile) {
+  const struct {
+    int notToday;
+    int sessionFound;
+  } rows[] = {{1, 0}, {1, 1}, {0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.notToday << row.sessionFound);
+    SessionRecord session = John();
+    session.notToday = row.notToday;
+    session.sessionFound = row.sessionFound;
+    dir_.Write("USERS.DAT", "x");
+
+    std::filesystem::remove(DatPath());
+    Run missing(*this, session);
+    missing.state.boardFile = files_.Open(dir_.File("USERS.DAT"), platform::OpenMode::ReadShared);
+    UpdateDailyDatabase(missing.state);
+    EXPECT_FALSE(dir_.Exists("TALLYDAY.DAT"));
+    EXPECT_EQ(missing.state.boardFile, nullptr);
+    EXPECT_EQ(missing.state.database, nullptr);
+    EXPECT_EQ(screen_.Text(9, 6), " No one has Called Today...");
+
+    dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
+    Run old(*this, session);
+    UpdateDailyDatabase(old.state);
+    EXPECT_TRUE(SameBytes(kYesterday + kMary, Dat()));
+  }
+}
+
+TEST_F(DailyDatabaseTest, PartialRecordAtTheEndIsComparedAndOverwritten) {
+  // 55 bytes, up to and with the minutes; the rest reads as zeros.
+  const std::string partialMary = RecordBytes({.name = "Mary Jones",
+                                               .from = "Old Town",
+                                               .timeOfCall = "0800",
+                                               .baud = 2400,
+                                               .calls = 2,
+                                               .minutes = 20})
+                                      .substr(0, 55);
+  const std::string partialOther = RecordBytes({.name = "Zed", .calls = 7}).substr(0, 55);
+  const std::string maryAgain = RecordBytes({.name = "Mary Jones",
+                                             .from = "Portland, OR",
+                                             .timeOfCall = "14:32",
+                                             .baud = 9600,
+                                             .calls = 3,
+                                             .minutes = 25,
+                                             .uploads = 2});
+  const struct {
+    const char* what;
+    std::string partial;
+    std::string expected;
+  } rows[] = {
+      {"the same caller", partialMary, kToday + kJohn + maryAgain},
+      {"another caller", partialOther, kToday + kJohn + kMary},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir_.Write("TALLYDAY.DAT", kToday + kJohn + row.partial);
+    Merge(Mary());
+    EXPECT_TRUE(SameBytes(row.expected, Dat()));
+  }
+}
+
+TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
+  const auto johnWith = [](CallerRecord r) {
+    r.name = "John Smith";
+    r.timeOfCall = "0915";
+    return RecordBytes(r);
+  };
+  const struct {
+    const char* what;
+    std::string before;
+    SessionRecord session;
+    bool emptied;
+  } rows[] = {
+      {"minutes added", kToday + johnWith({.calls = 1, .minutes = 32767}),
+       Today({.name = "John Smith", .timeOfCall = "1432", .minutes = 1}), false},
+      {"messages added", kToday + johnWith({.calls = 1, .messages = 32000}),
+       Today({.name = "John Smith", .timeOfCall = "1432", .messages = 1000}), false},
+      {"one call more", kToday + johnWith({.calls = 32767}),
+       Today({.name = "John Smith", .timeOfCall = "1432"}), false},
+      {"a new caller's minutes", kToday + kJohn,
+       Today({.name = "Mary Jones", .timeOfCall = "1432", .minutes = 32767.5}), false},
+      {"a new caller's downloads", kToday + kJohn,
+       Today({.name = "Mary Jones", .timeOfCall = "1432", .downloads = -32769}), false},
+      // The reset has happened; the caller is not added to the emptied file.
+      {"after a reset", kYesterday + kJohn,
+       Today({.name = "Mary Jones", .timeOfCall = "1432", .uploads = 40000}), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir_.Write("TALLYDAY.DAT", row.before);
+    Run run(*this, row.session);
+    EXPECT_EQ(CodeOf([&] { UpdateDailyDatabase(run.state); }), platform::kOverflow);
+    EXPECT_EQ(run.state.currentPath, DatPath());
+    run.state.database.reset();
+    EXPECT_TRUE(SameBytes(row.emptied ? "" : row.before, Dat()));
+  }
+}
+
+TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace) {
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
+  test::JournalFiles journal(files_);
+  Run run(*this, John(), &journal);
+  UpdateDailyDatabase(run.state);
+  WriteBulletin(run.state);
+  const std::vector<std::string> expected = {
+      "open TALLYDAY.DAT",
+      "lock TALLYDAY.DAT",
+      "read TALLYDAY.DAT",
+      "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
+      "read TALLYDAY.DAT",
+      "write TALLYDAY.DAT",
+      "write TALLYDAY.DAT",
+      "flush TALLYDAY.DAT",
+      "open BULLETIN.TXT replacement",
+      "read TALLYDAY.DAT",
+      "write BULLETIN.TXT",
+      "commit BULLETIN.TXT",
+      "close BULLETIN.TXT",
+      "close TALLYDAY.DAT",
+  };
+  EXPECT_EQ(journal.journal, expected);
+}
+
+TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
+  std::string day = kToday;
+  for (int i = 0; i < 3000; ++i) {
+    day += RecordBytes({.name = "Caller " + std::to_string(i), .timeOfCall = "0800", .calls = 1});
+  }
+  dir_.Write("TALLYDAY.DAT", day);
+  test::JournalFiles journal(files_);
+  Run run(*this, John(), &journal);
+  UpdateDailyDatabase(run.state);
+  const auto reads =
+      std::count(journal.journal.begin(), journal.journal.end(), std::string("read TALLYDAY.DAT"));
+  EXPECT_LE(reads, 6);
+  EXPECT_EQ(ReadCallers(*run.state.database).size(), 3001u);
+  run.state.database.reset();
+  EXPECT_TRUE(SameBytes(day + kJohn, Dat()));
+}
+
+}  // namespace
+}  // namespace tally
