@@ -41,7 +41,8 @@ std::string_view TrimLeadingBlanks(std::string_view line);
 
 // Reads a decimal number from the start of `text` as far as it goes; blanks, tabs and line feeds
 // are skipped anywhere. Sign, digits, one decimal point, exponent E or D; "&H" hexadecimal and "&O"
-// octal whole numbers. Text that does not begin with a number gives 0.
+// octal whole numbers. Text that does not begin with a number gives 0; a number beyond the range
+// of a double throws Failure(kOverflow).
 double ReadNumber(std::string_view text);
 
 // Rounds to the nearest whole number, halves to even; outside the type's range throws
