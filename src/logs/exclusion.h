@@ -11,10 +11,13 @@
 namespace tally {
 
 // The first item of the file's bytes: blanks, tabs and line feeds before it skipped; a quoted item
-// runs to the next double quote; otherwise it ends at a comma or a line end and loses its trailing
-// blanks. Empty when the file names nobody.
+// runs to the next double quote; otherwise it ends at a comma, a CR, an LF or the end of the text
+// and loses its trailing blanks. An end-of-file mark (byte 26) ends the text. Empty when the file
+// names nobody.
 std::string ReadExclusionItem(std::string_view bytes);
 
+// Flow::EndRun when the first item, upper-cased, equals `name` (the full name) upper-cased; the
+// exclusion line is then on the screen. Reads only the blocks that the item spans.
 Flow CheckExclusion(RunState& state, std::string_view name);
 
 }  // namespace tally
