@@ -1,0 +1,29 @@
+# Sourced by tools/demo.sh inside a copy of this board, with $program set: replays the day of
+# the two nodes' activity logs, running the program after each call on the node that took it, in
+# the order the calls ended, as each node's logoff batch would.
+for log in ACTIVITY.00?; do mv "$log" "$log.FULL"; : > "$log"; done
+# Every second time line of a log closes a call: note where it ends, on which node, and when.
+calls=$(for full in ACTIVITY.00?.FULL; do
+  awk -v file="${full%.FULL}" 'BEGIN { RS = "\r\n" }
+    { offset += length($0) + 2 }
+    substr($0, 3, 1) == ":" {
+      if (++times % 2 == 1) { n = split($0, word, " "); split(word[n], d, "/"); day = "20" d[3] "-" d[1] "-" d[2] }
+      else print day, substr($0, 1, 5), file, offset
+    }' "$full"
+done | sort)
+last=$(printf '%s\n' "$calls" | tail -n 1)
+while read -r day time log size; do
+  head -c "$size" "$log.FULL" > "$log"
+  node=${log##*.}
+  if [ "$day $time $log $size" = "$last" ]; then
+    faketime -f "$day $time:30" "$program" "$PWD" "$PWD/ACTIVITY.${node#0}"
+    echo
+  else
+    echo "── node ${node#00}, after the call that ended $day $time ──"
+    faketime -f "$day $time:30" "$program" "$PWD" "$PWD/ACTIVITY.${node#0}" | cat
+  fi
+done <<< "$calls"
+
+echo
+echo "── the bulletin $PWD/WHOTODAY.BBS (code page 437 shown as UTF-8, colour codes as written) ──"
+iconv -f CP437 -t UTF-8 WHOTODAY.BBS | tr -d '\r'
