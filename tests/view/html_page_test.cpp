@@ -58,7 +58,7 @@ TEST(HtmlPageTest, WholePageIsEscapedAndSelfContained) {
       "<title>Tom &amp; Jerry&#39;s &quot;&lt;BBS&gt;&quot;</title>\n<style>\n"
       "body{margin:0;padding:16px;background:#000000;color:#aaaaaa}\n"
       "pre{margin:0 0 16px 0;font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,"
-      "\"Courier New\",monospace;font-size:16px;line-height:1.2}\n";
+      "\"Courier New\",monospace;font-size:16px;line-height:1.15}\n";
   for (int colour = 0; colour < 16; ++colour) {
     expected += ".f" + std::to_string(colour) + "{color:" + kPalette[colour] + "}\n";
   }
