@@ -1,0 +1,21 @@
+#include <windows.h>
+
+#include "platform/clock.h"
+
+namespace tally::platform {
+
+LocalTime SystemClock::Now() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  LocalTime time;
+  time.year = local.wYear;
+  time.month = local.wMonth;
+  time.day = local.wDay;
+  time.hour = local.wHour;
+  time.minute = local.wMinute;
+  time.second = local.wSecond;
+  time.weekday = local.wDayOfWeek + 1;  // Windows counts Sunday as 0
+  return time;
+}
+
+}  // namespace tally::platform

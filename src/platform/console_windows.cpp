@@ -1,0 +1,152 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "platform/ansi_screen.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/plain_screen.h"
+
+namespace tally::platform {
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+bool WindowHoldsTheScreen(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return false;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  return columns >= kScreenColumns && rows >= kScreenRows;
+}
+
+// A console without terminal sequences shows the glyphs of its code page and knows no UTF-8:
+// the screens' UTF-8 goes back to code page 437 on its way there, a line at a time, so that no
+// character is ever cut in two.
+class Cp437Buffer final : public std::streambuf {
+ public:
+  explicit Cp437Buffer(std::FILE* file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    utf8_ += traits_type::to_char_type(c);
+    if (c == '\n') Pass();
+    return c;
+  }
+
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    utf8_.append(text, static_cast<std::size_t>(count));
+    if (utf8_.find('\n') != std::string::npos) Pass();
+    return count;
+  }
+
+  int sync() override {
+    Pass();
+    return std::fflush(file_) == 0 ? 0 : -1;
+  }
+
+ private:
+  void Pass() {
+    const std::string bytes = Utf8ToCp437(utf8_);
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    utf8_.clear();
+  }
+
+  std::FILE* file_;
+  std::string utf8_;
+};
+
+// The system's console around the screen the run draws on. It puts the console into the state
+// the screen needs and puts it back as it was when the run finishes.
+class WindowsConsole final : public Console {
+ public:
+  WindowsConsole() {
+    output_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool outputIsConsole = IsConsole(output_);
+    const bool errorIsConsole = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+    // The screens write the line ends they mean; the C library must not add carriage returns.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (outputIsConsole || errorIsConsole) {
+      codePage_ = GetConsoleOutputCP();
+      codePageChanged_ = true;
+    }
+
+    bool terminalSequences = false;
+    if (outputIsConsole) {
+      GetConsoleMode(output_, &outputMode_);
+      outputModeChanged_ = true;
+      terminalSequences =
+          SetConsoleMode(output_, outputMode_ | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+      // Lines go out whole; the screens flush at every line end.
+      std::setvbuf(stdout, nullptr, _IOFBF, 1 << 14);
+    }
+    // The console is UTF-8 wherever it takes terminal sequences, or shows only standard error.
+    const bool utf8 = terminalSequences || !outputIsConsole;
+    if (codePageChanged_ && !(utf8 && SetConsoleOutputCP(CP_UTF8))) {
+      SetConsoleOutputCP(437);
+      if (outputIsConsole) out_ = &outCp437_;
+      if (errorIsConsole) err_ = &errCp437_;
+    }
+
+    if (terminalSequences && WindowHoldsTheScreen(output_)) {
+      screen_ = std::make_unique<AnsiScreen>(*out_, *err_);
+    } else {
+      screen_ = std::make_unique<PlainScreen>(*out_, *err_);
+    }
+  }
+
+  ~WindowsConsole() override { Restore(); }
+
+  void Clear() override { screen_->Clear(); }
+  void MoveTo(int row, int column) override { screen_->MoveTo(row, column); }
+  void Write(std::string_view cp437, int colour) override { screen_->Write(cp437, colour); }
+  void EndLine() override { screen_->EndLine(); }
+  void Finish() override {
+    screen_->Finish();
+    Restore();
+  }
+  void WriteStandardError(std::string_view cp437) override { screen_->WriteStandardError(cp437); }
+
+ private:
+  void Restore() {
+    out_->flush();
+    err_->flush();
+    if (outputModeChanged_) SetConsoleMode(output_, outputMode_);
+    if (codePageChanged_) SetConsoleOutputCP(codePage_);
+    outputModeChanged_ = false;
+    codePageChanged_ = false;
+  }
+
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+  DWORD outputMode_ = 0;
+  bool outputModeChanged_ = false;
+  UINT codePage_ = 0;
+  bool codePageChanged_ = false;
+  Cp437Buffer outBuffer_{stdout};
+  Cp437Buffer errBuffer_{stderr};
+  std::ostream outCp437_{&outBuffer_};
+  std::ostream errCp437_{&errBuffer_};
+  std::ostream* out_ = &std::cout;
+  std::ostream* err_ = &std::cerr;
+  std::unique_ptr<Console> screen_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> OpenSystemConsole() {
+  return std::make_unique<WindowsConsole>();
+}
+
+}  // namespace tally::platform

@@ -1,0 +1,309 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/error_codes.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace tally::platform {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Several nodes append to ERROR.LOG, which each opens unshared, and the board may be reading the
+// bulletin when a run replaces it. Both waits are short: a record must not be lost, but a run
+// must not hang behind a file that stays held.
+constexpr milliseconds kHeldFileWait{2000};
+constexpr milliseconds kRetryPause{10};
+
+// Lock() takes one byte far past any data the program writes, so the lock only keeps other
+// lockers out, as an advisory lock would; a byte range lock on the data itself would also stop
+// every read and write of another handle, the board's among them.
+constexpr DWORD kLockOffsetHigh = 0;
+constexpr DWORD kLockOffsetLow = 0x7FFFFFFF;
+
+[[noreturn]] void FailFromSystem(DWORD error, Opening opening = Opening::Existing) {
+  Fail(ErrorCodeFromSystem(static_cast<int>(error), opening));
+}
+
+[[noreturn]] void FailFromLastError() {
+  FailFromSystem(GetLastError());
+}
+
+// Paths are code page 437 text like everything else the run handles. Windows takes "\" and "/"
+// alike and finds names without regard to case by itself.
+std::wstring WidePath(const std::string& path) {
+  if (path.empty()) return {};
+  const UINT codePage = IsValidCodePage(437) ? 437 : CP_ACP;
+  const int size = static_cast<int>(path.size());
+  const int length = MultiByteToWideChar(codePage, 0, path.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, path.data(), size, wide.data(), length);
+  return wide;
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsHeld(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+[[noreturn]] void FailOpen(DWORD error, const std::wstring& path, Opening opening) {
+  // Windows refuses to open a folder as a file with "access denied"; the run reports that the
+  // name is not a file.
+  if (error == ERROR_ACCESS_DENIED && IsFolder(path)) Fail(kPathFileAccessError);
+  FailFromSystem(error, opening);
+}
+
+HANDLE Create(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+  return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+HANDLE OpenRecordsHandle(const std::wstring& path) {
+  DWORD firstError = 0;
+  for (const DWORD access :
+       {DWORD{GENERIC_READ | GENERIC_WRITE}, DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
+    const HANDLE handle = Create(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    const DWORD error = GetLastError();
+    if (firstError == 0) firstError = error;
+    if (error != ERROR_ACCESS_DENIED) break;
+  }
+  FailOpen(firstError, path, Opening::Creating);
+}
+
+// ERROR.LOG is opened unshared; another node appending its record holds it for a moment.
+HANDLE OpenAppendHandle(const std::wstring& path) {
+  const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
+  for (;;) {
+    const HANDLE handle =
+        Create(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, OPEN_ALWAYS);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= deadline) {
+      FailOpen(error, path, Opening::Creating);
+    }
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+// A negative offset is an invalid argument to the system; as an OVERLAPPED offset, all ones would
+// even mean the end of the file.
+void RejectNegative(std::int64_t offset) {
+  if (offset < 0) Fail(kPathFileAccessError);
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// One call moves at most this much, so a count always fits a DWORD.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+class SystemFile final : public File {
+ public:
+  SystemFile(HANDLE handle, milliseconds lockTimeout)
+      : handle_(handle), lockTimeout_(lockTimeout) {}
+  SystemFile(HANDLE handle, milliseconds lockTimeout, std::wstring temporaryPath,
+             std::wstring targetPath)
+      : handle_(handle),
+        lockTimeout_(lockTimeout),
+        temporaryPath_(std::move(temporaryPath)),
+        targetPath_(std::move(targetPath)) {}
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
+
+  ~SystemFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      // Windows frees the locks of a closed handle in its own time; the next node should not wait.
+      if (locked_) {
+        OVERLAPPED at = LockPosition();
+        UnlockFileEx(handle_, 0, 1, 0, &at);
+      }
+      CloseHandle(handle_);
+    }
+    if (!temporaryPath_.empty() && !committed_) DeleteFileW(temporaryPath_.c_str());
+  }
+
+  std::int64_t Size() override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_, &size)) FailFromLastError();
+    return size.QuadPart;
+  }
+
+  std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
+    RejectNegative(offset);
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
+      DWORD count = 0;
+      if (!ReadFile(handle_, data + done, static_cast<DWORD>(std::min(size - done, kMaxChunk)),
+                    &count, &at)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) break;
+        FailFromSystem(error);
+      }
+      if (count == 0) break;
+      done += count;
+    }
+    return done;
+  }
+
+  void WriteAt(std::int64_t offset, std::string_view bytes) override {
+    RejectNegative(offset);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
+      done += Write(bytes.substr(done), at);
+    }
+  }
+
+  void Append(std::string_view bytes) override {
+    // One write for the whole text, so that records appended by several nodes at once do not
+    // interleave; only a short write continues with a second one. An offset of all ones writes
+    // at the end of the file whatever the handle's access.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      OVERLAPPED atEnd{};
+      atEnd.Offset = 0xFFFFFFFF;
+      atEnd.OffsetHigh = 0xFFFFFFFF;
+      done += Write(bytes.substr(done), atEnd);
+    }
+  }
+
+  void Truncate(std::int64_t size) override {
+    LARGE_INTEGER position;
+    position.QuadPart = size;
+    if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      FailFromLastError();
+    }
+  }
+
+  void Flush() override {
+    if (FlushFileBuffers(handle_)) return;
+    const DWORD error = GetLastError();
+    // A console or a pipe has nothing to make durable.
+    if (error != ERROR_INVALID_HANDLE && error != ERROR_INVALID_FUNCTION) FailFromSystem(error);
+  }
+
+  void Lock() override {
+    const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
+    for (;;) {
+      OVERLAPPED at = LockPosition();
+      if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        locked_ = true;
+        return;
+      }
+      const DWORD error = GetLastError();
+      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) FailFromSystem(error);
+      if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
+      std::this_thread::sleep_for(kRetryPause);
+    }
+  }
+
+  // The new bulletin goes in place whole or not at all. While another program holds the old one
+  // open without sharing its deletion, Windows refuses to replace it; the commit tries again for
+  // a short while and then gives up with "permission denied", removing the new file: the old
+  // bulletin stays as it was, and the next run writes the day's callers again from TALLYDAY.DAT.
+  void CommitReplacement() override {
+    if (temporaryPath_.empty() || committed_) Fail(kPathFileAccessError);
+    Flush();
+    // The new file is opened unshared; it cannot be renamed while this handle is open.
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
+    for (;;) {
+      if (MoveFileExW(temporaryPath_.c_str(), targetPath_.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        committed_ = true;
+        return;
+      }
+      const DWORD error = GetLastError();
+      if (!IsHeld(error) || std::chrono::steady_clock::now() >= deadline) {
+        FailFromSystem(error);  // the destructor removes the new file
+      }
+      std::this_thread::sleep_for(kRetryPause);
+    }
+  }
+
+ private:
+  static OVERLAPPED LockPosition() {
+    OVERLAPPED at{};
+    at.Offset = kLockOffsetLow;
+    at.OffsetHigh = kLockOffsetHigh;
+    return at;
+  }
+
+  // The bytes one WriteFile took, or its failure. A write that takes nothing has met a full disk.
+  std::size_t Write(std::string_view bytes, OVERLAPPED& at) {
+    DWORD count = 0;
+    if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxChunk)),
+                   &count, &at)) {
+      FailFromLastError();
+    }
+    if (count == 0) Fail(kDiskFull);
+    return count;
+  }
+
+  HANDLE handle_;
+  milliseconds lockTimeout_;
+  std::wstring temporaryPath_;  // a replacement's new file; empty for every other file
+  std::wstring targetPath_;
+  bool committed_ = false;
+  bool locked_ = false;
+};
+
+std::unique_ptr<File> OpenReplacement(const std::wstring& target, milliseconds lockTimeout) {
+  // Refused now rather than at the rename, after the whole bulletin has been written.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(kPathFileAccessError);
+    if (attributes & FILE_ATTRIBUTE_READONLY) Fail(kPermissionDenied);
+  }
+  static std::atomic<unsigned> serial{0};
+  for (;;) {
+    // Beside the target, so that the rename stays on one volume.
+    std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(++serial) + L".TMP";
+    const HANDLE handle = Create(temporary, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS) continue;  // left behind by an earlier process of the same id
+      FailOpen(error, temporary, Opening::Creating);
+    }
+    return std::make_unique<SystemFile>(handle, lockTimeout, std::move(temporary), target);
+  }
+}
+
+}  // namespace
+
+SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {}
+
+std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) {
+  const std::wstring wide = WidePath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  switch (mode) {
+    case OpenMode::ReadShared:
+      handle = Create(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      OPEN_EXISTING);
+      if (handle == INVALID_HANDLE_VALUE) FailOpen(GetLastError(), wide, Opening::Existing);
+      break;
+    case OpenMode::Records: handle = OpenRecordsHandle(wide); break;
+    case OpenMode::Append: handle = OpenAppendHandle(wide); break;
+    case OpenMode::Replacement: return OpenReplacement(wide, lockTimeout_);
+  }
+  return std::make_unique<SystemFile>(handle, lockTimeout_);
+}
+
+}  // namespace tally::platform

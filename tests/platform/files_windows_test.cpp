@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace tally::platform {
+namespace {
+
+using std::chrono::milliseconds;
+using test::TempDir;
+
+int FailureCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.code();
+  }
+  return 0;
+}
+
+std::string ReadAll(File& file) {
+  std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+  bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+int FilesIn(const TempDir& dir) {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++count;
+  }
+  return count;
+}
+
+class FilesWindowsTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  SystemFiles files_{milliseconds(200)};
+};
+
+TEST_F(FilesWindowsTest, SharedReadersSeeWritesOfARecordsOpen) {
+  auto records = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::Records);
+  records->WriteAt(0, "first");
+  auto reader = files_.Open(dir_.File("tallyday.dat"), OpenMode::ReadShared);
+  records->WriteAt(5, " second");
+  EXPECT_EQ(ReadAll(*reader), "first second");
+  // A second records open of the same file, as another node makes, is allowed too.
+  auto other = files_.Open(dir_.File("TallyDay.Dat"), OpenMode::Records);
+  other->Append("!");
+  EXPECT_EQ(ReadAll(*reader), "first second!");
+}
+
+TEST_F(FilesWindowsTest, AppendHoldsTheFileAlone) {
+  const std::string log = dir_.File("ERROR.LOG");
+  auto first = files_.Open(log, OpenMode::Append);
+  first->Append("one\r\n");
+  // Nobody else opens it meanwhile, not even to read.
+  EXPECT_EQ(FailureCode([&] { files_.Open(log, OpenMode::ReadShared); }), kPermissionDenied);
+  // A second node's record waits for the first node to let go and is not lost.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    first.reset();
+  });
+  auto second = files_.Open(log, OpenMode::Append);
+  releaser.join();
+  second->Append("two\r\n");
+  second.reset();
+  EXPECT_EQ(dir_.Read("ERROR.LOG"), "one\r\ntwo\r\n");
+}
+
+TEST_F(FilesWindowsTest, AppendGivesUpOnAFileHeldTooLong) {
+  const std::string log = dir_.File("ERROR.LOG");
+  auto holder = files_.Open(log, OpenMode::Append);
+  EXPECT_EQ(FailureCode([&] { files_.Open(log, OpenMode::Append); }), kPermissionDenied);
+}
+
+TEST_F(FilesWindowsTest, LockOfASecondOpenWaitsForTheFirst) {
+  const std::string path = dir_.File("TALLYDAY.DAT");
+  auto first = files_.Open(path, OpenMode::Records);
+  first->Lock();
+  auto second = files_.Open(path, OpenMode::Records);
+  EXPECT_EQ(FailureCode([&] { second->Lock(); }), kPermissionDenied);
+  // The lock keeps out lockers only: the data stays readable and writable through other opens.
+  second->WriteAt(0, "data");
+  EXPECT_EQ(ReadAll(*first), "data");
+
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    first.reset();
+  });
+  SystemFiles patient(milliseconds(5000));
+  auto third = patient.Open(path, OpenMode::Records);
+  EXPECT_EQ(FailureCode([&] { third->Lock(); }), 0);
+  releaser.join();
+}
+
+TEST_F(FilesWindowsTest, ReplacementOfAHeldBulletinLeavesTheOldOneWhole) {
+  dir_.Write("WHOCALL.TXT", "old bulletin");
+  const std::string bulletin = dir_.File("WHOCALL.TXT");
+  // The board reading the bulletin, sharing reads and writes but not its deletion.
+  auto board = files_.Open(bulletin, OpenMode::Records);
+  auto replacement = files_.Open(bulletin, OpenMode::Replacement);
+  replacement->Append("new bulletin");
+  EXPECT_EQ(FailureCode([&] { replacement->CommitReplacement(); }), kPermissionDenied);
+  replacement.reset();
+  board.reset();
+  EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "old bulletin");
+  EXPECT_EQ(FilesIn(dir_), 1) << "the new file was left behind";
+}
+
+TEST_F(FilesWindowsTest, ReplacementWaitsBrieflyForTheBoardToLetGo) {
+  dir_.Write("WHOCALL.TXT", "old bulletin");
+  const std::string bulletin = dir_.File("WHOCALL.TXT");
+  auto board = files_.Open(bulletin, OpenMode::ReadShared);
+  auto holder = files_.Open(bulletin, OpenMode::Records);
+  auto replacement = files_.Open(bulletin, OpenMode::Replacement);
+  replacement->Append("new bulletin");
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    holder.reset();
+    board.reset();
+  });
+  EXPECT_EQ(FailureCode([&] { replacement->CommitReplacement(); }), 0);
+  releaser.join();
+  EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "new bulletin");
+  EXPECT_EQ(FilesIn(dir_), 1);
+}
+
+TEST_F(FilesWindowsTest, OpensFailWithTheProgramsCodes) {
+  dir_.Write("TALLYDAY.CFG", "x");
+  std::filesystem::create_directory(dir_.path() / "FOLDER");
+  const struct {
+    std::string path;
+    OpenMode mode;
+    int code;
+  } rows[] = {
+      {dir_.File("MISSING.CFG"), OpenMode::ReadShared, kFileNotFound},
+      {dir_.File("NOWHERE\\TALLYDAY.CFG"), OpenMode::ReadShared, kPathNotFound},
+      {dir_.File("NOWHERE/ERROR.LOG"), OpenMode::Append, kPathNotFound},
+      {dir_.File("NOWHERE\\TALLYDAY.DAT"), OpenMode::Records, kPathNotFound},
+      {dir_.File("NOWHERE\\WHOCALL.TXT"), OpenMode::Replacement, kPathNotFound},
+      {dir_.File("FOLDER"), OpenMode::ReadShared, kPathFileAccessError},
+      {dir_.File("FOLDER"), OpenMode::Records, kPathFileAccessError},
+      {dir_.File("FOLDER"), OpenMode::Replacement, kPathFileAccessError},
+      {dir_.File("BAD<NAME>.CFG"), OpenMode::ReadShared, kBadFileName},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(FailureCode([&] { files_.Open(row.path, row.mode); }), row.code);
+  }
+}
+
+TEST_F(FilesWindowsTest, PathsAreCodePage437) {
+  // "MÜLLER" with Ü as its code page 437 byte, 9A. The folder's name is plain ASCII.
+  auto created = files_.Open(dir_.path().string() + "\\M\x9ALLER.TXT", OpenMode::Records);
+  created->Append("x");
+  created.reset();
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / L"M\u00dcLLER.TXT"));
+}
+
+TEST_F(FilesWindowsTest, PositionsPastFourGigabytes) {
+  auto records = files_.Open(dir_.File("SPARSE.DAT"), OpenMode::Records);
+  records->WriteAt(0, "0123456789");
+  // Past 4 GiB by 7: a position cut to 32 bits would read "789".
+  const std::int64_t far = (std::int64_t{1} << 32) + 7;
+  records->Truncate(far + 3);
+  EXPECT_EQ(records->Size(), far + 3);
+  char bytes[5] = {'x', 'x', 'x', 'x', 'x'};
+  ASSERT_EQ(records->ReadAt(far, bytes, sizeof bytes), 3u);
+  EXPECT_EQ(std::string(bytes, 3), std::string(3, '\0'));
+  records->Truncate(10);
+  EXPECT_EQ(records->ReadAt(far, bytes, sizeof bytes), 0u);
+}
+
+}  // namespace
+}  // namespace tally::platform
