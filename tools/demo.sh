@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds TallyDay and runs it on a copy of a sample board, the way the board would: once after
-# every call of the sample's day, at the time that call ended. Then shows the bulletin it wrote.
+# every call of the sample's day, at the time that call ended. Then shows the bulletin it wrote as
+# the board shows it (in colour on a terminal).
 # Installs what a fresh Debian machine lacks. Usage: bash tools/demo.sh [pcboard|wildcat]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,6 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v faketime >/dev/null || need+=(faketime)
-command -v iconv >/dev/null || need+=(libc-bin)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -26,6 +26,7 @@ cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_STATIC=O
   -DTALLYDAY_TESTS=OFF >/dev/null
 cmake --build build/demo >/dev/null
 program="$root/build/demo/tallyday"
+viewer="$root/build/demo/tallyday-view"
 
 work="$root/build/demo-$board"
 rm -rf "$work"

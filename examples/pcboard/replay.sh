@@ -18,5 +18,5 @@ while read -r size day time; do
   fi
 done <<< "$calls"
 echo
-echo "── the bulletin $PWD/WHOTODAY (code page 437 shown as UTF-8, colour codes as written) ──"
-iconv -f CP437 -t UTF-8 WHOTODAY | tr -d '\r'
+echo "── the bulletin $PWD/WHOTODAY, as the board shows it to callers ──"
+"$viewer" WHOTODAY

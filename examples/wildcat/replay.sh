@@ -25,5 +25,5 @@ while read -r day time log size; do
 done <<< "$calls"
 
 echo
-echo "── the bulletin $PWD/WHOTODAY.BBS (code page 437 shown as UTF-8, colour codes as written) ──"
-iconv -f CP437 -t UTF-8 WHOTODAY.BBS | tr -d '\r'
+echo "── the bulletin $PWD/WHOTODAY.BBS, as the board shows it to callers ──"
+"$viewer" WHOTODAY.BBS
