@@ -87,8 +87,11 @@ class WindowsConsole final : public Console {
     if (outputIsConsole) {
       GetConsoleMode(output_, &outputMode_);
       outputModeChanged_ = true;
-      terminalSequences =
-          SetConsoleMode(output_, outputMode_ | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+      // Without the delayed wrap, a character in the last column moves the cursor on at once,
+      // and at the window's last row scrolls it.
+      terminalSequences = SetConsoleMode(output_, outputMode_ | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                                      DISABLE_NEWLINE_AUTO_RETURN) ||
+                          SetConsoleMode(output_, outputMode_ | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
       // Lines go out whole; the screens flush at every line end.
       std::setvbuf(stdout, nullptr, _IOFBF, 1 << 14);
     }
