@@ -88,7 +88,7 @@ TEST_F(ExclusionTest, ShowsTheExclusionLineWithTheNameAsTheLogGaveIt) {
 
 TEST_F(ExclusionTest, ReadsOnlyTheBlocksOfTheFirstItem) {
   const std::string rest(1 << 20, 'X');
-  for (const std::string file : {"JOHN DOE\r\n" + rest, rest}) {
+  for (const std::string& file : {"JOHN DOE\r\n" + rest, rest}) {
     files_.reads.clear();
     WriteExclusion(file);
     EXPECT_EQ(CheckExclusion(state_, "JOHN DOE"), file == rest ? Flow::Continue : Flow::EndRun);

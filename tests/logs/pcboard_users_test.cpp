@@ -1,0 +1,84 @@
+#include "logs/pcboard_users.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/log_builders.h"
+#include "support/run_fixture.h"
+
+namespace tally {
+namespace {
+
+using test::UserRecord;
+
+class PcboardUsersTest : public test::RunFixture {
+ protected:
+  PcboardUsersTest() { Caller("John Doe"); }
+
+  void Caller(std::string_view name) {
+    state_.session.name = name;
+    FinishSessionRecord(state_.session);
+    state_.session.from = "DALLAS, TX";
+  }
+};
+
+TEST_F(PcboardUsersTest, TakesTheCityOfTheFirstRecordWithTheName) {
+  const std::string mary = UserRecord("MARY ROE", "TULSA, OK");
+  const std::string jane = UserRecord("JANE ROE", "AUSTIN, TX");
+  const struct {
+    std::string what;
+    std::string file;
+    std::string expected;
+  } rows[] = {
+      {"record 3", mary + jane + UserRecord("JOHN DOE", "PLANO, TX") + jane,
+       "PLANO, TX               "},
+      {"absent", mary + jane, "DALLAS, TX"},
+      {"lower record of two",
+       mary + UserRecord("JOHN DOE", "WACO, TX") + jane + UserRecord("JOHN DOE", "PLANO, TX"),
+       "WACO, TX                "},
+      {"stored in lower case", UserRecord("john doe", "PLANO, TX"), "PLANO, TX               "},
+      {"name not blank-padded", "JOHN DOE" + std::string(13, '\0') + jane.substr(21), "DALLAS, TX"},
+      {"short last record", mary + UserRecord("JOHN DOE", "PLANO, TX").substr(0, 399),
+       "DALLAS, TX"},
+      {"empty", "", "DALLAS, TX"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    state_.session.from = "DALLAS, TX";
+    WriteUsers(row.file);
+    LookUpPcboardUser(state_);
+    EXPECT_EQ(state_.session.from, row.expected);
+    EXPECT_NE(state_.boardFile, nullptr);
+    state_.boardFile.reset();
+  }
+}
+
+TEST_F(PcboardUsersTest, CreatesAMissingFileAndLeavesItOpen) {
+  state_.statusRow = 10;
+  LookUpPcboardUser(state_);
+  EXPECT_EQ(screen_.Text(10, 3), "  \xFE Reading PCBoard's UserFile...");
+  EXPECT_EQ(state_.statusRow, 11);
+  EXPECT_EQ(state_.currentPath, state_.config.userFilePath);
+  EXPECT_EQ(state_.session.from, "DALLAS, TX");
+  ASSERT_NE(state_.boardFile, nullptr);
+  EXPECT_EQ(state_.boardFile->Size(), 0);
+  EXPECT_EQ(std::filesystem::file_size(state_.config.userFilePath), 0u);
+}
+
+TEST_F(PcboardUsersTest, ScansALargeFileInBlocks) {
+  // 20,000 users, the caller last: 8 MB read in blocks of whole records.
+  std::string file;
+  for (int user = 1; user < 20000; ++user) {
+    file += UserRecord("USER " + std::to_string(user), "SOMEWHERE");
+  }
+  file += UserRecord("JOHN DOE", "PLANO, TX");
+  WriteUsers(file);
+  LookUpPcboardUser(state_);
+  EXPECT_EQ(state_.session.from, "PLANO, TX               ");
+  EXPECT_LE(files_.reads["USERS"], 130);
+}
+
+}  // namespace
+}  // namespace tally
