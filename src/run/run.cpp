@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "daily/bulletin.h"
+#include "daily/daily_database.h"
+#include "logs/pcboard_log.h"
+#include "logs/wildcat_log.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
 #include "run/command_line.h"
@@ -32,6 +36,17 @@ void RunSteps(RunState& state, std::string_view rawTail) {
   state.config = ReadConfig(state);
   ShowStatus(state, " Reading CallerLog Information...");
   state.session.sessionFound = 0;
+
+  Flow flow;
+  if (IsWildcat(state.config)) {
+    state.logPath = WidenLogExtension(state.logPath);
+    flow = AnalyzeWildcatLog(state);
+  } else {
+    flow = AnalyzePcboardLog(state);
+  }
+  if (flow == Flow::EndRun) return;
+  UpdateDailyDatabase(state);
+  WriteBulletin(state);
 }
 
 // Every run ends here: files closed, cursor at row 24, column 1.
