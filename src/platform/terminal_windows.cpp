@@ -29,8 +29,9 @@ bool RunsAsSuperUser() {
 }
 
 int RunShellCommand(const std::string& commandLine) {
-  // cmd.exe hands back the command's exit code itself.
-  return std::system(commandLine.c_str());
+  // cmd.exe hands back the command's exit code itself. Its /c drops the first and the last
+  // double quote of a line that holds more than two, so the line goes in one more pair.
+  return std::system(("\"" + commandLine + "\"").c_str());
 }
 
 }  // namespace tally::platform

@@ -7,6 +7,9 @@
 #include <regex>
 #include <string>
 
+#include "logs/upper_case.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
 #include "support/temp_dir.h"
 
 namespace tally {
@@ -21,7 +24,7 @@ struct Result {
 Result RunProgram(const test::TempDir& dir, const std::string& arguments) {
   const std::string command = std::string("\"") + TALLYDAY_BINARY + "\" " + arguments + " > \"" +
                               dir.File("out.txt") + "\" 2> \"" + dir.File("err.txt") + "\"";
-  const int status = std::system(command.c_str());
+  const int status = platform::RunShellCommand(command);
   return {status, dir.Read("out.txt"), dir.Read("err.txt")};
 }
 
@@ -54,9 +57,14 @@ TEST(ProgramTest, UsageThroughAPipeIsPlainText) {
 TEST(ProgramTest, MissingConfigurationEndsWithItsRecordAndStatusZero) {
   test::TempDir dir;
   const std::string home = dir.path().string();
-  const Result result = RunProgram(dir, "\"" + home + "\" \"" + home + "/CALLER\"");
+  const Result result = RunProgram(dir, home + " " + home + "/CALLER");
   EXPECT_EQ(result.status, 0);
-  const std::string message = "File " + home + "/TALLYDAY.CFG not found";
+  // The run names the file as this system writes paths, upper-cased where the command line is.
+  const std::string message =
+      "File " +
+      platform::HomeFile(platform::CommandLineIsUpperCased() ? UpperCase(home) : home,
+                         "TALLYDAY.CFG") +
+      " not found";
   EXPECT_EQ(result.out, "TallyDay v2.00\n■ Error:  " + message + "\n");
   const std::string log = dir.Read("ERROR.LOG");
   const std::regex record(

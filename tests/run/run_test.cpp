@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "logs/upper_case.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/fixed_clock.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
@@ -28,6 +30,10 @@ class RunTest : public ::testing::Test {
     return tally::Run(tail, platform);
   }
   std::string Home() const { return dir_.path().string(); }
+  // The path of `name` in `home` as the run names it: upper-cased where the command line is.
+  static std::string Shown(const std::string& home, std::string_view name) {
+    return platform::HomeFile(platform::CommandLineIsUpperCased() ? UpperCase(home) : home, name);
+  }
   // The text inside the frame on `row`, from column 3, trailing blanks dropped.
   std::string Line(int row) const {
     std::string text = screen_.Row(row).substr(2, 77);
@@ -106,7 +112,7 @@ TEST_F(RunTest, UsageScreenWhenTheTailHasNoBlank) {
 
 TEST_F(RunTest, MissingConfigurationIsShownAndLogged) {
   EXPECT_EQ(RunWith(Home() + " " + Home() + "/CALLER"), 0);
-  const std::string message = "File " + Home() + "/TALLYDAY.CFG not found";
+  const std::string message = "File " + Shown(Home(), "TALLYDAY.CFG") + " not found";
   EXPECT_EQ(Line(9), "  \xFE Error:  " + message);
   EXPECT_EQ(screen_.ColourAt(9, 3), 12);
   EXPECT_EQ(screen_.ColourAt(9, 5), 12);
@@ -131,8 +137,9 @@ TEST_F(RunTest, ErrorRecordsAreAppended) {
 TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
   const std::string home = Home() + "/NOWHERE";
   RunWith(home + " " + home + "/CALLER");
-  const std::string message = "Path Not Found:  " + home + "/TALLYDAY.CFG";
-  EXPECT_EQ(Line(9), "  \xFE Error:  " + message);
+  const std::string message = "Path Not Found:  " + Shown(home, "TALLYDAY.CFG");
+  // A long temporary folder (Windows') runs past the frame; the record has the whole message.
+  EXPECT_EQ(Line(9), ("  \xFE Error:  " + message).substr(0, 77));
   EXPECT_EQ(screen_.standardError(),
             kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 76\r\n" + message + "\r\n");
   EXPECT_FALSE(std::filesystem::exists(home));
@@ -157,7 +164,7 @@ TEST_F(RunTest, FirstStatusLineAfterTheConfiguration) {
 TEST_F(RunTest, LongStatusTextWrapsPastTheFrame) {
   const std::string home = Home() + "/" + std::string(150, 'D');
   RunWith(home + " CALLER");
-  const std::string line = "  \xFE Error:  Path Not Found:  " + home + "/TALLYDAY.CFG";
+  const std::string line = "  \xFE Error:  Path Not Found:  " + Shown(home, "TALLYDAY.CFG");
   EXPECT_EQ(screen_.Row(9).substr(2), line.substr(0, 78));
   EXPECT_EQ(screen_.Text(10), line.substr(78, 80));
 }
