@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -131,6 +132,41 @@ TEST_F(FilesWindowsTest, ReplacementWaitsBrieflyForTheBoardToLetGo) {
   releaser.join();
   EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "new bulletin");
   EXPECT_EQ(FilesIn(dir_), 1);
+}
+
+void SetReadOnly(const std::filesystem::path& path, bool readOnly) {
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_write,
+      readOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+}
+
+TEST_F(FilesWindowsTest, ReadOnlyBulletinIsRefusedBeforeAnythingIsWritten) {
+  dir_.Write("WHOCALL.TXT", "old bulletin");
+  SetReadOnly(dir_.path() / "WHOCALL.TXT", true);
+  EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("WHOCALL.TXT"), OpenMode::Replacement); }),
+            kPermissionDenied);
+  SetReadOnly(dir_.path() / "WHOCALL.TXT", false);
+  EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "old bulletin");
+  EXPECT_EQ(FilesIn(dir_), 1);
+}
+
+TEST_F(FilesWindowsTest, ReadOnlyRecordsAreReadButNotWritten) {
+  dir_.Write("USERS", "JOHN DOE");
+  SetReadOnly(dir_.path() / "USERS", true);
+  if (std::ofstream(dir_.path() / "USERS", std::ios::app)) {
+    SetReadOnly(dir_.path() / "USERS", false);
+    GTEST_SKIP() << "this system lets a read-only file be written (Wine run as root)";
+  }
+  {
+    // Records falls back to reading alone, as the user file of a write-protected board needs.
+    auto users = files_.Open(dir_.File("USERS"), OpenMode::Records);
+    EXPECT_EQ(ReadAll(*users), "JOHN DOE");
+    EXPECT_EQ(FailureCode([&] { users->WriteAt(0, "X"); }), kPermissionDenied);
+  }
+  EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("USERS"), OpenMode::Append); }),
+            kPermissionDenied);
+  SetReadOnly(dir_.path() / "USERS", false);
+  EXPECT_EQ(dir_.Read("USERS"), "JOHN DOE");
 }
 
 TEST_F(FilesWindowsTest, OpensFailWithTheProgramsCodes) {
