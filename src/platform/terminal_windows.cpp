@@ -15,6 +15,8 @@ bool StandardOutputIsTerminal() {
 
 void PrepareStandardOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
+  // Messages to standard error end their lines with LF as well, as on POSIX.
+  _setmode(_fileno(stderr), _O_BINARY);
   if (!StandardOutputIsTerminal()) return;
   SetConsoleOutputCP(CP_UTF8);
   const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
