@@ -1,7 +1,7 @@
 #pragma once
 // The PCBoard caller log, read backward in 64-byte lines from its end until the call that has just
-// ended is gathered. Fills state.session, checks the exclusion file, looks the caller up in the user
-// file (which it leaves open in state.boardFile) and returns; failures throw.
+// ended is gathered. Fills state.session, checks the exclusion file, looks the caller up in the
+// user file (which it leaves open in state.boardFile) and returns; failures throw.
 
 #include "run/run_state.h"
 

@@ -7,9 +7,9 @@ namespace tally::platform {
 
 struct LocalTime {
   int year = 0;
-  int month = 0;    // 1 to 12
-  int day = 0;      // 1 to 31
-  int hour = 0;     // 0 to 23
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;   // 0 to 23
   int minute = 0;
   int second = 0;
   int weekday = 0;  // 1 = Sunday to 7 = Saturday

@@ -1,3 +1,5 @@
+#include "platform/console.h"
+
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -5,7 +7,6 @@
 #include <iostream>
 
 #include "platform/ansi_screen.h"
-#include "platform/console.h"
 #include "platform/plain_screen.h"
 
 namespace tally::platform {

@@ -1,3 +1,5 @@
+#include "platform/console.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "platform/ansi_screen.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/plain_screen.h"
 

@@ -1,6 +1,7 @@
+#include "platform/error_codes.h"
+
 #include <cerrno>
 
-#include "platform/error_codes.h"
 #include "platform/failure.h"
 
 namespace tally::platform {

@@ -1,6 +1,7 @@
+#include "platform/error_codes.h"
+
 #include <windows.h>
 
-#include "platform/error_codes.h"
 #include "platform/failure.h"
 
 namespace tally::platform {

@@ -10,7 +10,7 @@ namespace tally::platform {
 enum ErrorCode : int {
   kInvalidArgument = 5,  // a negative length, a position below 1
   kOutOfMemory = 7,
-  kOverflow = 6,         // a number outside its whole-number type, a scan past column 32767
+  kOverflow = 6,  // a number outside its whole-number type, a scan past column 32767
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
   kDiskFull = 61,
@@ -34,6 +34,8 @@ class Failure : public std::exception {
   int code_;
 };
 
-[[noreturn]] inline void Fail(int code) { throw Failure(code); }
+[[noreturn]] inline void Fail(int code) {
+  throw Failure(code);
+}
 
 }  // namespace tally::platform

@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +15,6 @@
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 
 namespace tally::platform {
 

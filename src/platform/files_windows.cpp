@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 
 namespace tally::platform {
 

@@ -9,6 +9,8 @@ std::string HomeFile(std::string_view home, std::string_view name) {
   return path;
 }
 
-bool CommandLineIsUpperCased() { return false; }
+bool CommandLineIsUpperCased() {
+  return false;
+}
 
 }  // namespace tally::platform

@@ -1,9 +1,9 @@
+#include "platform/terminal.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include "platform/terminal.h"
 
 namespace tally::platform {
 

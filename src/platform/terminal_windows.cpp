@@ -1,11 +1,11 @@
+#include "platform/terminal.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/terminal.h"
 
 namespace tally::platform {
 

@@ -1,9 +1,10 @@
+#include "platform/error_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "platform/error_codes.h"
 #include "platform/failure.h"
 
 namespace tally::platform {

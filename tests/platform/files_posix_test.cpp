@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace tally::platform {

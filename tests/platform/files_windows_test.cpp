@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <thread>
 
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace tally::platform {
