@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds TallyDay and runs every test: the layering and format checks, the whole suite under
-# AddressSanitizer and UBSan, then the release build's suite. Installs what a fresh Debian
-# machine lacks. Usage: bash tools/test.sh
+# AddressSanitizer and UBSan, the Windows build's suite under Wine, then the release build's
+# suite. Installs what a fresh Debian machine lacks. Usage: bash tools/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -14,6 +14,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v clang-format >/dev/null || need+=(clang-format)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/lib/x86_64-linux-gnu/libc.a ] || [ -f /usr/lib/libc.a ] || need+=(libc6-dev)
+command -v chromium >/dev/null || need+=(chromium)  # renders tallyday-view's page in a test
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -36,6 +37,9 @@ echo "== the suite under AddressSanitizer and UBSan"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYDAY_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== the Windows build's suite under Wine"
+bash tools/windows-test.sh build/windows
 
 echo "== the release build's suite"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
