@@ -59,7 +59,8 @@ std::string PcboardTail() {
 
 std::string WildcatTail() {
   const std::string date = Today("%m/%d/%y");
-  std::string tail;
+  // The line end before the call closes the long line of the log's bulk.
+  std::string tail = "\r\n";
   for (const std::string& line :
        {std::string("14:02 Kate Morris [12] - Toronto, ON at 33600 on ") + date,
         std::string("   * FILE [1] DOWNLOADED TELIX322.ZIP"), std::string("   * COMMENT to sysop"),
