@@ -174,8 +174,9 @@ class SystemFile final : public File {
         if (errno == EINTR) continue;
         FailFromSystem();
       }
-      if (count == 0) break;
       done += static_cast<std::size_t>(count);
+      // A regular file reads short only at its end: no second call to learn that.
+      if (count == 0 || done < size) break;
     }
     return done;
   }
@@ -281,6 +282,20 @@ SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {
 }
 
 std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) {
+  // Nearly every name exists as written: one open settles it, and the case-blind search runs
+  // only when that open finds nothing.
+  if (mode != OpenMode::Replacement) {
+    std::string written = path;
+    std::replace(written.begin(), written.end(), '\\', '/');
+    const int flags = mode == OpenMode::ReadShared ? O_RDONLY
+                      : mode == OpenMode::Records  ? O_RDWR
+                                                   : O_WRONLY | O_APPEND;
+    const int descriptor = written.empty() ? -1 : OpenDescriptor(written, flags);
+    if (descriptor >= 0) {
+      RejectFolder(descriptor);
+      return std::make_unique<SystemFile>(descriptor, lockTimeout_);
+    }
+  }
   const std::string resolved = ResolvePath(path);
   int descriptor = -1;
   switch (mode) {
