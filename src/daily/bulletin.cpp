@@ -71,7 +71,8 @@ std::string Number(std::int64_t value) {
   return std::to_string(value);
 }
 
-// Names and places come from callers; an "@" or a control byte there could start a board code.
+// Names and places come from callers, and a damaged database can hold anything in the time of
+// call; an "@" or a control byte there could start a board code.
 std::string Neutralized(std::string_view cell) {
   std::string text(cell);
   for (char& c : text) {
@@ -149,7 +150,7 @@ std::string Heading(const Config& c, int timeMode) {
 std::string Row(const Config& c, int timeMode, const CallerRecord& r) {
   const std::string bar = c.frameColor + kVerticalBar;
   const std::string timeOrBaud =
-      timeMode == 1 ? FitText(r.timeOfCall, kTimeWidth) : SpeedCell(r.baud);
+      timeMode == 1 ? Neutralized(FitText(r.timeOfCall, kTimeWidth)) : SpeedCell(r.baud);
   return bar + c.nameColor + Neutralized(FitText(r.name, kNameWidth)) + bar + c.fromColor +
          Neutralized(FitText(r.from, kFromWidth)) + bar + c.timeOrBaudColor + timeOrBaud + bar +
          c.callsColor + RightAligned(Number(r.calls), 5) + bar + c.minutesColor +

@@ -410,6 +410,14 @@ TEST(BulletinLayoutTest, NumbersAreNeverCutOrWrapped) {
   }
 }
 
+// A damaged TALLYDAY.DAT can hold anything in the time of call, which /TIME shows.
+TEST(BulletinLayoutTest, TimeOfCallCarriesNoBoardCode) {
+  CallerRecord record{.name = "A", .from = "B", .timeOfCall = std::string("@X0C\0", 5)};
+  const auto lines = SplitLines(BuildBulletin(Config{}, 1, "", std::vector{record}));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[7].substr(44, 6), kBar + "?X0C?");
+}
+
 TEST_F(BulletinTest, CallerTextCarriesNoBoardCode) {
   config_ = Config{};
   config_.bulletinPath = dir_.File("BULLETIN.TXT");
