@@ -109,6 +109,11 @@ void UpdateDailyDatabase(RunState& state) {
     file->WriteAt(RecordOffset(found.number), EncodeCallerRecord(*record));
   }
   file->WriteAt(0, EncodeCallerRecord(DateHeader(state.today)));
+  // A partial record at the end of a damaged file is no caller: a new caller overwrites it, and
+  // when the caller stood before it, it is cut off, so the file is whole records again.
+  const std::int64_t size = file->Size();
+  const auto record = static_cast<std::int64_t>(kRecordSize);
+  if (size % record != 0) file->Truncate(size - size % record);
   file->Flush();
   state.database = std::move(file);
 }

@@ -175,7 +175,7 @@ TEST_F(DailyDatabaseTest, NoSessionOfTodayOpensNoFile) {
   }
 }
 
-TEST_F(DailyDatabaseTest, PartialRecordAtTheEndIsComparedAndOverwritten) {
+TEST_F(DailyDatabaseTest, PartialRecordAtTheEndIsComparedThenOverwrittenOrCut) {
   // 55 bytes, up to and with the minutes; the rest reads as zeros.
   const std::string partialMary = RecordBytes({.name = "Mary Jones",
                                                .from = "Old Town",
@@ -195,15 +195,27 @@ TEST_F(DailyDatabaseTest, PartialRecordAtTheEndIsComparedAndOverwritten) {
   const struct {
     const char* what;
     std::string partial;
+    SessionRecord session;
     std::string expected;
   } rows[] = {
-      {"the same caller", partialMary, kToday + kJohn + maryAgain},
-      {"another caller", partialOther, kToday + kJohn + kMary},
+      {"the same caller", partialMary, Mary(), kToday + kJohn + maryAgain},
+      {"another caller", partialOther, Mary(), kToday + kJohn + kMary},
+      // Found before it, counted already or not: the partial record is cut off.
+      {"a caller before it", partialOther, John(), kToday + kJohn},
+      {"a caller before it, called again", partialOther,
+       Today({.name = "John Smith", .timeOfCall = "1500", .minutes = 1}),
+       kToday + RecordBytes({.name = "John Smith",
+                             .timeOfCall = "1500",
+                             .calls = 2,
+                             .minutes = 48,
+                             .messages = 3,
+                             .downloads = 4,
+                             .carrierDropped = 1})},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     dir_.Write("TALLYDAY.DAT", kToday + kJohn + row.partial);
-    Merge(Mary());
+    Merge(row.session);
     EXPECT_TRUE(SameBytes(row.expected, Dat()));
   }
 }
