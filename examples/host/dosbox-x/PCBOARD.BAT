@@ -1,0 +1,4 @@
+REM TallyDay for a PCBoard node in DOSBox-X on a Windows host: add this line to the node's
+REM $$LOGOFF.BAT. START runs tallyday.exe on Windows and waits for it (see dosbox-x.conf here).
+REM The paths are Windows paths, as Windows names the folders, not DOSBox-X's drive letters.
+START C:\TALLYDAY\TALLYDAY.EXE C:\BBS\TALLYDAY C:\BBS\PCB\MAIN\CALLER%PCBNODE%
