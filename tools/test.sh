@@ -15,6 +15,7 @@ command -v clang-format >/dev/null || need+=(clang-format)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/lib/x86_64-linux-gnu/libc.a ] || [ -f /usr/lib/libc.a ] || need+=(libc6-dev)
 command -v chromium >/dev/null || need+=(chromium)  # renders tallyday-view's page in a test
+command -v systemd-analyze >/dev/null || need+=(systemd)  # checks the shipped units
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
