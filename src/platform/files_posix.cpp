@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/error_codes.h"
@@ -182,11 +184,20 @@ class SystemFile final : public File {
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
+    const std::int64_t oldSize = Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t count = pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-      done += Written(count);
+      if (count > 0) {
+        done += static_cast<std::size_t>(count);
+      } else if (count == 0 || errno != EINTR) {
+        // A full disk can take part of a record past the old end: it goes again, so the file
+        // holds the whole write or none of it. Writes inside the file need no new space.
+        const int error = count == 0 ? ENOSPC : errno;
+        if (done > 0 && Size() > oldSize) ftruncate(descriptor_, static_cast<off_t>(oldSize));
+        Fail(ErrorCodeFromSystem(error));
+      }
     }
   }
 
@@ -253,10 +264,50 @@ class SystemFile final : public File {
   bool committed_ = false;
 };
 
+// "<target name>.<process id>-<number>.TMP": the name OpenReplacement gives a new file.
+bool IsReplacementName(std::string_view name, std::string_view target) {
+  if (!name.starts_with(target) || !name.ends_with(".TMP")) return false;
+  name = name.substr(target.size(), name.size() - target.size() - 4);
+  const std::size_t hyphen = name.find('-');
+  const auto digits = [](std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return name.starts_with('.') && hyphen != std::string_view::npos &&
+         digits(name.substr(1, hyphen - 1)) && digits(name.substr(hyphen + 1));
+}
+
+// Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its
+// replacement from the moment it creates it until it is renamed or removed, so one that can be
+// locked has no living owner; and it must not have been written for a minute, which covers the
+// instant between creating and locking and a file system whose locks other machines do not see.
+void RemoveStaleReplacements(const std::string& target) {
+  const std::string folder = ParentFolder(target);
+  const std::size_t slash = target.find_last_of('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(listing)) {
+    if (!IsReplacementName(entry->d_name, name)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    const int descriptor = OpenDescriptor(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) continue;
+    struct stat info;
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= 60 &&
+        flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(descriptor);
+  }
+  closedir(listing);
+}
+
 std::unique_ptr<File> OpenReplacement(const std::string& target, milliseconds lockTimeout) {
   struct stat targetInfo;
   const bool targetExists = stat(target.c_str(), &targetInfo) == 0;
   if (targetExists && S_ISDIR(targetInfo.st_mode)) Fail(kPathFileAccessError);
+  RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
   for (;;) {
     // Beside the target, so that the rename stays on one file system.
@@ -267,6 +318,8 @@ std::unique_ptr<File> OpenReplacement(const std::string& target, milliseconds lo
       if (errno == EEXIST) continue;  // left behind by an earlier process of the same id
       FailOpen(errno, temporary, Opening::Creating);
     }
+    // Tells RemoveStaleReplacements of other runs that this one is alive.
+    flock(descriptor, LOCK_EX | LOCK_NB);
     // The new file keeps the target's permissions. A file system without them (FAT) refuses
     // fchmod, and the file is usable all the same.
     if (targetExists) fchmod(descriptor, targetInfo.st_mode & 07777);
