@@ -22,9 +22,9 @@ namespace tally::test {
 
 // What the child is given beyond its arguments.
 struct ChildSetup {
-  std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE: writes past it fail as a full disk
-  std::optional<uid_t> user;            // run as this user (and its group), for permissions
-  std::optional<gid_t> group;
+  std::optional<rlim_t> fileSizeLimit{};  // RLIMIT_FSIZE: writes past it fail as a full disk
+  std::optional<uid_t> user{};            // run as this user (and its group), for permissions
+  std::optional<gid_t> group{};
 };
 
 // How a child ended: its exit status, or the signal that ended it.

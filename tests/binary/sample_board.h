@@ -25,8 +25,8 @@ inline const char* BoardName(Board board) {
 
 // One call as the board logs it when it ends.
 struct BoardCall {
-  std::string name;
-  std::string from;
+  std::string name{};
+  std::string from{};
   int minuteOfDay = 0;  // when the call ended: the time of call the database keeps
   int minutes = 1;
   int messages = 0;

@@ -1,0 +1,307 @@
+// Faults of the disk and of the home directory, met by whole runs of the built program: a full
+// disk (a file-size limit, and a small file system that is really full), a read-only home, a
+// bulletin folder that does not exist, a database that is a folder, a log that cannot be read,
+// the database's lock held past its timeout. Each run shows its error line with the code's
+// message, leaves its ERROR.LOG record (or, where the home cannot take it, the record on
+// standard error), exits with 0, and leaves the database and the last bulletin whole.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "binary/child_posix.h"
+#include "binary/sample_board.h"
+#include "daily/caller_record.h"
+#include "platform/clock.h"
+#include "platform/failure.h"
+#include "run/error_handler.h"
+#include "support/byte_diff.h"
+#include "support/temp_dir.h"
+
+namespace tally::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kDiskFull;
+using platform::kPathFileAccessError;
+using platform::kPathNotFound;
+using platform::kPermissionDenied;
+
+constexpr int kNobody = 65534;
+
+// A user for whom permissions apply: this one, or nobody when the tests run as root.
+std::optional<ChildSetup> Unprivileged() {
+  if (geteuid() != 0) return ChildSetup{};
+  const passwd* nobody = getpwuid(kNobody);
+  if (nobody == nullptr) return std::nullopt;
+  ChildSetup setup;
+  setup.user = nobody->pw_uid;
+  setup.group = nobody->pw_gid;
+  return setup;
+}
+
+// A PCBoard home in `folder` whose morning caller has been counted and whose bulletin has been
+// written; a second caller's call has just ended, and the run to come would add it.
+class Home {
+ public:
+  explicit Home(fs::path folder) : folder_(std::move(folder)) {
+    Write("TALLYDAY.USR", "");
+    std::string users = FitText("SECOND CALLER", 25) + FitText("From The User File", 24);
+    users.resize(400, ' ');
+    Write("USERS", users);
+    SetBulletinPath(File("WHOTODAY"));
+    WriteFile(Log(), CallLines(Board::Pcboard, {.name = "MORNING CALLER", .minuteOfDay = 480}, 1));
+    const ChildEnd first = Run();
+    EXPECT_NE(first.output.find("Done.  Exiting TallyDay..."), std::string::npos) << first.output;
+    std::ofstream(Log(), std::ios::binary | std::ios::app)
+        << CallLines(Board::Pcboard, {.name = "SECOND CALLER", .minuteOfDay = 600}, 1);
+  }
+
+  std::string File(std::string_view name) const { return (folder_ / name).string(); }
+  fs::path Log() const { return folder_ / "CALLER"; }
+  void Write(std::string_view name, std::string_view bytes) const {
+    WriteFile(folder_ / name, bytes);
+  }
+  std::string Read(std::string_view name) const { return ReadFile(folder_ / name); }
+  void SetBulletinPath(const std::string& path) {
+    bulletin_ = path;
+    Write("TALLYDAY.CFG", ConfigText(Board::Pcboard, path, File("USERS")));
+  }
+  const std::string& bulletin() const { return bulletin_; }
+
+  ChildEnd Run(const ChildSetup& setup = {}) const {
+    return RunChild(TALLYDAY_BINARY, {folder_.string(), Log().string()}, setup);
+  }
+
+  // The files a failed run must leave as they were.
+  struct Files {
+    std::string database;
+    std::string bulletin;
+  };
+  Files Snapshot() const {
+    return {Read("TALLYDAY.DAT"), fs::exists(bulletin_) ? ReadFile(bulletin_) : ""};
+  }
+  std::vector<std::string> Strays() const {
+    std::vector<std::string> strays;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().extension() == ".TMP") strays.push_back(entry.path().string());
+    }
+    return strays;
+  }
+
+ private:
+  fs::path folder_;
+  std::string bulletin_;
+};
+
+// The run ended with status 0 and its error line for `code`, and its record went to ERROR.LOG
+// (`logged`) or, when the home could not take it, to standard error (with the console's line
+// ends); an ERROR.LOG that was created but could not be written to stays without it.
+void ExpectError(const Home& home, const ChildEnd& end, int code, const std::string& path,
+                 bool logged) {
+  EXPECT_EQ(end.status, 0);
+  const std::string message = ErrorMessage(code, path);
+  EXPECT_NE(end.output.find("\xE2\x96\xA0 Error:  " + message + "\n"), std::string::npos)
+      << end.output;
+  const std::string record = "  Error in TallyDay: " + std::to_string(code) + "\r\n" + message;
+  const std::string log = fs::exists(home.File("ERROR.LOG")) ? home.Read("ERROR.LOG") : "";
+  if (logged) {
+    EXPECT_TRUE(log.ends_with(record + "\r\n")) << log << end.output;
+  } else {
+    EXPECT_EQ(log.find(record), std::string::npos) << log;
+    const std::string shown = "  Error in TallyDay: " + std::to_string(code) + "\n" + message;
+    EXPECT_NE(end.output.find(shown + "\n"), std::string::npos) << end.output;
+  }
+}
+
+void ExpectUnchanged(const Home& home, const Home::Files& before) {
+  const Home::Files after = home.Snapshot();
+  EXPECT_TRUE(SameBytes(before.database, after.database)) << "TALLYDAY.DAT";
+  EXPECT_TRUE(SameBytes(before.bulletin, after.bulletin)) << "the bulletin";
+  EXPECT_TRUE(home.Strays().empty()) << home.Strays().front();
+}
+
+// The second call was counted after all: a whole database with both callers.
+void ExpectSecondCallerCounted(const Home& home) {
+  const std::vector<CallerRecord> callers = ReadDatabase(home.File("TALLYDAY.DAT"));
+  ASSERT_EQ(callers.size(), 2u);
+  EXPECT_EQ(callers[1].name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(callers[1].calls, 1);
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  Home home_{dir_.path()};
+};
+
+TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
+  const Home::Files before = home_.Snapshot();
+  // No room, or room for part of the new record.
+  for (const rlim_t room : {0, 1, 40, 64}) {
+    SCOPED_TRACE(room);
+    fs::remove(home_.File("ERROR.LOG"));
+    const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + room});
+    ExpectError(home_, end, kDiskFull, "", true);
+    ExpectUnchanged(home_, before);
+  }
+}
+
+TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
+  const Home::Files before = home_.Snapshot();
+  const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + kRecordSize});
+  ExpectError(home_, end, kDiskFull, "", true);
+  EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
+  EXPECT_TRUE(home_.Strays().empty());
+  ExpectSecondCallerCounted(home_);
+}
+
+TEST_F(FaultTest, BulletinFolderThatDoesNotExist) {
+  const std::string bulletin = home_.File("NO-SUCH-FOLDER/WHOTODAY");
+  home_.SetBulletinPath(bulletin);
+  const ChildEnd end = home_.Run();
+  ExpectError(home_, end, kPathNotFound, bulletin, true);
+  EXPECT_FALSE(fs::exists(home_.File("NO-SUCH-FOLDER")));
+  ExpectSecondCallerCounted(home_);
+}
+
+TEST_F(FaultTest, DatabaseThatIsAFolder) {
+  fs::remove(home_.File("TALLYDAY.DAT"));
+  fs::create_directory(home_.File("TALLYDAY.DAT"));
+  const std::string bulletin = home_.Read("WHOTODAY");
+  const ChildEnd end = home_.Run();
+  ExpectError(home_, end, kPathFileAccessError, home_.File("TALLYDAY.DAT"), true);
+  EXPECT_TRUE(fs::is_directory(home_.File("TALLYDAY.DAT")));
+  EXPECT_TRUE(SameBytes(bulletin, home_.Read("WHOTODAY")));
+}
+
+TEST_F(FaultTest, LogThatIsAFolder) {
+  const Home::Files before = home_.Snapshot();
+  fs::remove(home_.Log());
+  fs::create_directory(home_.Log());
+  const ChildEnd end = home_.Run();
+  ExpectError(home_, end, kPathFileAccessError, home_.Log().string(), true);
+  ExpectUnchanged(home_, before);
+}
+
+TEST_F(FaultTest, LogThatCannotBeRead) {
+  const std::optional<ChildSetup> user = Unprivileged();
+  if (!user) GTEST_SKIP() << "no unprivileged user to run as";
+  const Home::Files before = home_.Snapshot();
+  fs::permissions(home_.Log(), fs::perms::none);
+  fs::permissions(dir_.path(), fs::perms::all);  // ERROR.LOG can be written
+  const ChildEnd end = home_.Run(*user);
+  if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
+  ExpectError(home_, end, kPermissionDenied, "", true);
+  ExpectUnchanged(home_, before);
+}
+
+// The database opens for reading alone, and its first write is refused.
+TEST_F(FaultTest, ReadOnlyHome) {
+  const std::optional<ChildSetup> user = Unprivileged();
+  if (!user) GTEST_SKIP() << "no unprivileged user to run as";
+  const Home::Files before = home_.Snapshot();
+  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const ChildEnd end = home_.Run(*user);
+  fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
+  if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
+  ExpectError(home_, end, kPathFileAccessError, home_.File("TALLYDAY.DAT"), false);
+  ExpectUnchanged(home_, before);
+}
+
+TEST_F(FaultTest, LockHeldPastItsTimeoutIsPermissionDenied) {
+  const Home::Files before = home_.Snapshot();
+  const int holder = open(home_.File("TALLYDAY.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);  // another node, stuck
+  const ChildEnd end = home_.Run();
+  close(holder);
+  ExpectError(home_, end, kPermissionDenied, "", true);
+  ExpectUnchanged(home_, before);
+}
+
+// A small file system, mounted for the test, filled to its last page.
+class FullFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk_ = dir_.path() / "disk";
+    fs::create_directory(disk_);
+    if (mount("tallyday-test", disk_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0) {
+      GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(disk_.c_str(), MNT_DETACH);
+  }
+
+  // Writes to a filler file until the disk takes no more.
+  void Fill() const {
+    const int filler = open((disk_ / "FILLER").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    while (write(filler, block.data(), 1) > 0) {
+    }
+    close(filler);
+  }
+
+  TempDir dir_;
+  fs::path disk_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
+  fs::create_directory(disk_ / "home");
+  Home home(disk_ / "home");
+  // 63 records (the header and 62 callers) fill 4095 bytes: the next one needs a second page.
+  std::string database = home.Read("TALLYDAY.DAT").substr(0, kRecordSize);
+  for (int i = 0; i < 62; ++i) {
+    database += EncodeCallerRecord({.name = "CALLER " + std::to_string(i), .calls = 1});
+  }
+  home.Write("TALLYDAY.DAT", database);
+  const Home::Files before = home.Snapshot();
+  Fill();
+  const ChildEnd end = home.Run();
+  // ERROR.LOG would need a page of its own too: the record goes to standard error.
+  ExpectError(home, end, kDiskFull, "", false);
+  ExpectUnchanged(home, before);
+
+  // Once there is room again, the next run counts the call.
+  fs::remove(disk_ / "FILLER");
+  const ChildEnd again = home.Run();
+  EXPECT_NE(again.output.find("Done.  Exiting TallyDay..."), std::string::npos) << again.output;
+  const std::vector<CallerRecord> callers = ReadDatabase(home.File("TALLYDAY.DAT"));
+  ASSERT_EQ(callers.size(), 63u);
+  EXPECT_EQ(callers.back().name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(BulletinRows(home.Read("WHOTODAY")), 63u);
+}
+
+TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {
+  fs::create_directory(disk_ / "home");
+  Home home(disk_ / "home");
+  home.Write("ERROR.LOG", "\r\n");  // a page of its own, with room for a record
+  const Home::Files before = home.Snapshot();
+  Fill();
+  const ChildEnd end = home.Run();
+  ExpectError(home, end, kDiskFull, "", true);
+  EXPECT_TRUE(SameBytes(before.bulletin, home.Snapshot().bulletin));
+  EXPECT_TRUE(home.Strays().empty());
+  ExpectSecondCallerCounted(home);
+}
+
+}  // namespace
+}  // namespace tally::test
