@@ -1,0 +1,44 @@
+// The bulletin from any caller records (as a damaged TALLYDAY.DAT would give them) and any title,
+// on either board, with speeds or times: the layout and the neutralised caller text hold, and
+// the greeting stands in for an empty day.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "daily/bulletin.h"
+#include "daily/caller_record.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const bool wildcat = input.ConsumeBool();
+  const int timeMode = input.ConsumeIntegralInRange(0, 2);  // 2: neither 0 nor 1, shows speeds
+  const bool greeting = input.ConsumeIntegralInRange(0, 7) == 0;
+  const std::string title = input.ConsumeRandomLengthString(100);
+  const std::string dateLine = input.ConsumeRandomLengthString(40);
+  const std::string choices = input.ConsumeBytesAsString(11);
+  tally::Config config = tally::fuzz::BulletinConfig(wildcat, title, choices);
+  std::optional<std::vector<tally::CallerRecord>> callers;
+  if (!greeting) {
+    callers.emplace();
+    while (input.remaining_bytes() > 0) {
+      std::string bytes = input.ConsumeBytesAsString(tally::kRecordSize);
+      bytes.resize(tally::kRecordSize, '\0');
+      callers->push_back(tally::DecodeCallerRecord(bytes));
+    }
+  }
+  // The date line is the program's own text: letters, digits, commas and blanks.
+  std::string safeDate = dateLine;
+  for (char& c : safeDate) {
+    if (static_cast<unsigned char>(c) < 32 || c == '@' || c == 127) c = ' ';
+  }
+  safeDate.resize(std::min<std::size_t>(safeDate.size(), 31));
+  tally::fuzz::CheckBulletin(tally::BuildBulletin(config, timeMode, safeDate, callers), config,
+                             timeMode, callers);
+  return 0;
+}

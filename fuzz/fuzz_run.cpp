@@ -1,0 +1,123 @@
+// Whole runs on files in memory, from any caller log, exclusion file, user file and TALLYDAY.DAT,
+// on either board, with or without /TIME: the run returns 0 with the cursor on row 24 and ends in
+// one of three ways. Done: the bulletin is new and passes its checks against the database, which
+// is whole records behind today's header unless nobody called today (then it is untouched). An
+// error line: its ERROR.LOG record, the old bulletin, and the database as it was (or emptied by
+// the reset of another day's file). The exclusion line: nothing changed.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daily/caller_record.h"
+#include "fuzz_support.h"
+#include "platform/failure.h"
+#include "run/run.h"
+
+namespace {
+
+constexpr std::string_view kOldBulletin = "the bulletin of the last run\r\n";
+
+std::string ConfigFile(const tally::Config& c) {
+  std::string text;
+  for (const std::string* field :
+       {&c.title, &c.boardType, &c.bulletinPath, &c.userFilePath, &c.titleColor, &c.frameColor,
+        &c.nameColor, &c.fromColor, &c.timeOrBaudColor, &c.callsColor, &c.minutesColor,
+        &c.messagesColor, &c.uploadsColor, &c.downloadsColor, &c.statColor}) {
+    text += *field + "\r\n";
+  }
+  return text;
+}
+
+// The texts of the status-area lines (after their squares), in the order the run showed them.
+std::vector<std::string> StatusLines(const tally::test::ScreenModel& screen) {
+  std::vector<std::string> lines;
+  for (int row = 9; row <= 23; ++row) {
+    if (screen.CharAt(row, 5) != '\xFE') continue;
+    // Columns 6 to 79, inside the frame; a longer text runs on over the frame's bar.
+    std::string text = screen.Row(row).substr(5, 74);
+    text.erase(text.find_last_not_of(' ') + 1);
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  tally::fuzz::MemoryRun run;
+  tally::fuzz::ScreenToReport() = &run.screen;
+  static constexpr std::array<const char*, 5> kBoardTypes = {"PCBOARD", "Wildcat", "WILDCAT ", "",
+                                                             "wildcat"};
+  tally::Config config = tally::fuzz::BulletinConfig(false, input.ConsumeRandomLengthString(80),
+                                                     input.ConsumeBytesAsString(11));
+  config.boardType = kBoardTypes[input.ConsumeIntegralInRange<std::size_t>(0, 4)];
+  const bool wildcat = tally::IsWildcat(config);
+  if (wildcat) config = tally::fuzz::BulletinConfig(true, config.title, "");
+  config.boardType = wildcat ? "wildcat" : config.boardType;
+  config.bulletinPath = run.Home("WHOTODAY");
+  config.userFilePath = run.Home("USERS");
+  const bool timeSwitch = input.ConsumeBool();
+  const int timeMode = timeSwitch ? 1 : 0;
+  run.files.Put(run.Home("TALLYDAY.CFG"), ConfigFile(config));
+  run.files.Put(run.Home("TALLYDAY.USR"), input.ConsumeRandomLengthString(40));
+  run.files.Put(run.Home("USERS"), input.ConsumeRandomLengthString(2000));
+  run.files.Put(run.Home("WHOTODAY"), std::string(kOldBulletin));
+  const std::string databasePath = run.Home("TALLYDAY.DAT");
+  std::optional<std::string> database;
+  if (input.ConsumeBool()) {
+    database = input.ConsumeBool() ? tally::EncodeCallerRecord(tally::DateHeader(run.clock.Now()))
+                                   : std::string();
+    *database += input.ConsumeRandomLengthString(1000);
+    run.files.Put(databasePath, *database);
+  }
+  const std::string logPath = run.Home(wildcat ? "ACTIVITY.001" : "CALLER");
+  run.files.Put(logPath, input.ConsumeRemainingBytesAsString());
+  const std::string tail = std::string(tally::fuzz::kHome) + " " +
+                           run.Home(wildcat ? "ACTIVITY.1" : "CALLER") +
+                           (timeSwitch ? " /TIME" : "");
+
+  FUZZ_CHECK(tally::Run(tail, run.platform) == 0);
+  FUZZ_CHECK(run.screen.finished());
+  FUZZ_CHECK(run.screen.cursorRow() == 24 && run.screen.cursorColumn() == 1);
+
+  const std::vector<std::string> lines = StatusLines(run.screen);
+  FUZZ_CHECK(!lines.empty());
+  const std::string& last = lines.back();
+  const std::optional<std::string> bulletin = run.files.Get(run.Home("WHOTODAY"));
+  const std::optional<std::string> after = run.files.Get(databasePath);
+  if (last == " Done.  Exiting TallyDay...") {
+    FUZZ_CHECK(!run.files.Get(run.Home("ERROR.LOG")));
+    const bool nobody =
+        std::find(lines.begin(), lines.end(), " No one has Called Today...") != lines.end();
+    if (nobody) {
+      FUZZ_CHECK(after == database || (!database && after == ""));
+      tally::fuzz::CheckBulletin(*bulletin, config, timeMode, std::nullopt);
+      return 0;
+    }
+    tally::fuzz::CheckDatabaseShape(*after, run.clock.Now());
+    tally::fuzz::CheckBulletin(*bulletin, config, timeMode, tally::fuzz::DecodeCallers(*after));
+    return 0;
+  }
+  FUZZ_CHECK(bulletin == kOldBulletin);
+  FUZZ_CHECK(after == database || after == "");
+  if (last.starts_with(" Error:")) {
+    const std::optional<std::string> log = run.files.Get(run.Home("ERROR.LOG"));
+    FUZZ_CHECK(log && log->find("  Error in TallyDay: ") != std::string::npos);
+    const int code = std::stoi(log->substr(log->find("TallyDay: ") + 10));
+    tally::fuzz::ExpectCode(code, {tally::platform::kInvalidArgument, tally::platform::kOverflow,
+                                   tally::platform::kBadRecordNumber});
+    return 0;
+  }
+  FUZZ_CHECK(last.starts_with(" Excluding "));
+  FUZZ_CHECK(!run.files.Get(run.Home("ERROR.LOG")));
+  return 0;
+}

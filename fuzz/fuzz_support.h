@@ -1,0 +1,84 @@
+#pragma once
+// What the fuzz targets share: a run's state over files kept in memory, on 22 December 2026, with
+// a screen model; the check that aborts on a broken promise (libFuzzer keeps the input); and the
+// checks that every bulletin and every daily database must pass, whatever they were made from.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daily/caller_record.h"
+#include "platform/paths.h"
+#include "run/config.h"
+#include "run/run_state.h"
+#include "support/fixed_clock.h"
+#include "support/memory_files.h"
+#include "support/screen_model.h"
+
+// A promise the code under test broke: print it and abort, so that libFuzzer keeps the input.
+#define FUZZ_CHECK(condition)                                                \
+  do {                                                                       \
+    if (!(condition)) ::tally::fuzz::Broken(#condition, __FILE__, __LINE__); \
+  } while (false)
+
+namespace tally::fuzz {
+
+// The screen that Broken prints, to show how the run ended; null for none.
+inline const test::ScreenModel*& ScreenToReport() {
+  static const test::ScreenModel* screen = nullptr;
+  return screen;
+}
+
+[[noreturn]] inline void Broken(const char* what, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: broken: %s\n", file, line, what);
+  if (const test::ScreenModel* screen = ScreenToReport()) {
+    for (int row = 9; row <= 23; ++row) std::fprintf(stderr, "%s\n", screen->Row(row).c_str());
+  }
+  std::abort();
+}
+
+inline constexpr const char* kHome = "HOME";
+
+// One run's state on files in memory; the home directory is kHome.
+struct MemoryRun {
+  MemoryRun() { state.homeDir = kHome; }
+  std::string Home(std::string_view name) const { return platform::HomeFile(kHome, name); }
+
+  test::MemoryFiles files;
+  test::FixedClock clock{test::Dec22()};
+  test::ScreenModel screen;
+  Platform platform{clock, screen, files};
+  RunState state{platform};
+};
+
+// Aborts unless `code` is one of `allowed`.
+void ExpectCode(int code, std::initializer_list<int> allowed);
+
+// A configuration for the bulletin: the colour lines are board codes or empty, chosen by
+// `choices` (one byte per line); the title is `title` with "@" and control bytes replaced (the
+// sysop's own title may hold codes on purpose, which the checks could not tell from a caller's).
+Config BulletinConfig(bool wildcat, std::string_view title, std::string_view choices);
+
+// Checks a bulletin built from `callers` (nothing: the greeting) as the board shows it: "@CLS@"
+// first and the pause code last, the number of lines, every framed line 79 columns wide when
+// every number fits its cell (and never narrower), no "@" and no control byte in what the board
+// shows, and each caller's name and city in its own cells.
+void CheckBulletin(std::string_view bulletin, const Config& config, int timeMode,
+                   const std::optional<std::vector<CallerRecord>>& callers);
+
+// Checks a daily database after a completed merge on `today`: whole 65-byte records behind
+// today's date header.
+void CheckDatabaseShape(std::string_view bytes, const platform::LocalTime& today);
+
+// The caller records of `bytes` (whole records from the second on).
+std::vector<CallerRecord> DecodeCallers(std::string_view bytes);
+
+// True when no two caller records have names that are equal upper-cased.
+bool NamesAreUnique(const std::vector<CallerRecord>& callers);
+
+}  // namespace tally::fuzz

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora fuzz/corpus/<target>/seed-* from the sample boards under examples/ and
+from the kinds of file the tests build: caller logs, activity logs, user files, exclusion files and
+daily databases of 22 December 2026, the day the targets' clock tells. The targets that take their
+input through FuzzedDataProvider get it laid out the way they consume it (strings from the front,
+numbers from the back). Regression cases (regression-*) are kept by hand. Usage: make_seeds.py"""
+
+import pathlib
+import struct
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CORPUS = ROOT / "fuzz" / "corpus"
+EXAMPLES = ROOT / "examples"
+
+
+def write(target, name, data):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / f"seed-{name}").write_bytes(data)
+
+
+class Provider:
+    """Lays out bytes for FuzzedDataProvider: front pieces in order, back pieces in order."""
+
+    def __init__(self):
+        self.front = b""
+        self.back = b""
+
+    def string(self, text):  # ConsumeRandomLengthString: "\\" doubled, "\\" + other ends it
+        self.front += text.replace(b"\\", b"\\\\") + b"\\x"
+
+    def raw(self, data):  # ConsumeBytesAsString(len(data))
+        self.front += data
+
+    def integer(self, value, nbytes=1):  # ConsumeIntegralInRange over a range of nbytes bytes
+        # Taken from the end, most significant byte first.
+        self.back = bytes((value >> (8 * i)) & 0xFF for i in range(nbytes)) + self.back
+
+    def rest(self, data):  # ConsumeRemainingBytesAsString
+        self.front += data
+
+    def bytes(self):
+        return self.front + self.back
+
+
+def pcboard_line(text):
+    return text.encode("cp437")[:62].ljust(62, b" ") + b"\r\n"
+
+
+def caller_log(lines):
+    return b"".join(pcboard_line(line) for line in lines)
+
+
+JOHN_DOE_CALL = [
+    "12-22-26 (13:10)  MARY ROE (9600) (Q) TULSA, OK",
+    "(D) EARLIER.ZIP",
+    "MINUTES USED: 40",
+    "*" * 62,
+    "12-22-26 (14:02)  JOHN DOE (2400) (Q) DALLAS, TX",
+    "(U) NEWFILE.ZIP",
+    "12-22-26 (14:47) Logoff",
+    "CARRIER LOST",
+    "(D) SOMEFILE.ZIP",
+    "MINUTES USED: 12",
+    "*" * 62,
+]
+
+
+def activity_log(lines):
+    return b"".join(line.encode("cp437") + b"\r\n" for line in lines)
+
+
+WILDCAT_CALL = [
+    "13:58 Mary Roe             Logoff: 12 min",
+    "14:05 John Doe [2] - Dallas, TX at 2400 on 12/22/26",
+    "   * COMMENT",
+    "* FILE [1] DOWNLOADED",
+    "* X LINE MESSAGE",
+    "14:31 ABCDEF DROPPING CARRIER: 26 min",
+]
+
+
+def user_record(name, city):
+    record = name.encode("cp437")[:21].ljust(21, b" ") + b"\x02\x03\x04\x05"
+    record += city.encode("cp437")[:24].ljust(24, b" ")
+    return record.ljust(400, b"\x01")
+
+
+def caller_record(name, frm, time, baud, calls, minutes, messages=0, uploads=0, downloads=0,
+                  dropped=0, new=0):
+    text = lambda s, w: s.encode("cp437")[:w].ljust(w, b" ")
+    return (text(name, 21) + text(frm, 21) + text(time, 5) + struct.pack("<i", baud) +
+            struct.pack("<7h", calls, minutes, messages, uploads, downloads, dropped, new))
+
+
+def header(date):
+    return b"\x1a" + date.encode() + b" " * 10 + b" " * 21 + b" " * 5 + bytes(18)
+
+
+TODAY = header("12-22-2026")
+DAY_OF_CALLERS = TODAY + caller_record("John Smith", "Springfield, IL", "0915", 115200, 1, 47,
+                                       3, 0, 4, 1) + caller_record(
+    "Mary Jones", "Portland, OR", "14:32", 9600, 2, 25, 0, 2, 0, 0, 1)
+
+
+def main():
+    pcboard = (EXAMPLES / "pcboard" / "CALLER").read_bytes()
+    wildcat = [(EXAMPLES / "wildcat" / f"ACTIVITY.00{n}").read_bytes() for n in (1, 2)]
+
+    # The configuration reader.
+    write("config", "pcboard", (EXAMPLES / "pcboard" / "TALLYDAY.CFG").read_bytes())
+    write("config", "wildcat", (EXAMPLES / "wildcat" / "TALLYDAY.CFG").read_bytes())
+    write("config", "fourteen-lines", b"\r\n".join([b"line"] * 14))
+    write("config", "lf-line-ends", b"\n".join([b"line"] * 15))
+
+    # The analysers, on the log's bytes.
+    write("pcboard_log", "sample-board", pcboard)
+    write("pcboard_log", "john-doe", caller_log(JOHN_DOE_CALL))
+    write("pcboard_log", "node-number", caller_log(
+        ["*" * 62, "12-22-26 (14:02) (3) JANE ROE (14400) (Q) *TULSA, OK", "MINUTES USED: 3"]))
+    write("wildcat_log", "node-1", wildcat[0])
+    write("wildcat_log", "node-2", wildcat[1])
+    write("wildcat_log", "john-doe", activity_log(WILDCAT_CALL))
+
+    # The exclusion file.
+    for name, data in [("sample", (EXAMPLES / "pcboard" / "TALLYDAY.USR").read_bytes()),
+                       ("two-names", b"JOHN DOE, JANE ROE\r\n"),
+                       ("quoted", b'  "DOE, JOHN" rest\r\n'),
+                       ("end-of-file-mark", b"\x1a"),
+                       ("blanks-around", b" \t JOHN DOE   \r\nNEXT")]:
+        write("exclusion", name, data)
+
+    # The user file: a name, then the file.
+    users = (EXAMPLES / "pcboard" / "USERS").read_bytes()
+    for name in ("DAN KELLER", "john doe", ""):
+        p = Provider()
+        p.string(name.encode())
+        p.rest(users + user_record("JOHN DOE", "Dallas, TX"))
+        write("pcboard_users", name.replace(" ", "-").lower() or "no-name", p.bytes())
+
+    # The merge: the session's fields, then an existing file of today.
+    for name, time, existing in [("John Smith", "1500", DAY_OF_CALLERS),
+                                 ("MARY JONES", "14:32", DAY_OF_CALLERS),
+                                 ("New Caller", "0700", DAY_OF_CALLERS + b"partial")]:
+        p = Provider()
+        p.string(name.encode())
+        p.string(b"Dallas, TX")
+        p.string(time.encode())
+        p.integer(2400, 4)  # baud
+        for _ in range(6):  # minutes, messages, uploads, downloads, carrierDropped, newUser
+            p.integer(0)  # the small-number choice
+            p.integer(1)
+        p.integer(1)  # sessionFound
+        p.integer(0)  # notToday
+        p.integer(1)  # the file exists
+        p.integer(1)  # today's header, then raw records
+        p.string(existing[65:])
+        write("daily_database", name.replace(" ", "-").lower(), p.bytes())
+
+    # The bulletin: board, /TIME, greeting, title, date line, colour choices, records.
+    for wildcat_board, time_mode in [(0, 0), (1, 1)]:
+        p = Provider()
+        p.integer(wildcat_board)
+        p.integer(time_mode)
+        p.integer(1)  # not the greeting
+        p.string(b"The Lantern Room BBS  -  Columbus, Ohio")
+        p.string(b"Tuesday, December 22nd, 2026")
+        p.raw(bytes([1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2]))
+        p.rest(DAY_OF_CALLERS[65:])
+        write("bulletin", f"{'wildcat' if wildcat_board else 'pcboard'}-{time_mode}", p.bytes())
+
+    # Whole runs: the sample boards' logs after each of their calls, and the John Doe calls.
+    def run_seed(name, board_type, time_switch, log, database=None):
+        p = Provider()
+        p.string(b"The Lantern Room BBS")
+        p.raw(bytes([1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2]))
+        p.integer(board_type)
+        p.integer(time_switch)
+        p.string(b"DAN KELLER")
+        p.string(users)
+        p.integer(1 if database is not None else 0)
+        if database is not None:
+            p.integer(1)  # today's header first
+            p.string(database[65:])
+        p.rest(log)
+        write("run", name, p.bytes())
+
+    ends = [i + 64 for i in range(0, len(pcboard), 64) if pcboard[i:i + 1] == b"*"]
+    for n, end in enumerate(ends):
+        run_seed(f"pcboard-call-{n + 1}", 0, n % 2, pcboard[:end], DAY_OF_CALLERS if n else None)
+    run_seed("pcboard-john-doe", 0, 0, caller_log(JOHN_DOE_CALL), DAY_OF_CALLERS)
+    run_seed("wildcat-node-1", 1, 0, wildcat[0], DAY_OF_CALLERS)
+    run_seed("wildcat-node-2", 4, 1, wildcat[1])
+    run_seed("wildcat-john-doe", 1, 1, activity_log(WILDCAT_CALL))
+
+
+if __name__ == "__main__":
+    main()
