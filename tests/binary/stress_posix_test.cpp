@@ -2,7 +2,7 @@
 // own log and runs the built program, call after call, as its logoff batch does, while a caller
 // keeps opening the bulletin. Afterwards every caller is in TALLYDAY.DAT with the right calls
 // and totals, no record is damaged, and every bulletin the reader saw was whole. The size comes
-// from TALLYDAY_STRESS_NODES and TALLYDAY_STRESS_CALLS (16 nodes of 20 calls when unset);
+// from TALLYDAY_STRESS_NODES and TALLYDAY_STRESS_CALLS (16 nodes of 40 calls when unset);
 // bench/stress.sh runs larger ones.
 
 #include <gtest/gtest.h>
@@ -197,7 +197,7 @@ class StressTest : public ::testing::TestWithParam<Board> {};
 TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
   const Board board = GetParam();
   const int nodes = SizeFromEnvironment("TALLYDAY_STRESS_NODES", 16);
-  const int callsPerNode = SizeFromEnvironment("TALLYDAY_STRESS_CALLS", 20);
+  const int callsPerNode = SizeFromEnvironment("TALLYDAY_STRESS_CALLS", 40);
   const std::string day = TodayLong();
   TempDir home;
   const std::filesystem::path bulletin = home.path() / "WHOTODAY";
