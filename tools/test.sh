@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds TallyDay and runs every test: the layering and format checks, the whole suite under
-# AddressSanitizer and UBSan, the Windows build's suite under Wine, then the release build's
+# AddressSanitizer and UBSan, a short fuzzing run, the Windows build's suite under Wine, then the
+# release build's
 # suite. Installs what a fresh Debian machine lacks. Usage: bash tools/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +39,9 @@ echo "== the suite under AddressSanitizer and UBSan"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYDAY_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== a short fuzzing run of every target"
+bash tools/fuzz.sh 8
 
 echo "== the Windows build's suite under Wine"
 bash tools/windows-test.sh build/windows
