@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds TallyDay and runs every test: the layering and format checks, the whole suite under
 # AddressSanitizer and UBSan, a short fuzzing run, the Windows build's suite under Wine, then the
-# release build's
-# suite. Installs what a fresh Debian machine lacks. Usage: bash tools/test.sh
+# release build's suite. Installs what a fresh Debian machine lacks. Usage: bash tools/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
