@@ -99,9 +99,9 @@ TEST_P(CrashTest, KilledRunsLoseNoFinishedCallAndLeaveWholeFiles) {
             i % 2 == 0 ? "Node " + std::to_string(node) + " Once " + std::to_string(i)
                        : "Node " + std::to_string(node) + " Regular " + std::to_string(i % 3);
         const BoardCall call{
-            .name = name, .from = "Somewhere", .minuteOfDay = 2 + nextMinute[name]++};
+            .name = name, .from = "Somewhere", .minuteOfDay = 4 + nextMinute[name]++};
         auto child = Start(node, call);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % longest.count()));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (longest.count() + 1)));
         child->Kill();
         const ChildEnd end = child->Finish();
         const bool finished = end.output.find("Done.  Exiting TallyDay...") != std::string::npos;
@@ -140,6 +140,28 @@ TEST_P(CrashTest, KilledRunsLoseNoFinishedCallAndLeaveWholeFiles) {
   std::printf("%d runs: %d finished, %zu killed before their last line\n", kNodes * runsPerNode,
               finishedRuns, killed.size());
 
+  // The bulletin is the last one a run put in place, whole.
+  const std::string last = ReadFile(bulletin());
+  EXPECT_TRUE(IsWholeBulletin(last, board()));
+
+  // Strays are only the replacements of killed runs; once they are old, a run removes them.
+  const std::set<pid_t> leftovers = Leftovers();
+  std::printf("%zu replacements of the bulletin left by killed runs\n", leftovers.size());
+  for (const pid_t pid : leftovers) EXPECT_TRUE(killed.contains(pid)) << pid;
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+    if (entry.path().extension() != ".TMP") continue;
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(entry.path(), anHourAgo);
+  }
+  // A run that ends normally comes last, as on a board; a record that a run killed in the
+  // middle of a write left short at the end is gone after it.
+  const ChildEnd after =
+      Start(1, {.name = "Last Caller", .from = "Here", .minuteOfDay = 3})->Finish();
+  EXPECT_NE(after.output.find("Done.  Exiting TallyDay..."), std::string::npos) << after.output;
+  EXPECT_TRUE(Leftovers().empty());
+  ++attempted["LAST CALLER"];
+  ++finished["LAST CALLER"];
+
   // Every finished call is there, and no call was counted twice: each call lasted one minute.
   const std::vector<CallerRecord> callers = ReadDatabase(home_.path() / "TALLYDAY.DAT");
   std::map<std::string, CallerRecord> byName;
@@ -155,24 +177,8 @@ TEST_P(CrashTest, KilledRunsLoseNoFinishedCallAndLeaveWholeFiles) {
     EXPECT_LE(calls, count);
   }
   EXPECT_TRUE(byName.contains(FitText("FIRST CALLER", 21)));
-  const std::string last = ReadFile(bulletin());
-  EXPECT_TRUE(IsWholeBulletin(last, board()));
-  EXPECT_LE(BulletinRows(last), callers.size());
-
-  // Strays are only the replacements of killed runs; once they are old, a run removes them.
-  const std::set<pid_t> leftovers = Leftovers();
-  std::printf("%zu replacements of the bulletin left by killed runs\n", leftovers.size());
-  for (const pid_t pid : leftovers) EXPECT_TRUE(killed.contains(pid)) << pid;
-  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
-    if (entry.path().extension() != ".TMP") continue;
-    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    std::filesystem::last_write_time(entry.path(), anHourAgo);
-  }
-  const ChildEnd after =
-      Start(1, {.name = "Last Caller", .from = "Here", .minuteOfDay = 3})->Finish();
-  EXPECT_NE(after.output.find("Done.  Exiting TallyDay..."), std::string::npos) << after.output;
-  EXPECT_TRUE(Leftovers().empty());
-  EXPECT_EQ(BulletinRows(ReadFile(bulletin())), callers.size() + 1);
+  EXPECT_LE(BulletinRows(last), callers.size() - 1);
+  EXPECT_EQ(BulletinRows(ReadFile(bulletin())), callers.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CrashTest, ::testing::Values(Board::Pcboard, Board::Wildcat),
