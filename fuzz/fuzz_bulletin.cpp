@@ -1,6 +1,7 @@
 // The bulletin from any caller records (as a damaged TALLYDAY.DAT would give them) and any title,
 // on either board, with speeds or times: the layout and the neutralised caller text hold, and
-// the greeting stands in for an empty day.
+// the greeting stands in for an empty day. Then the same records under a configuration of any
+// bytes: the lines and the caller cells still hold.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -13,6 +14,8 @@
 #include "daily/bulletin.h"
 #include "daily/caller_record.h"
 #include "fuzz_support.h"
+#include "platform/failure.h"
+#include "run/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
@@ -22,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string title = input.ConsumeRandomLengthString(100);
   const std::string dateLine = input.ConsumeRandomLengthString(40);
   const std::string choices = input.ConsumeBytesAsString(11);
+  const std::string anyConfig = input.ConsumeRandomLengthString(400);
   tally::Config config = tally::fuzz::BulletinConfig(wildcat, title, choices);
   std::optional<std::vector<tally::CallerRecord>> callers;
   if (!greeting) {
@@ -40,5 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   safeDate.resize(std::min<std::size_t>(safeDate.size(), 31));
   tally::fuzz::CheckBulletin(tally::BuildBulletin(config, timeMode, safeDate, callers), config,
                              timeMode, callers);
+
+  // The same records under a configuration of any bytes.
+  try {
+    config = tally::ParseConfig(anyConfig);
+  } catch (const tally::platform::Failure& failure) {
+    tally::fuzz::ExpectCode(failure.code(), {tally::platform::kInputPastEnd});
+    return 0;
+  }
+  tally::fuzz::CheckBulletinShape(tally::BuildBulletin(config, timeMode, safeDate, callers), config,
+                                  callers);
   return 0;
 }

@@ -139,6 +139,23 @@ void CheckBulletin(std::string_view bulletin, const Config& config, int timeMode
   }
 }
 
+void CheckBulletinShape(std::string_view bulletin, const Config& config,
+                        const std::optional<std::vector<CallerRecord>>& callers) {
+  const std::vector<std::string_view> lines = SplitCrLf(bulletin);
+  const std::size_t rows = callers ? callers->size() : 0;
+  FUZZ_CHECK(lines.size() == (callers ? 13 + rows : 10));
+  FUZZ_CHECK(lines.front() == "@CLS@");
+  FUZZ_CHECK(lines.back() == (IsWildcat(config) ? "@PAUSE@" : "@MORE@"));
+  for (std::size_t row = 0; row < rows; ++row) {
+    const CallerRecord& record = (*callers)[row];
+    const std::string_view line = lines[7 + row];
+    const std::string bar = config.frameColor + "\xB3";
+    FUZZ_CHECK(line.starts_with(bar + config.nameColor + Neutral(FitText(record.name, kNameWidth)) +
+                                bar + config.fromColor + Neutral(FitText(record.from, kFromWidth)) +
+                                bar));
+  }
+}
+
 void CheckDatabaseShape(std::string_view bytes, const platform::LocalTime& today) {
   FUZZ_CHECK(bytes.size() >= kRecordSize);
   FUZZ_CHECK(bytes.size() % kRecordSize == 0);

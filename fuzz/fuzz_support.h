@@ -71,6 +71,12 @@ Config BulletinConfig(bool wildcat, std::string_view title, std::string_view cho
 void CheckBulletin(std::string_view bulletin, const Config& config, int timeMode,
                    const std::optional<std::vector<CallerRecord>>& callers);
 
+// The checks that hold whatever the configuration's colour lines and title hold (the sysop's own
+// text, written as it stands): the lines, "@CLS@" and the pause code, and each caller row
+// holding the name and the city, neutralised, right after their colour lines.
+void CheckBulletinShape(std::string_view bulletin, const Config& config,
+                        const std::optional<std::vector<CallerRecord>>& callers);
+
 // Checks a daily database after a completed merge on `today`: whole 65-byte records behind
 // today's date header.
 void CheckDatabaseShape(std::string_view bytes, const platform::LocalTime& today);
