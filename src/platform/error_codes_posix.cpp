@@ -29,6 +29,8 @@ constexpr Mapping kMappings[] = {
     {EAGAIN, kPermissionDenied},
     {ENAMETOOLONG, kBadFileName},
     {ELOOP, kBadFileName},
+    // A write to a file that could be opened for reading alone (records in a read-only folder).
+    {EBADF, kPermissionDenied},
     {EIO, kDiskMediaError},
     {EISDIR, kPathFileAccessError},
     {ENXIO, kDiskNotReady},

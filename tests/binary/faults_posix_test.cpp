@@ -206,7 +206,8 @@ TEST_F(FaultTest, LogThatCannotBeRead) {
   ExpectUnchanged(home_, before);
 }
 
-// The database opens for reading alone, and its first write is refused.
+// The database opens for reading alone, and its first write is refused, as the open of a new one
+// in that folder would be.
 TEST_F(FaultTest, ReadOnlyHome) {
   const std::optional<ChildSetup> user = Unprivileged();
   if (!user) GTEST_SKIP() << "no unprivileged user to run as";
@@ -217,7 +218,7 @@ TEST_F(FaultTest, ReadOnlyHome) {
   const ChildEnd end = home_.Run(*user);
   fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPathFileAccessError, home_.File("TALLYDAY.DAT"), false);
+  ExpectError(home_, end, kPermissionDenied, "", false);
   ExpectUnchanged(home_, before);
 }
 

@@ -37,7 +37,7 @@ TEST(ErrorCodesPosixTest, MapsSystemErrorsOntoTheProgramsCodes) {
       {ENXIO, Opening::Existing, kDiskNotReady},
       {ENODEV, Opening::Existing, kDiskNotReady},
       {EINVAL, Opening::Existing, kPathFileAccessError},
-      {EBADF, Opening::Existing, kPathFileAccessError},
+      {EBADF, Opening::Existing, kPermissionDenied},
       {EMFILE, Opening::Creating, kPathFileAccessError},
   };
   for (const Row& row : rows) {
