@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 #include "platform/error_codes.h"
@@ -163,10 +164,17 @@ class SystemFile final : public File {
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     RejectNegative(offset);
+    const std::int64_t oldSize = Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
-      done += Write(bytes.substr(done), at);
+      const DWORD error = Write(bytes.substr(done), at, done);
+      if (error != ERROR_SUCCESS) {
+        // A full disk can take part of a record past the old end: it goes again, so the file
+        // holds the whole write or none of it. Writes inside the file need no new space.
+        CutBack(oldSize);
+        FailFromSystem(error);
+      }
     }
   }
 
@@ -179,7 +187,8 @@ class SystemFile final : public File {
       OVERLAPPED atEnd{};
       atEnd.Offset = 0xFFFFFFFF;
       atEnd.OffsetHigh = 0xFFFFFFFF;
-      done += Write(bytes.substr(done), atEnd);
+      const DWORD error = Write(bytes.substr(done), atEnd, done);
+      if (error != ERROR_SUCCESS) FailFromSystem(error);
     }
   }
 
@@ -246,15 +255,27 @@ class SystemFile final : public File {
     return at;
   }
 
-  // The bytes one WriteFile took, or its failure. A write that takes nothing has met a full disk.
-  std::size_t Write(std::string_view bytes, OVERLAPPED& at) {
+  // One WriteFile: adds the bytes it took to `done`, or returns its error. A write that takes
+  // nothing has met a full disk.
+  DWORD Write(std::string_view bytes, OVERLAPPED& at, std::size_t& done) {
     DWORD count = 0;
     if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxChunk)),
                    &count, &at)) {
-      FailFromLastError();
+      return GetLastError();
     }
-    if (count == 0) Fail(kDiskFull);
-    return count;
+    if (count == 0) return ERROR_DISK_FULL;
+    done += count;
+    return ERROR_SUCCESS;
+  }
+
+  // Takes back what a failed write added past `oldSize`. The run reports the write's own failure,
+  // so a failure here adds nothing to that.
+  void CutBack(std::int64_t oldSize) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_, &size) || size.QuadPart <= oldSize) return;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = oldSize;
+    SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end);
   }
 
   HANDLE handle_;
@@ -265,6 +286,73 @@ class SystemFile final : public File {
   bool locked_ = false;
 };
 
+// "<target name>.<process id>-<number>.TMP": the name OpenReplacement gives a new file. Windows
+// finds names without regard to case, so the comparison does too.
+bool IsReplacementName(std::wstring_view name, std::wstring_view target) {
+  const auto same = [](std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  };
+  constexpr std::wstring_view kSuffix = L".TMP";
+  if (name.size() < target.size() + kSuffix.size() ||
+      !same(name.substr(0, target.size()), target) ||
+      !same(name.substr(name.size() - kSuffix.size()), kSuffix)) {
+    return false;
+  }
+  name = name.substr(target.size(), name.size() - target.size() - kSuffix.size());
+  const std::size_t hyphen = name.find(L'-');
+  const auto digits = [](std::wstring_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+  };
+  return name.starts_with(L'.') && hyphen != std::wstring_view::npos &&
+         digits(name.substr(1, hyphen - 1)) && digits(name.substr(hyphen + 1));
+}
+
+// A leftover must not have been written for this long (in FILETIME's 100 ns units). That covers
+// the moment between a run closing its replacement and renaming it, when nothing holds the file.
+constexpr std::uint64_t kStaleAge = 60ull * 10'000'000;
+
+std::uint64_t Ticks(const FILETIME& time) {
+  return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+// A run holds its replacement open unshared from the moment it creates it until just before it
+// renames it, so an open that asks to delete the file, sharing nothing, fails with a sharing
+// violation while that run lives; once that open succeeds, no run can open the file until it is
+// gone. Windows closes the handles of a killed run, so this needs no lock.
+void RemoveIfStale(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;  // held by a living run, or not a file
+  BY_HANDLE_FILE_INFORMATION info;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  if (GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      Ticks(now) >= Ticks(info.ftLastWriteTime) + kStaleAge) {
+    FILE_DISPOSITION_INFO removal{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &removal, sizeof removal);
+  }
+  CloseHandle(handle);
+}
+
+// Removes the replacements of `target` that killed runs left behind.
+void RemoveStaleReplacements(const std::wstring& target) {
+  const std::size_t separator = target.find_last_of(L"\\/:");
+  const std::size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
+  const std::wstring folder = target.substr(0, nameStart);
+  const std::wstring_view name = std::wstring_view(target).substr(nameStart);
+  WIN32_FIND_DATAW entry;
+  const HANDLE listing = FindFirstFileExW((target + L".*").c_str(), FindExInfoBasic, &entry,
+                                          FindExSearchNameMatch, nullptr, 0);
+  if (listing == INVALID_HANDLE_VALUE) return;
+  do {
+    if (IsReplacementName(entry.cFileName, name)) RemoveIfStale(folder + entry.cFileName);
+  } while (FindNextFileW(listing, &entry));
+  FindClose(listing);
+}
+
 std::unique_ptr<File> OpenReplacement(const std::wstring& target, milliseconds lockTimeout) {
   // Refused now rather than at the rename, after the whole bulletin has been written.
   const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -272,11 +360,14 @@ std::unique_ptr<File> OpenReplacement(const std::wstring& target, milliseconds l
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(kPathFileAccessError);
     if (attributes & FILE_ATTRIBUTE_READONLY) Fail(kPermissionDenied);
   }
+  RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
   for (;;) {
     // Beside the target, so that the rename stays on one volume.
     std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                              std::to_wstring(++serial) + L".TMP";
+    // Unshared, and held until the commit: that tells RemoveStaleReplacements of other runs that
+    // this one is alive.
     const HANDLE handle = Create(temporary, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();

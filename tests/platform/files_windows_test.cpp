@@ -1,13 +1,16 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/failure.h"
 #include "support/temp_dir.h"
@@ -202,18 +205,123 @@ TEST_F(FilesWindowsTest, PathsAreCodePage437) {
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / L"M\u00dcLLER.TXT"));
 }
 
+// Wine keeps a file on the host's file system, which may end a file at its largest size: ext4
+// with 4 KiB blocks takes nothing from 16 TiB less 4 KiB on. A write across that line takes the
+// bytes before it and then fails, as a disk that fills up part way through a write does.
+constexpr std::int64_t kHostLimit = ((std::int64_t{1} << 32) - 1) * 4096;
+
+TEST_F(FilesWindowsTest, AWriteStoppedPartWayPastTheEndLeavesTheFileAtItsSize) {
+  {
+    auto probe = files_.Open(dir_.File("PROBE.DAT"), OpenMode::Records);
+    if (FailureCode([&] { probe->WriteAt(kHostLimit, "x"); }) == 0) {
+      GTEST_SKIP() << "this file system takes files past 16 TiB";
+    }
+  }
+  const struct {
+    std::int64_t oldSize;
+    std::int64_t offset;
+  } rows[] = {
+      {kHostLimit - 40, kHostLimit - 40},  // at the end
+      {130, kHostLimit - 40},              // past the end, leaving a gap
+      // Across the end: what went inside the file needed no new space and stays.
+      {kHostLimit - 20, kHostLimit - 60},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.oldSize);
+    dir_.Write("TALLYDAY.DAT", std::string(130, 'r'));
+    auto records = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::Records);
+    records->Truncate(row.oldSize);
+    EXPECT_EQ(FailureCode([&] { records->WriteAt(row.offset, std::string(65, 'n')); }),
+              kPathFileAccessError);
+    EXPECT_EQ(records->Size(), row.oldSize);
+    std::string inside(65, '\0');
+    inside.resize(records->ReadAt(row.offset, inside.data(), inside.size()));
+    EXPECT_EQ(
+        inside,
+        std::string(static_cast<std::size_t>(std::max<std::int64_t>(0, row.oldSize - row.offset)),
+                    'n'));
+  }
+}
+
+// Sets the time `path` was last written to `age` ago.
+void Age(const std::filesystem::path& path, std::chrono::seconds age) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << path;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER then;
+  then.LowPart = now.dwLowDateTime;
+  then.HighPart = now.dwHighDateTime;
+  then.QuadPart -= static_cast<ULONGLONG>(age.count()) * 10'000'000;
+  FILETIME written{then.LowPart, then.HighPart};
+  EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &written));
+  CloseHandle(handle);
+}
+
+TEST_F(FilesWindowsTest, AReplacementRemovesOnlyOldUnheldReplacementsOfItsTarget) {
+  enum class Kind { File, Held, Folder };
+  constexpr std::chrono::seconds kOld = std::chrono::minutes(5);
+  const struct {
+    const char* name;
+    std::chrono::seconds age;
+    Kind kind;
+    bool removed;
+  } rows[] = {
+      {"WHOCALL.TXT.4242-1.TMP", kOld, Kind::File, true},   // a killed run's
+      {"whocall.txt.4242-2.tmp", kOld, Kind::File, true},   // the same name to Windows
+      {"WHOCALL.TXT.4243-1.TMP", kOld, Kind::Held, false},  // its run is alive
+      {"WHOCALL.TXT.4244-1.TMP", std::chrono::seconds(30), Kind::File, false},
+      {"WHOCALL.TXT.4245-1.TMP", kOld, Kind::Folder, false},
+      {"WHOCALL.TXT.TMP", kOld, Kind::File, false},
+      {"WHOCALL.TXT.X-2.TMP", kOld, Kind::File, false},
+      {"WHOCALL.TXT.4246-.TMP", kOld, Kind::File, false},
+      {"WHOCALL.TXT.4246-1-2.TMP", kOld, Kind::File, false},
+      {"WHOCALL.TXT.4246-1.TMP.OLD", kOld, Kind::File, false},
+      {"WHOCALL.TXT4246-1.TMP", kOld, Kind::File, false},
+      {"OTHER.TXT.4246-1.TMP", kOld, Kind::File, false},
+  };
+  std::vector<HANDLE> holders;
+  for (const auto& row : rows) {
+    const std::filesystem::path path = dir_.path() / row.name;
+    if (row.kind == Kind::Folder) {
+      std::filesystem::create_directory(path);
+    } else {
+      dir_.Write(row.name, "half a bulletin");
+    }
+    Age(path, row.age);
+    if (row.kind == Kind::Held) {
+      // As a living run holds its replacement: open and unshared.
+      holders.push_back(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_NE(holders.back(), INVALID_HANDLE_VALUE);
+    }
+  }
+
+  auto replacement = files_.Open(dir_.File("WHOCALL.TXT"), OpenMode::Replacement);
+  replacement->Append("new bulletin");
+  replacement->CommitReplacement();
+  for (const HANDLE holder : holders) CloseHandle(holder);
+  EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "new bulletin");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(std::filesystem::exists(dir_.path() / row.name), !row.removed);
+  }
+}
+
 TEST_F(FilesWindowsTest, PositionsPastFourGigabytes) {
   auto records = files_.Open(dir_.File("SPARSE.DAT"), OpenMode::Records);
   records->WriteAt(0, "0123456789");
   // Past 4 GiB by 7: a position cut to 32 bits would read "789".
-  const std::int64_t far = (std::int64_t{1} << 32) + 7;
-  records->Truncate(far + 3);
-  EXPECT_EQ(records->Size(), far + 3);
+  const std::int64_t past4G = (std::int64_t{1} << 32) + 7;
+  records->Truncate(past4G + 3);
+  EXPECT_EQ(records->Size(), past4G + 3);
   char bytes[5] = {'x', 'x', 'x', 'x', 'x'};
-  ASSERT_EQ(records->ReadAt(far, bytes, sizeof bytes), 3u);
+  ASSERT_EQ(records->ReadAt(past4G, bytes, sizeof bytes), 3u);
   EXPECT_EQ(std::string(bytes, 3), std::string(3, '\0'));
   records->Truncate(10);
-  EXPECT_EQ(records->ReadAt(far, bytes, sizeof bytes), 0u);
+  EXPECT_EQ(records->ReadAt(past4G, bytes, sizeof bytes), 0u);
 }
 
 }  // namespace
