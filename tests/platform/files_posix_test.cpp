@@ -66,7 +66,7 @@ TEST_F(FilesTest, ReadSharedReadsAnExistingFileAndCreatesNone) {
   ASSERT_EQ(file->ReadAt(2, bytes, sizeof bytes), 4u);
   EXPECT_EQ(std::string(bytes, 4), "cdef");
   EXPECT_EQ(file->ReadAt(6, bytes, sizeof bytes), 0u);
-  EXPECT_EQ(CodeOf([&] { file->WriteAt(0, "x"); }), kPathFileAccessError);
+  EXPECT_EQ(CodeOf([&] { file->WriteAt(0, "x"); }), kPermissionDenied);
   EXPECT_EQ(dir_.Read("CALLER"), "abcdef");
 
   EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File("MISSING"), OpenMode::ReadShared); }),
