@@ -276,8 +276,14 @@ void WriteBulletin(RunState& state) {
   }
   auto bulletin = state.Open(state.config.bulletinPath, platform::OpenMode::Replacement);
   // Read once the bulletin is open: from here on every failure names the bulletin's path.
+  // A run that merged nothing (a caller who hung up at the login prompt, a repeated run) still
+  // lists the day's callers: the greeting is only for a day nobody has called yet.
   std::optional<std::vector<CallerRecord>> callers;
-  if (HasSessionOfToday(state.session)) callers = ReadCallers(*state.database);
+  if (HasSessionOfToday(state.session)) {
+    callers = ReadCallers(*state.database);
+  } else if (state.database) {
+    callers = ReadCallersOfDay(*state.database, state.today);
+  }
   bulletin->WriteAt(0, BuildBulletin(state.config, state.timeMode, dateLine, callers));
   bulletin->CommitReplacement();
   bulletin.reset();

@@ -19,8 +19,8 @@ namespace tally {
 
 void WriteBulletin(RunState& state);
 
-// The whole bulletin's bytes, CR LF after every line. `callers` is empty when the run merged no
-// session of today: the greeting for the first caller then stands in place of the table.
+// The whole bulletin's bytes, CR LF after every line. `callers` is empty when nobody is known to
+// have called today: the greeting for the first caller then stands in place of the table.
 std::string BuildBulletin(const Config& config, int timeMode, std::string_view dateLine,
                           const std::optional<std::vector<CallerRecord>>& callers);
 

@@ -45,6 +45,14 @@ Found FindCaller(platform::File& file, const std::string& nameKey) {
   }
 }
 
+// Whether record 1 of `file` carries the date of `today`. A missing or short header reads as zeros,
+// which carry no date.
+bool IsOfDay(platform::File& file, const platform::LocalTime& today) {
+  std::string header(kRecordSize, '\0');
+  file.ReadAt(0, header.data(), header.size());
+  return header.compare(kHeaderDateOffset, kHeaderDateWidth, platform::FormatDate(today)) == 0;
+}
+
 std::int16_t Sum(std::int16_t stored, double added) {
   return RoundToInt16(stored + added);
 }
@@ -97,11 +105,8 @@ void UpdateDailyDatabase(RunState& state) {
   // Held until the bulletin is in place, so nodes that finish at the same moment take turns.
   file->Lock();
 
-  std::string header(kRecordSize, '\0');
-  file->ReadAt(0, header.data(), header.size());
-  const std::string today = platform::FormatDate(state.today);
   // Emptied in place rather than deleted, so the lock this run holds stays valid.
-  if (header.compare(kHeaderDateOffset, kHeaderDateWidth, today) != 0) file->Truncate(0);
+  if (!IsOfDay(*file, state.today)) file->Truncate(0);
 
   ShowStatus(state, " Searching/Adding UserInfo to the DataBase...");
   const Found found = FindCaller(*file, state.session.nameKey);
@@ -128,6 +133,14 @@ std::vector<CallerRecord> ReadCallers(platform::File& database) {
     }
     if (got < block.size()) return callers;
   }
+}
+
+std::optional<std::vector<CallerRecord>> ReadCallersOfDay(platform::File& database,
+                                                          const platform::LocalTime& today) {
+  if (!IsOfDay(database, today)) return std::nullopt;
+  std::vector<CallerRecord> callers = ReadCallers(database);
+  if (callers.empty()) return std::nullopt;
+  return callers;
 }
 
 }  // namespace tally

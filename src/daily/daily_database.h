@@ -5,6 +5,7 @@
 // stays open and locked in state.database until the bulletin is in place. Failures throw; an
 // overflow (6) is raised before anything of the session is written.
 
+#include <optional>
 #include <vector>
 
 #include "daily/caller_record.h"
@@ -17,5 +18,10 @@ void UpdateDailyDatabase(RunState& state);
 
 // The caller records (2, 3, ...) in file order; a partial record at the end is not one.
 std::vector<CallerRecord> ReadCallers(platform::File& database);
+
+// The caller records when the header carries the date of `today` and at least one whole record
+// follows it; nothing otherwise (an empty or new file, a file of an earlier day).
+std::optional<std::vector<CallerRecord>> ReadCallersOfDay(platform::File& database,
+                                                          const platform::LocalTime& today);
 
 }  // namespace tally

@@ -250,7 +250,7 @@ TEST_F(BulletinTest, TwoCallersOnWildcatWithTimesOfCall) {
                         BuildBulletin(config, 1, "Tuesday, December 22nd, 2026", callers)));
 }
 
-TEST_F(BulletinTest, GreetingWhenNoSessionOfTodayWasMerged) {
+TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
   const std::string f = "@X08", w = "@X0F", r = "@X0C";
   const std::string greeting = Joined({
       "@CLS@",
@@ -267,31 +267,51 @@ TEST_F(BulletinTest, GreetingWhenNoSessionOfTodayWasMerged) {
       f + "\xC0" + H(77) + "\xD9" + w,
       "@MORE@",
   });
-  const std::string todays = test::HeaderBytes("12-22-2026") +
-                             test::RecordBytes({.name = "John Smith", .timeOfCall = "0915"});
+  const CallerRecord smith{.name = "John Smith", .timeOfCall = "0915", .calls = 1, .minutes = 7};
+  const CallerRecord jones{.name = "Mary Jones", .timeOfCall = "1011", .calls = 2, .minutes = 30};
+  const std::string todays =
+      test::HeaderBytes("12-22-2026") + test::RecordBytes(smith) + test::RecordBytes(jones);
+  const std::string yesterdays = test::HeaderBytes("12-21-2026") + test::RecordBytes(smith);
+  const std::string headerOnly = test::HeaderBytes("12-22-2026");
+  const std::string partialRecord = headerOnly + test::RecordBytes(smith).substr(0, 40);
+  const std::string withPartialTail = todays + test::RecordBytes(smith).substr(0, 40);
+  const std::string table = BuildBulletin(config_, 0, "Tuesday, December 22nd, 2026",
+                                          std::vector<CallerRecord>{
+                                              DecodeCallerRecord(test::RecordBytes(smith)),
+                                              DecodeCallerRecord(test::RecordBytes(jones)),
+                                          });
   const struct {
     const char* what;
-    int notToday;
+    bool notToday;
     std::optional<std::string> datBefore;
     std::optional<std::string> datAfter;
+    bool listsTodays;  // the table of today's two callers, else the greeting
   } rows[] = {
       // The newest call is of another day: the database is not even opened.
-      {"not today, no database", 1, std::nullopt, std::nullopt},
-      {"not today, today's database", 1, todays, todays},
-      // No caller found: the database is opened, so a missing one is created, but not read.
-      {"no session, no database", 0, std::nullopt, ""},
-      {"no session, today's database", 0, todays, todays},
+      {"not today, no database", true, std::nullopt, std::nullopt, false},
+      {"not today, today's database", true, todays, todays, false},
+      // No caller found (a caller who hung up at the login prompt, a cut-off block, a repeated
+      // run): the database is opened, so a missing one is created, and today's callers stay
+      // listed.
+      {"no session, no database", false, std::nullopt, "", false},
+      {"no session, today's database", false, todays, todays, true},
+      {"no session, today's database with a partial record at its end", false, withPartialTail,
+       withPartialTail, true},
+      {"no session, yesterday's database", false, yesterdays, yesterdays, false},
+      {"no session, today's header alone", false, headerOnly, headerOnly, false},
+      {"no session, today's header and a partial record", false, partialRecord, partialRecord,
+       false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     std::filesystem::remove(DatPath());
     if (row.datBefore) dir_.Write("TALLYDAY.DAT", *row.datBefore);
     SessionRecord nobody;
-    nobody.notToday = row.notToday;
+    nobody.notToday = row.notToday ? 1 : 0;
     Run run(*this, nobody);
     UpdateDailyDatabase(run.state);
     WriteBulletin(run.state);
-    EXPECT_TRUE(SameBytes(greeting, dir_.Read("BULLETIN.TXT")));
+    EXPECT_TRUE(SameBytes(row.listsTodays ? table : greeting, dir_.Read("BULLETIN.TXT")));
     ASSERT_EQ(dir_.Exists("TALLYDAY.DAT"), row.datAfter.has_value());
     if (row.datAfter) {
       EXPECT_TRUE(SameBytes(*row.datAfter, Dat()));
