@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(after == database || after == "");
   if (last.starts_with(" Error:")) {
     const std::optional<std::string> log = run.files.Get(run.Home("ERROR.LOG"));
-    FUZZ_CHECK(log && log->find("  Error in TallyDay: ") != std::string::npos);
+    FUZZ_CHECK(log && log->find("  Error in TallyDay:  ") != std::string::npos);
     const int code = std::stoi(log->substr(log->find("TallyDay: ") + 10));
     tally::fuzz::ExpectCode(code, {tally::platform::kInvalidArgument, tally::platform::kOverflow,
                                    tally::platform::kBadRecordNumber});

@@ -28,7 +28,6 @@ constexpr Mapping kMappings[] = {
     {EWOULDBLOCK, kPermissionDenied},
     {EAGAIN, kPermissionDenied},
     {ENAMETOOLONG, kBadFileName},
-    {ELOOP, kBadFileName},
     // A write to a file that could be opened for reading alone (records in a read-only folder).
     {EBADF, kPermissionDenied},
     {EIO, kDiskMediaError},

@@ -335,6 +335,8 @@ SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {
 }
 
 std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) {
+  // An empty path names no file, whatever the mode would do with a missing one.
+  if (path.empty()) Fail(kFileNotFound);
   // Nearly every name exists as written: one open settles it, and the case-blind search runs
   // only when that open finds nothing.
   if (mode != OpenMode::Replacement) {
@@ -343,7 +345,7 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
     const int flags = mode == OpenMode::ReadShared ? O_RDONLY
                       : mode == OpenMode::Records  ? O_RDWR
                                                    : O_WRONLY | O_APPEND;
-    const int descriptor = written.empty() ? -1 : OpenDescriptor(written, flags);
+    const int descriptor = OpenDescriptor(written, flags);
     if (descriptor >= 0) {
       RejectFolder(descriptor);
       return std::make_unique<SystemFile>(descriptor, lockTimeout_);

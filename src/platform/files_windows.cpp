@@ -383,6 +383,8 @@ std::unique_ptr<File> OpenReplacement(const std::wstring& target, milliseconds l
 SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {}
 
 std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) {
+  // An empty path names no file, whatever the mode would do with a missing one.
+  if (path.empty()) Fail(kFileNotFound);
   const std::wstring wide = WidePath(path);
   HANDLE handle = INVALID_HANDLE_VALUE;
   switch (mode) {

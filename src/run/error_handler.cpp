@@ -26,7 +26,7 @@ std::string ErrorRecord(int code, std::string_view message, const platform::Loca
   std::string record(40, '\xC4');
   record += "\r\n";
   record += platform::FormatDate(now) + " " + platform::FormatTime(now);
-  record += "  Error in TallyDay: " + std::to_string(code) + "\r\n";
+  record += "  Error in TallyDay:  " + std::to_string(code) + "\r\n";
   record += message;
   record += "\r\n";
   return record;

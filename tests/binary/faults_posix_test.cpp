@@ -113,13 +113,13 @@ void ExpectError(const Home& home, const ChildEnd& end, int code, const std::str
   const std::string message = ErrorMessage(code, path);
   EXPECT_NE(end.output.find("\xE2\x96\xA0 Error:  " + message + "\n"), std::string::npos)
       << end.output;
-  const std::string record = "  Error in TallyDay: " + std::to_string(code) + "\r\n" + message;
+  const std::string record = "  Error in TallyDay:  " + std::to_string(code) + "\r\n" + message;
   const std::string log = fs::exists(home.File("ERROR.LOG")) ? home.Read("ERROR.LOG") : "";
   if (logged) {
     EXPECT_TRUE(log.ends_with(record + "\r\n")) << log << end.output;
   } else {
     EXPECT_EQ(log.find(record), std::string::npos) << log;
-    const std::string shown = "  Error in TallyDay: " + std::to_string(code) + "\n" + message;
+    const std::string shown = "  Error in TallyDay:  " + std::to_string(code) + "\n" + message;
     EXPECT_NE(end.output.find(shown + "\n"), std::string::npos) << end.output;
   }
 }

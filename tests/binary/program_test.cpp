@@ -70,7 +70,7 @@ TEST(ProgramTest, MissingConfigurationEndsWithItsRecordAndStatusZero) {
   const std::regex record(
       std::string(40, '\xC4') +
       "\r\n[01][0-9]-[0-3][0-9]-20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"
-      "  Error in TallyDay: 53\r\n" +
+      "  Error in TallyDay:  53\r\n" +
       std::regex_replace(message, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\r\n");
   EXPECT_TRUE(std::regex_match(log, record)) << log;
 }

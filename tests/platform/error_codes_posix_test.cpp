@@ -31,7 +31,7 @@ TEST(ErrorCodesPosixTest, MapsSystemErrorsOntoTheProgramsCodes) {
       {EBUSY, Opening::Existing, kPermissionDenied},
       {EWOULDBLOCK, Opening::Existing, kPermissionDenied},
       {ENAMETOOLONG, Opening::Creating, kBadFileName},
-      {ELOOP, Opening::Existing, kBadFileName},
+      {ELOOP, Opening::Existing, kPathFileAccessError},
       {EIO, Opening::Existing, kDiskMediaError},
       {EISDIR, Opening::Creating, kPathFileAccessError},
       {ENXIO, Opening::Existing, kDiskNotReady},

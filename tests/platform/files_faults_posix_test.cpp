@@ -104,5 +104,23 @@ TEST(FilesFaultsTest, AReplacementBeingWrittenIsLockedAgainstOtherRuns) {
   close(other);
 }
 
+// Neither is a file a run could use: an empty path names none in any mode, and a loop of links
+// is no missing file nor a bad name.
+TEST(FilesFaultsTest, AnEmptyPathIsNotFoundAndALoopOfLinksIsAnAccessError) {
+  test::TempDir dir;
+  fs::create_symlink(dir.File("B"), dir.File("A"));
+  fs::create_symlink(dir.File("A"), dir.File("B"));
+  platform::SystemFiles files;
+  for (const auto mode : {platform::OpenMode::ReadShared, platform::OpenMode::Records,
+                          platform::OpenMode::Append, platform::OpenMode::Replacement}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(FailureCode([&] { files.Open("", mode); }), platform::kFileNotFound);
+    if (mode != platform::OpenMode::Replacement) {
+      EXPECT_EQ(FailureCode([&] { files.Open(dir.File("A"), mode); }),
+                platform::kPathFileAccessError);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tally

@@ -394,6 +394,17 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
 
+  // A caller hangs up at the login prompt: the block holds no caller line, nothing is merged,
+  // and the day's table stays in the bulletin.
+  Append(log_,
+         {test::DateLine("12-22-26", "14:20", "Caller hung up at login"), test::SeparatorLine()});
+  dir_.Write("CALLER", test::CallerLog(log_));
+  At(22, 14, 20);
+  RunBoard(dir_.File("CALLER"));
+  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoOne, kCreating, kDone});
+  EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
+  EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
+
   // After midnight the newest call is yesterday's: nobody has called today.
   At(23, 0, 10);
   RunBoard(dir_.File("CALLER"));
@@ -614,6 +625,14 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
          WriteConfig(config);
        },
        dir_.File("CALLER"), 76, 6, "Path Not Found:  " + dir_.File("NOWHERE/WHOTODAY"), true},
+      // An empty path names no file, whatever the open would do with a name.
+      {"empty user file path", false,
+       [&] {
+         std::vector<std::string> config = pcboardConfig();
+         config[3] = "";
+         WriteConfig(config);
+       },
+       dir_.File("CALLER"), 53, 3, "File  not found", false},
       {"configuration of fourteen lines", false,
        [&] {
          std::vector<std::string> config = pcboardConfig();
@@ -662,7 +681,7 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
     lines.push_back("  \xFE Error:  " + row.message);
     ExpectStatusArea(lines);
     EXPECT_EQ(screen_.ColourAt(static_cast<int>(9 + row.statusLines), 5), 12);
-    EXPECT_EQ(dir_.Read("ERROR.LOG"), rule + "\r\n12-22-2026 11:31:30  Error in TallyDay: " +
+    EXPECT_EQ(dir_.Read("ERROR.LOG"), rule + "\r\n12-22-2026 11:31:30  Error in TallyDay:  " +
                                           std::to_string(row.code) + "\r\n" + row.message + "\r\n");
     if (row.ellenMerged) {
       ExpectDatabase("12-22-2026", {john, ellen});

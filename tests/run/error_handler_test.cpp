@@ -37,10 +37,10 @@ TEST(ErrorHandlerTest, RecordIsThreeLines) {
   const platform::LocalTime now{1995, 3, 5, 23, 59, 7, 1};
   EXPECT_EQ(ErrorRecord(53, "File C:\\SC\\TALLYDAY.CFG not found", now),
             std::string(40, '\xC4') +
-                "\r\n03-05-1995 23:59:07  Error in TallyDay: 53\r\n"
+                "\r\n03-05-1995 23:59:07  Error in TallyDay:  53\r\n"
                 "File C:\\SC\\TALLYDAY.CFG not found\r\n");
   EXPECT_EQ(ErrorRecord(62, "", now),
-            std::string(40, '\xC4') + "\r\n03-05-1995 23:59:07  Error in TallyDay: 62\r\n\r\n");
+            std::string(40, '\xC4') + "\r\n03-05-1995 23:59:07  Error in TallyDay:  62\r\n\r\n");
 }
 
 }  // namespace

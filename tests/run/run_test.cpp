@@ -119,7 +119,7 @@ TEST_F(RunTest, MissingConfigurationIsShownAndLogged) {
   EXPECT_EQ(screen_.ColourAt(9, 6), 11);
   EXPECT_EQ(screen_.ColourAt(9, 16), 11);
   EXPECT_EQ(dir_.Read("ERROR.LOG"),
-            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 53\r\n" + message + "\r\n");
+            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay:  53\r\n" + message + "\r\n");
   EXPECT_EQ(screen_.cursorRow(), 24);
   EXPECT_EQ(screen_.cursorColumn(), 1);
   EXPECT_TRUE(screen_.standardError().empty());
@@ -130,8 +130,8 @@ TEST_F(RunTest, ErrorRecordsAreAppended) {
   dir_.Write("TALLYDAY.CFG", ValidConfig().substr(0, ValidConfig().rfind("@X0C")));
   RunWith(Home() + " " + Home() + "/CALLER");
   EXPECT_EQ(Line(9), "  \xFE Error:");
-  EXPECT_EQ(dir_.Read("ERROR.LOG"),
-            "earlier\r\n" + kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 62\r\n\r\n");
+  EXPECT_EQ(dir_.Read("ERROR.LOG"), "earlier\r\n" + kRecordRule +
+                                        "\r\n12-22-2026 14:32:05  Error in TallyDay:  62\r\n\r\n");
 }
 
 TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
@@ -141,7 +141,7 @@ TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
   // A long temporary folder (Windows') runs past the frame; the record has the whole message.
   EXPECT_EQ(Line(9), ("  \xFE Error:  " + message).substr(0, 77));
   EXPECT_EQ(screen_.standardError(),
-            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 76\r\n" + message + "\r\n");
+            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay:  76\r\n" + message + "\r\n");
   EXPECT_FALSE(std::filesystem::exists(home));
 }
 
@@ -149,7 +149,7 @@ TEST_F(RunTest, TimeSwitchAloneIsErrorFiveOnRowNine) {
   RunWith(Home() + " /TIME");
   EXPECT_EQ(Line(9), "  \xFE Error:");
   EXPECT_EQ(dir_.Read("ERROR.LOG"),
-            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay: 5\r\n\r\n");
+            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay:  5\r\n\r\n");
 }
 
 TEST_F(RunTest, FirstStatusLineAfterTheConfiguration) {
