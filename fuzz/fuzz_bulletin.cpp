@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/config.h"
 #include "daily/bulletin.h"
 #include "daily/caller_record.h"
 #include "fuzz_support.h"
 #include "platform/failure.h"
-#include "run/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/config.h"
 #include "fuzz_support.h"
 #include "platform/failure.h"
-#include "run/config.h"
 
 namespace {
 

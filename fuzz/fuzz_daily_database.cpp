@@ -11,12 +11,12 @@
 #include <limits>
 #include <string>
 
+#include "common/session_record.h"
+#include "common/upper_case.h"
 #include "daily/bulletin.h"
 #include "daily/caller_record.h"
 #include "daily/daily_database.h"
 #include "fuzz_support.h"
-#include "logs/session_record.h"
-#include "logs/upper_case.h"
 #include "platform/failure.h"
 
 namespace {

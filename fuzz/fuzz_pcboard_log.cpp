@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/session_record.h"
+#include "common/upper_case.h"
 #include "fuzz_support.h"
 #include "logs/pcboard_log.h"
-#include "logs/session_record.h"
-#include "logs/upper_case.h"
 #include "platform/failure.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/session_record.h"
+#include "common/upper_case.h"
 #include "fuzz_support.h"
 #include "logs/pcboard_users.h"
-#include "logs/session_record.h"
-#include "logs/upper_case.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);

@@ -4,8 +4,8 @@
 #include <array>
 #include <set>
 
+#include "common/upper_case.h"
 #include "daily/bulletin.h"
-#include "logs/upper_case.h"
 #include "view/display_text.h"
 
 namespace tally::fuzz {

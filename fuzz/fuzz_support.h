@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/config.h"
+#include "common/run_state.h"
 #include "daily/caller_record.h"
 #include "platform/paths.h"
-#include "run/config.h"
-#include "run/run_state.h"
 #include "support/fixed_clock.h"
 #include "support/memory_files.h"
 #include "support/screen_model.h"

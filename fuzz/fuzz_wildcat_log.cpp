@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/session_record.h"
+#include "common/upper_case.h"
 #include "fuzz_support.h"
-#include "logs/session_record.h"
-#include "logs/upper_case.h"
 #include "logs/wildcat_log.h"
 #include "platform/failure.h"
 

@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
+#include "common/status_screen.h"
 #include "daily/daily_database.h"
 #include "daily/date_line.h"
 #include "platform/paths.h"
-#include "run/status_screen.h"
 
 namespace tally {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/config.h"
+#include "common/run_state.h"
 #include "daily/caller_record.h"
-#include "run/config.h"
-#include "run/run_state.h"
 
 namespace tally {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "logs/session_record.h"
+#include "common/session_record.h"
 #include "platform/clock.h"
 
 namespace tally {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "logs/upper_case.h"
+#include "common/status_screen.h"
+#include "common/upper_case.h"
 #include "platform/paths.h"
-#include "run/status_screen.h"
 
 namespace tally {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/run_state.h"
 #include "daily/caller_record.h"
 #include "platform/files.h"
-#include "run/run_state.h"
 
 namespace tally {
 

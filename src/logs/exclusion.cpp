@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "logs/upper_case.h"
+#include "common/status_screen.h"
+#include "common/upper_case.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "run/status_screen.h"
 
 namespace tally {
 

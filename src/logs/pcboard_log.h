@@ -3,7 +3,7 @@
 // ended is gathered. Fills state.session, checks the exclusion file, looks the caller up in the
 // user file (which it leaves open in state.boardFile) and returns; failures throw.
 
-#include "run/run_state.h"
+#include "common/run_state.h"
 
 namespace tally {
 

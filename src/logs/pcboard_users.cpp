@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "logs/upper_case.h"
+#include "common/status_screen.h"
+#include "common/upper_case.h"
 #include "platform/files.h"
-#include "run/status_screen.h"
 
 namespace tally {
 

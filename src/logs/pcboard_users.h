@@ -3,7 +3,7 @@
 // there gets the stored city. A missing file is created empty. The file is left open in
 // state.boardFile for the daily database to close.
 
-#include "run/run_state.h"
+#include "common/run_state.h"
 
 namespace tally {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/session_record.h"
+#include "common/status_screen.h"
+#include "common/upper_case.h"
 #include "logs/exclusion.h"
-#include "logs/session_record.h"
 #include "logs/tail_reader.h"
-#include "logs/upper_case.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "run/status_screen.h"
 
 namespace tally {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "logs/upper_case.h"
+#include "common/upper_case.h"
 
 namespace tally {
 

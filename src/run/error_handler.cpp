@@ -1,8 +1,8 @@
 #include "run/error_handler.h"
 
+#include "common/status_screen.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
-#include "run/status_screen.h"
 
 namespace tally {
 

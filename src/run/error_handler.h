@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_state.h"
 #include "platform/clock.h"
-#include "run/run_state.h"
 
 namespace tally {
 

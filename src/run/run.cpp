@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "common/config.h"
+#include "common/status_screen.h"
 #include "daily/bulletin.h"
 #include "daily/daily_database.h"
 #include "logs/pcboard_log.h"
@@ -9,9 +11,7 @@
 #include "platform/failure.h"
 #include "platform/paths.h"
 #include "run/command_line.h"
-#include "run/config.h"
 #include "run/error_handler.h"
-#include "run/status_screen.h"
 #include "run/usage.h"
 
 namespace tally {

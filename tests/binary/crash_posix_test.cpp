@@ -20,7 +20,7 @@
 
 #include "binary/child_posix.h"
 #include "binary/sample_board.h"
-#include "logs/upper_case.h"
+#include "common/upper_case.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "logs/upper_case.h"
+#include "common/upper_case.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "support/temp_dir.h"

@@ -24,8 +24,8 @@
 
 #include "binary/child_posix.h"
 #include "binary/sample_board.h"
+#include "common/upper_case.h"
 #include "daily/caller_record.h"
-#include "logs/upper_case.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {

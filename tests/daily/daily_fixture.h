@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/run_state.h"
 #include "daily/caller_record.h"
 #include "daily/daily_database.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "run/run_state.h"
 #include "support/fixed_clock.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/upper_case.h"
 #include "daily/caller_record.h"
 #include "daily/daily_fixture.h"
-#include "logs/upper_case.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "run/run.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "logs/upper_case.h"
+#include "common/upper_case.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/fixed_clock.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "common/run_state.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "run/run_state.h"
 #include "support/fixed_clock.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"

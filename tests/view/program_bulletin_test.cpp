@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/config.h"
 #include "daily/bulletin.h"
 #include "daily/caller_record.h"
-#include "run/config.h"
 #include "view/display_text.h"
 #include "view/html_page.h"
 #include "view/terminal_text.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "logs/session_record.h"
+#include "common/config.h"
+#include "common/session_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "run/config.h"
 
 namespace tally {
 

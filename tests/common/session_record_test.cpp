@@ -1,4 +1,4 @@
-#include "logs/session_record.h"
+#include "common/session_record.h"
 
 #include <gtest/gtest.h>
 

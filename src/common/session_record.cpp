@@ -1,11 +1,11 @@
-#include "logs/session_record.h"
+#include "common/session_record.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "logs/upper_case.h"
+#include "common/upper_case.h"
 #include "platform/failure.h"
 
 namespace tally {

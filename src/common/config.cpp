@@ -1,11 +1,11 @@
-#include "run/config.h"
+#include "common/config.h"
 
 #include <array>
 
-#include "logs/upper_case.h"
+#include "common/run_state.h"
+#include "common/upper_case.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
-#include "run/run_state.h"
 
 namespace tally {
 

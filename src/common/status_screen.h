@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "common/run_state.h"
 #include "platform/console.h"
-#include "run/run_state.h"
 
 namespace tally {
 

@@ -1,4 +1,4 @@
-#include "run/status_screen.h"
+#include "common/status_screen.h"
 
 #include <string>
 

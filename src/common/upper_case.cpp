@@ -1,4 +1,4 @@
-#include "logs/upper_case.h"
+#include "common/upper_case.h"
 
 #include <array>
 
