@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "common/number_text.h"
 #include "common/session_record.h"
 #include "common/upper_case.h"
 #include "daily/bulletin.h"

@@ -1,12 +1,10 @@
 #pragma once
-// TALLYDAY.CFG: fifteen positional lines, each kept exactly as written. A line ends at CR LF, a
-// lone CR or a lone LF; NUL bytes are skipped. Fewer than fifteen lines throws
-// Failure(kInputPastEnd); an open that fails throws with the file's own code.
+// The settings of TALLYDAY.CFG: fifteen positional lines, each kept exactly as written. A line
+// ends at CR LF, a lone CR or a lone LF; NUL bytes are skipped. Fewer than fifteen lines throws
+// Failure(kInputPastEnd).
 
 #include <string>
 #include <string_view>
-
-#include "platform/files.h"
 
 namespace tally {
 
@@ -33,14 +31,5 @@ Config ParseConfig(std::string_view bytes);
 
 // True when line 2, upper-cased, is exactly "WILDCAT".
 bool IsWildcat(const Config& config);
-
-}  // namespace tally
-
-namespace tally {
-
-struct RunState;
-
-// Sets currentPath to HomeDir's TALLYDAY.CFG, opens it shared and reads the fifteen lines.
-Config ReadConfig(RunState& state);
 
 }  // namespace tally

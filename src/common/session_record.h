@@ -1,8 +1,8 @@
 #pragma once
-// The call that has just ended, as an analyser reads it from the board's log, and the text steps
-// both analysers share. Filled by one analyser, read by the exclusion check, the daily database and
-// the bulletin. Conversions that overflow throw Failure(kOverflow).
+// The call that has just ended, as an analyser reads it from the board's log. Filled by one
+// analyser, read by the exclusion check, the daily database and the bulletin.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,19 +35,5 @@ void FinishSessionRecord(SessionRecord& session);
 
 // `name` blank-padded (or cut) to 21 characters and upper-cased.
 std::string MakeNameKey(std::string_view name);
-
-// Removes leading blanks (character 32 only).
-std::string_view TrimLeadingBlanks(std::string_view line);
-
-// Reads a decimal number from the start of `text` as far as it goes; blanks, tabs and line feeds
-// are skipped anywhere. Sign, digits, one decimal point, exponent E or D; "&H" hexadecimal and "&O"
-// octal whole numbers. Text that does not begin with a number gives 0; a number beyond the range
-// of a double throws Failure(kOverflow).
-double ReadNumber(std::string_view text);
-
-// Rounds to the nearest whole number, halves to even; outside the type's range throws
-// Failure(kOverflow).
-std::int16_t RoundToInt16(double value);
-std::int32_t RoundToInt32(double value);
 
 }  // namespace tally

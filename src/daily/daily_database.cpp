@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/number_text.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"
 #include "platform/paths.h"

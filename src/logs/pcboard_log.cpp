@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/number_text.h"
 #include "common/session_record.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"

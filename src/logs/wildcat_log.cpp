@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/number_text.h"
 #include "common/session_record.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"

@@ -3,6 +3,8 @@
 // fault is found; only Run catches it, and the error handler turns the code into a message.
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 namespace tally::platform {
 
@@ -33,6 +35,9 @@ class Failure : public std::exception {
  private:
   int code_;
 };
+
+// The message of an error code; five of them name `currentPath`. Unknown codes have none.
+std::string ErrorMessage(int code, std::string_view currentPath);
 
 [[noreturn]] inline void Fail(int code) {
   throw Failure(code);

@@ -6,22 +6,6 @@
 
 namespace tally {
 
-std::string ErrorMessage(int code, std::string_view currentPath) {
-  const std::string path(currentPath);
-  switch (code) {
-    case platform::kBadFileNameOrNumber: return "Bad FileName or Number:  " + path;
-    case platform::kFileNotFound: return "File " + path + " not found";
-    case platform::kDiskFull: return "Disk Full";
-    case platform::kBadFileName: return "Bad file name specified:  " + path;
-    case platform::kPermissionDenied: return "Permission Denied";
-    case platform::kDiskNotReady: return "Disk Not Ready";
-    case platform::kDiskMediaError: return "Disk Media Error";
-    case platform::kPathFileAccessError: return "Path/File Access Error:  " + path;
-    case platform::kPathNotFound: return "Path Not Found:  " + path;
-    default: return "";
-  }
-}
-
 std::string ErrorRecord(int code, std::string_view message, const platform::LocalTime& now) {
   std::string record(40, '\xC4');
   record += "\r\n";
@@ -33,7 +17,7 @@ std::string ErrorRecord(int code, std::string_view message, const platform::Loca
 }
 
 void HandleError(RunState& state, int code) {
-  const std::string message = ErrorMessage(code, state.currentPath);
+  const std::string message = platform::ErrorMessage(code, state.currentPath);
   // The screen line comes first, so the failure shows even when the log cannot be written.
   ShowError(state, message);
   const std::string record = ErrorRecord(code, message, state.platform.clock.Now());

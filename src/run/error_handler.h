@@ -11,9 +11,6 @@
 
 namespace tally {
 
-// The message of an error code; five of them name `currentPath`. Unknown codes have none.
-std::string ErrorMessage(int code, std::string_view currentPath);
-
 // The three lines of the ERROR.LOG record, each ended by CR LF.
 std::string ErrorRecord(int code, std::string_view message, const platform::LocalTime& now);
 

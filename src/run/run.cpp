@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "common/config.h"
 #include "common/status_screen.h"
 #include "daily/bulletin.h"
 #include "daily/daily_database.h"
@@ -12,6 +11,7 @@
 #include "platform/paths.h"
 #include "run/command_line.h"
 #include "run/error_handler.h"
+#include "run/read_config.h"
 #include "run/usage.h"
 
 namespace tally {

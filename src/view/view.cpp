@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "platform/failure.h"
-#include "run/error_handler.h"
 #include "view/display_text.h"
 #include "view/html_page.h"
 #include "view/terminal_text.h"
@@ -39,7 +38,7 @@ std::string Render(const ViewOptions& options, std::string_view cp437, bool toTe
 }
 
 std::string FailureMessage(int code, const std::string& path, std::string_view doing) {
-  std::string message = ErrorMessage(code, path);
+  std::string message = platform::ErrorMessage(code, path);
   if (message.empty()) message = "error " + std::to_string(code);
   return std::string(kProgram) + "cannot " + std::string(doing) + " " + path + ": " + message;
 }

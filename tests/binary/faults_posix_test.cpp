@@ -24,7 +24,6 @@
 #include "daily/caller_record.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
-#include "run/error_handler.h"
 #include "support/byte_diff.h"
 #include "support/temp_dir.h"
 
@@ -110,7 +109,7 @@ class Home {
 void ExpectError(const Home& home, const ChildEnd& end, int code, const std::string& path,
                  bool logged) {
   EXPECT_EQ(end.status, 0);
-  const std::string message = ErrorMessage(code, path);
+  const std::string message = platform::ErrorMessage(code, path);
   EXPECT_NE(end.output.find("\xE2\x96\xA0 Error:  " + message + "\n"), std::string::npos)
       << end.output;
   const std::string record = "  Error in TallyDay:  " + std::to_string(code) + "\r\n" + message;
