@@ -19,7 +19,7 @@ bool Excludes(std::string_view fileBytes, std::string_view name) {
   const tally::Flow flow = tally::CheckExclusion(run.state, name);
   FUZZ_CHECK(run.state.currentPath == run.Home("TALLYDAY.USR"));
   // The exclusion line, when shown, is the run's first status line.
-  FUZZ_CHECK((flow == tally::Flow::EndRun) == (run.state.statusRow == 10));
+  FUZZ_CHECK((flow == tally::Flow::EndRun) == (run.state.screen.row == 10));
   return flow == tally::Flow::EndRun;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Everything one run holds: the platform it runs on, the moment it started, the command line, the
-// configuration, the session and the status screen's next row. Each stage writes its own fields
+// configuration, the session and the status screen with its next row. Each stage writes its own fields
 // before the stages that read them.
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "common/config.h"
 #include "common/session_record.h"
+#include "common/status_screen.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -33,7 +34,7 @@ struct RunState {
   int timeMode = 0;
   Config config;
   SessionRecord session;
-  int statusRow = 9;
+  StatusScreen screen{platform.console};
   std::string currentPath;  // the file the run most recently set out to open
   // The PCBoard user file, left open by the lookup; the daily database closes it first.
   std::unique_ptr<platform::File> boardFile;

@@ -17,14 +17,14 @@ std::string Edge(char left, char right) {
 }
 
 // The marker of every status-area line: at column 3, two blanks and the square.
-void BeginStatusLine(RunState& state, int squareColour) {
-  state.platform.console.MoveTo(state.statusRow, 3);
-  state.platform.console.Write("  \xFE", squareColour);
+void BeginStatusLine(StatusScreen& screen, int squareColour) {
+  screen.console.MoveTo(screen.row, 3);
+  screen.console.Write("  \xFE", squareColour);
 }
 
-void EndStatusLine(RunState& state) {
-  state.platform.console.EndLine();
-  ++state.statusRow;
+void EndStatusLine(StatusScreen& screen) {
+  screen.console.EndLine();
+  ++screen.row;
 }
 
 }  // namespace
@@ -54,26 +54,26 @@ void DrawStartScreen(platform::Console& console) {
   console.Write(Edge('\xC3', '\xB4'), kFrameColour);
 }
 
-void ShowStatus(RunState& state, std::string_view text) {
-  BeginStatusLine(state, 15);
-  state.platform.console.Write(text, kTextColour);
-  EndStatusLine(state);
+void ShowStatus(StatusScreen& screen, std::string_view text) {
+  BeginStatusLine(screen, 15);
+  screen.console.Write(text, kTextColour);
+  EndStatusLine(screen);
 }
 
-void ShowError(RunState& state, std::string_view message) {
-  BeginStatusLine(state, 12);
-  state.platform.console.Write(" Error:  ", kTextColour);
-  state.platform.console.Write(message, kTextColour);
-  EndStatusLine(state);
+void ShowError(StatusScreen& screen, std::string_view message) {
+  BeginStatusLine(screen, 12);
+  screen.console.Write(" Error:  ", kTextColour);
+  screen.console.Write(message, kTextColour);
+  EndStatusLine(screen);
 }
 
-void ShowExclusion(RunState& state, std::string_view name) {
-  BeginStatusLine(state, 15);
-  state.platform.console.Write(" ", 15);
-  state.platform.console.Write("Excluding ", 14);
-  state.platform.console.Write(name, 13);
-  state.platform.console.Write(" from the Callers Bulletin...", 14);
-  EndStatusLine(state);
+void ShowExclusion(StatusScreen& screen, std::string_view name) {
+  BeginStatusLine(screen, 15);
+  screen.console.Write(" ", 15);
+  screen.console.Write("Excluding ", 14);
+  screen.console.Write(name, 13);
+  screen.console.Write(" from the Callers Bulletin...", 14);
+  EndStatusLine(screen);
 }
 
 }  // namespace tally

@@ -4,18 +4,24 @@
 
 #include <string_view>
 
-#include "common/run_state.h"
 #include "platform/console.h"
 
 namespace tally {
 
+// The status area: the console and the row of its next line. A run sets the row to 9 once the
+// command line is accepted; every line adds one.
+struct StatusScreen {
+  platform::Console& console;
+  int row = 9;
+};
+
 void DrawStartScreen(platform::Console& console);
 
-// "  ■" in white at column 3 and the text in light cyan, at state.statusRow, which then advances.
-void ShowStatus(RunState& state, std::string_view text);
+// "  ■" in white at column 3 and the text in light cyan, at screen.row, which then advances.
+void ShowStatus(StatusScreen& screen, std::string_view text);
 // As ShowStatus, with a light red square and " Error:  " before the message.
-void ShowError(RunState& state, std::string_view message);
+void ShowError(StatusScreen& screen, std::string_view message);
 // "  ■ Excluding <name> from the Callers Bulletin..." in its own colours.
-void ShowExclusion(RunState& state, std::string_view name);
+void ShowExclusion(StatusScreen& screen, std::string_view name);
 
 }  // namespace tally

@@ -267,7 +267,7 @@ std::string BuildBulletin(const Config& config, int timeMode, std::string_view d
 }
 
 void WriteBulletin(RunState& state) {
-  ShowStatus(state, " Creating \"Who Called Today...\"");
+  ShowStatus(state.screen, " Creating \"Who Called Today...\"");
   const std::string dateLine = BuildDateLine(state.today);
   if (state.session.notToday != 1 && !state.database) {
     state.database =
@@ -288,7 +288,7 @@ void WriteBulletin(RunState& state) {
   bulletin->CommitReplacement();
   bulletin.reset();
   state.database.reset();
-  ShowStatus(state, " Done.  Exiting TallyDay...");
+  ShowStatus(state.screen, " Done.  Exiting TallyDay...");
 }
 
 }  // namespace tally

@@ -97,10 +97,10 @@ std::optional<CallerRecord> Merged(const std::optional<CallerRecord>& stored,
 void UpdateDailyDatabase(RunState& state) {
   state.boardFile.reset();
   if (!HasSessionOfToday(state.session)) {
-    ShowStatus(state, " No one has Called Today...");
+    ShowStatus(state.screen, " No one has Called Today...");
     return;
   }
-  ShowStatus(state, " Reading TallyDay DataBase...");
+  ShowStatus(state.screen, " Reading TallyDay DataBase...");
   auto file =
       state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), platform::OpenMode::Records);
   // Held until the bulletin is in place, so nodes that finish at the same moment take turns.
@@ -109,7 +109,7 @@ void UpdateDailyDatabase(RunState& state) {
   // Emptied in place rather than deleted, so the lock this run holds stays valid.
   if (!IsOfDay(*file, state.today)) file->Truncate(0);
 
-  ShowStatus(state, " Searching/Adding UserInfo to the DataBase...");
+  ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");
   const Found found = FindCaller(*file, state.session.nameKey);
   if (const auto record = Merged(found.stored, state.session)) {
     file->WriteAt(RecordOffset(found.number), EncodeCallerRecord(*record));

@@ -113,7 +113,7 @@ Flow CheckExclusion(RunState& state, std::string_view name) {
   // is empty.
   const std::optional<std::string> item = reader.Item();
   if (!item || item->empty() || UpperCase(*item) != UpperCase(name)) return Flow::Continue;
-  ShowExclusion(state, name);
+  ShowExclusion(state.screen, name);
   return Flow::EndRun;
 }
 

@@ -163,7 +163,7 @@ Flow ReadLog(RunState& state) {
   const std::unique_ptr<platform::File> log =
       state.Open(state.logPath, platform::OpenMode::ReadShared);
   TailReader reader(*log);
-  ShowStatus(state, " Analyzing CallerLog...");
+  ShowStatus(state.screen, " Analyzing CallerLog...");
   return ScanLog(state, reader);
 }
 

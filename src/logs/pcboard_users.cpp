@@ -23,7 +23,7 @@ constexpr std::size_t kRecordsPerRead = 160;
 }  // namespace
 
 void LookUpPcboardUser(RunState& state) {
-  ShowStatus(state, " Reading PCBoard's UserFile...");
+  ShowStatus(state.screen, " Reading PCBoard's UserFile...");
   std::unique_ptr<platform::File> file =
       state.Open(state.config.userFilePath, platform::OpenMode::Records);
   SessionRecord& session = state.session;

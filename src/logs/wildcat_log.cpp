@@ -190,7 +190,7 @@ Flow ReadLog(RunState& state) {
   const std::unique_ptr<platform::File> log =
       state.Open(state.logPath, platform::OpenMode::Records);
   BackwardLines lines(*log);
-  ShowStatus(state, " Analyzing CallerLog...");
+  ShowStatus(state.screen, " Analyzing CallerLog...");
 
   SessionRecord& session = state.session;
   const std::string today = platform::FormatDate(state.today).substr(0, 5);

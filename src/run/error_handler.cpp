@@ -19,7 +19,7 @@ std::string ErrorRecord(int code, std::string_view message, const platform::Loca
 void HandleError(RunState& state, int code) {
   const std::string message = platform::ErrorMessage(code, state.currentPath);
   // The screen line comes first, so the failure shows even when the log cannot be written.
-  ShowError(state, message);
+  ShowError(state.screen, message);
   const std::string record = ErrorRecord(code, message, state.platform.clock.Now());
   // The handler's own failure has nowhere else to go: the record is not lost, it goes to
   // standard error, and the run still ends normally.

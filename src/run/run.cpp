@@ -32,9 +32,9 @@ void RunSteps(RunState& state, std::string_view rawTail) {
   state.timeMode = line->timeMode;
   if (line->timeSwitchAlone) platform::Fail(platform::kInvalidArgument);
 
-  state.statusRow = 9;
+  state.screen.row = 9;
   state.config = ReadConfig(state);
-  ShowStatus(state, " Reading CallerLog Information...");
+  ShowStatus(state.screen, " Reading CallerLog Information...");
   state.session.sessionFound = 0;
 
   Flow flow;

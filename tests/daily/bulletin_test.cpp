@@ -499,7 +499,7 @@ TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"BULLETIN.TXT", "TALLYDAY.DAT"}));
-  EXPECT_EQ(run.state.statusRow, 12);  // no " Done." line
+  EXPECT_EQ(run.state.screen.row, 12);  // no " Done." line
 }
 
 TEST_F(BulletinTest, MissingFolderOfTheBulletinIsNamed) {

@@ -67,23 +67,23 @@ TEST_F(ExclusionTest, ExcludesOnlyTheFullNameInAnyCase) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file.substr(0, 40) + " / " + row.name);
     WriteExclusion(row.file);
-    state_.statusRow = 9;
+    state_.screen.row = 9;
     EXPECT_EQ(CheckExclusion(state_, row.name) == Flow::EndRun, row.excluded);
     EXPECT_EQ(state_.currentPath, platform::HomeFile(state_.homeDir, "TALLYDAY.USR"));
-    EXPECT_EQ(state_.statusRow, row.excluded ? 10 : 9);
+    EXPECT_EQ(state_.screen.row, row.excluded ? 10 : 9);
   }
 }
 
 TEST_F(ExclusionTest, ShowsTheExclusionLineWithTheNameAsTheLogGaveIt) {
   WriteExclusion("JOHN DOE\r\n");
-  state_.statusRow = 10;
+  state_.screen.row = 10;
   ASSERT_EQ(CheckExclusion(state_, "John Doe"), Flow::EndRun);
   EXPECT_EQ(screen_.Text(10), "    \xFE Excluding John Doe from the Callers Bulletin...");
   EXPECT_EQ(screen_.ColourAt(10, 5), 15);
   EXPECT_EQ(screen_.ColourAt(10, 7), 14);
   EXPECT_EQ(screen_.ColourAt(10, 17), 13);
   EXPECT_EQ(screen_.ColourAt(10, 25), 14);
-  EXPECT_EQ(state_.statusRow, 11);
+  EXPECT_EQ(state_.screen.row, 11);
 }
 
 TEST_F(ExclusionTest, ReadsOnlyTheBlocksOfTheFirstItem) {

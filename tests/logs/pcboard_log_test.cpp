@@ -177,7 +177,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     state_.session = {};
-    state_.statusRow = 9;
+    state_.screen.row = 9;
     WriteLog(row.log);
     ASSERT_EQ(AnalyzePcboardLog(state_), Flow::Continue);
     ExpectSession(row.expected);
@@ -189,7 +189,7 @@ TEST_F(PcboardLogTest, ShowsItsStatusLinesAndLeavesTheUserFileOpen) {
   ASSERT_EQ(AnalyzePcboardLog(state_), Flow::Continue);
   EXPECT_EQ(screen_.Text(9, 3), "  \xFE Analyzing CallerLog...");
   EXPECT_EQ(screen_.Text(10, 3), "  \xFE Reading PCBoard's UserFile...");
-  EXPECT_EQ(state_.statusRow, 11);
+  EXPECT_EQ(state_.screen.row, 11);
   EXPECT_NE(state_.boardFile, nullptr);
   EXPECT_EQ(state_.currentPath, state_.config.userFilePath);
   EXPECT_TRUE(dir_.Exists("USERS"));
@@ -233,7 +233,7 @@ TEST_F(PcboardLogTest, FailsWithTheCodeOfTheFault) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     state_.session = {};
-    state_.statusRow = 9;
+    state_.screen.row = 9;
     WriteLog(row.log);
     EXPECT_EQ(test::FailureCode([&] { AnalyzePcboardLog(state_); }), row.code);
     EXPECT_EQ(screen_.Text(9, 3), "  \xFE Analyzing CallerLog...");
@@ -267,7 +267,7 @@ TEST_F(PcboardLogTest, DamagedLogsEndInARecordOrAnErrorCode) {
 TEST_F(PcboardLogTest, AMissingLogIsNotFound) {
   EXPECT_EQ(test::FailureCode([&] { AnalyzePcboardLog(state_); }), platform::kFileNotFound);
   EXPECT_EQ(state_.currentPath, state_.logPath);
-  EXPECT_EQ(state_.statusRow, 9);
+  EXPECT_EQ(state_.screen.row, 9);
 }
 
 TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
@@ -289,13 +289,13 @@ TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     state_.session = {};
-    state_.statusRow = 9;
+    state_.screen.row = 9;
     screen_.Clear();
     WriteLog(row.log);
     WriteExclusion(row.exclusion);
     EXPECT_EQ(AnalyzePcboardLog(state_), Flow::EndRun);
     EXPECT_EQ(state_.session.sessionFound, 0);
-    EXPECT_EQ(state_.statusRow, 11);
+    EXPECT_EQ(state_.screen.row, 11);
     EXPECT_EQ(state_.boardFile, nullptr);
     EXPECT_FALSE(dir_.Exists("USERS"));
     EXPECT_EQ(screen_.Text(10, 3),

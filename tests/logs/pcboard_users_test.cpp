@@ -56,10 +56,10 @@ TEST_F(PcboardUsersTest, TakesTheCityOfTheFirstRecordWithTheName) {
 }
 
 TEST_F(PcboardUsersTest, CreatesAMissingFileAndLeavesItOpen) {
-  state_.statusRow = 10;
+  state_.screen.row = 10;
   LookUpPcboardUser(state_);
   EXPECT_EQ(screen_.Text(10, 3), "  \xFE Reading PCBoard's UserFile...");
-  EXPECT_EQ(state_.statusRow, 11);
+  EXPECT_EQ(state_.screen.row, 11);
   EXPECT_EQ(state_.currentPath, state_.config.userFilePath);
   EXPECT_EQ(state_.session.from, "DALLAS, TX");
   ASSERT_NE(state_.boardFile, nullptr);

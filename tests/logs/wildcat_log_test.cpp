@@ -96,7 +96,7 @@ class WildcatLogTest : public ::testing::Test {
     RunState state(platform);
     state.homeDir = dir_.path().string();
     state.logPath = LogPath();
-    state.statusRow = 10;
+    state.screen.row = 10;
     Outcome outcome;
     try {
       outcome.flow = AnalyzeWildcatLog(state);
