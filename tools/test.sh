@@ -31,6 +31,9 @@ if grep -rnE '#include <(unistd|fcntl|windows|winbase|io|direct|termios|signal|p
   exit 1
 fi
 
+echo "== layering: every include points down, in the order ARCHITECTURE.md gives"
+bash tools/check_layers.sh
+
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
