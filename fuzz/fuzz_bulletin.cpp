@@ -20,7 +20,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const bool wildcat = input.ConsumeBool();
-  const int timeMode = input.ConsumeIntegralInRange(0, 2);  // 2: neither 0 nor 1, shows speeds
+  const tally::TimeMode timeMode =
+      input.ConsumeBool() ? tally::TimeMode::TimeOfCall : tally::TimeMode::Baud;
   const bool greeting = input.ConsumeIntegralInRange(0, 7) == 0;
   const std::string title = input.ConsumeRandomLengthString(100);
   const std::string dateLine = input.ConsumeRandomLengthString(40);

@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.messages = Count(input);
   session.uploads = Count(input);
   session.downloads = Count(input);
-  session.carrierDropped = Count(input);
-  session.newUser = Count(input);
-  session.sessionFound = input.ConsumeIntegralInRange(0, 2);
-  session.notToday = input.ConsumeIntegralInRange(0, 1);
+  session.carrierDropped = input.ConsumeBool();
+  session.newUser = input.ConsumeBool();
+  session.sessionFound = input.ConsumeBool();
+  session.notToday = input.ConsumeBool();
   tally::FinishSessionRecord(session);
   const bool exists = input.ConsumeIntegralInRange(0, 7) != 0;
   const std::string before = exists ? ExistingFile(input, state.today, session.name) : "";
@@ -148,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(callers.size() == now.size());
   const tally::Config config = tally::fuzz::BulletinConfig(input.ConsumeBool(), "Title", "");
   tally::fuzz::CheckBulletin(
-      tally::BuildBulletin(config, 0, "Tuesday, December 22nd, 2026", callers), config, 0, callers);
+      tally::BuildBulletin(config, tally::TimeMode::Baud, "Tuesday, December 22nd, 2026", callers),
+      config, tally::TimeMode::Baud, callers);
   return 0;
 }

@@ -47,18 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tally::SessionRecord& session = state.session;
   if (flow == tally::Flow::EndRun) {
     FUZZ_CHECK(tally::UpperCase(session.name) == "JANE ROE");
-    FUZZ_CHECK(session.sessionFound == 0);
+    FUZZ_CHECK(!session.sessionFound);
     return 0;
   }
   FUZZ_CHECK(state.boardFile != nullptr);  // the user file, left open for the database
   FUZZ_CHECK(session.name.size() <= tally::kNameWidth);
   FUZZ_CHECK(session.nameKey == tally::MakeNameKey(session.name));
   FUZZ_CHECK(session.timeOfCall.size() <= 4);
-  FUZZ_CHECK(session.sessionFound == 0 || session.notToday == 0);
-  FUZZ_CHECK(session.carrierDropped == 0 || session.carrierDropped == 1);
-  FUZZ_CHECK(session.newUser == 0 || session.newUser == 1);
+  FUZZ_CHECK(!session.sessionFound || !session.notToday);
   FUZZ_CHECK(session.messages >= 0 && session.uploads >= 0 && session.downloads >= 0);
-  FUZZ_CHECK(session.sessionFound == 1 || session.name.empty());
+  FUZZ_CHECK(session.sessionFound || session.name.empty());
   if (session.nameKey == tally::MakeNameKey("JOHN DOE")) {
     FUZZ_CHECK(session.from == "Dallas, TX" + std::string(14, ' '));
   }

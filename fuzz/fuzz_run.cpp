@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.bulletinPath = run.Home("WHOTODAY");
   config.userFilePath = run.Home("USERS");
   const bool timeSwitch = input.ConsumeBool();
-  const int timeMode = timeSwitch ? 1 : 0;
+  const tally::TimeMode timeMode = timeSwitch ? tally::TimeMode::TimeOfCall : tally::TimeMode::Baud;
   run.files.Put(run.Home("TALLYDAY.CFG"), ConfigFile(config));
   run.files.Put(run.Home("TALLYDAY.USR"), input.ConsumeRandomLengthString(40));
   run.files.Put(run.Home("USERS"), input.ConsumeRandomLengthString(2000));

@@ -39,7 +39,7 @@ std::size_t Digits(std::int64_t value) {
 }
 
 // Every cell of every row and of the totals box holds its number without widening.
-bool NumbersFit(const std::vector<CallerRecord>& callers, int timeMode) {
+bool NumbersFit(const std::vector<CallerRecord>& callers, TimeMode timeMode) {
   std::int64_t calls = 0, minutes = 0, messages = 0, uploads = 0, downloads = 0;
   std::int64_t drops = 0, newUsers = 0;
   for (const CallerRecord& r : callers) {
@@ -47,7 +47,7 @@ bool NumbersFit(const std::vector<CallerRecord>& callers, int timeMode) {
         Digits(r.uploads) > 3 || Digits(r.downloads) > 3) {
       return false;
     }
-    if (timeMode != 1 && SpeedCell(r.baud).size() > 5) return false;
+    if (timeMode == TimeMode::Baud && SpeedCell(r.baud).size() > 5) return false;
     calls += r.calls;
     minutes += r.minutes;
     messages += r.messages;
@@ -107,7 +107,7 @@ Config BulletinConfig(bool wildcat, std::string_view title, std::string_view cho
   return config;
 }
 
-void CheckBulletin(std::string_view bulletin, const Config& config, int timeMode,
+void CheckBulletin(std::string_view bulletin, const Config& config, TimeMode timeMode,
                    const std::optional<std::vector<CallerRecord>>& callers) {
   const bool wildcat = IsWildcat(config);
   const CodeSet codes = wildcat ? CodeSet::Wildcat : CodeSet::Pcboard;

@@ -68,7 +68,7 @@ Config BulletinConfig(bool wildcat, std::string_view title, std::string_view cho
 // first and the pause code last, the number of lines, every framed line 79 columns wide when
 // every number fits its cell (and never narrower), no "@" and no control byte in what the board
 // shows, and each caller's name and city in its own cells.
-void CheckBulletin(std::string_view bulletin, const Config& config, int timeMode,
+void CheckBulletin(std::string_view bulletin, const Config& config, TimeMode timeMode,
                    const std::optional<std::vector<CallerRecord>>& callers);
 
 // The checks that hold whatever the configuration's colour lines and title hold (the sysop's own

@@ -29,6 +29,10 @@ struct Config {
 // Parses the file's bytes.
 Config ParseConfig(std::string_view bytes);
 
+// What the bulletin's third column shows: the connect speed ("Baud"), or, with "/TIME" at the end
+// of the command line, each caller's time of call ("Time").
+enum class TimeMode { Baud, TimeOfCall };
+
 // True when line 2, upper-cased, is exactly "WILDCAT".
 bool IsWildcat(const Config& config);
 

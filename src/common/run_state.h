@@ -1,7 +1,7 @@
 #pragma once
 // Everything one run holds: the platform it runs on, the moment it started, the command line, the
-// configuration, the session and the status screen with its next row. Each stage writes its own fields
-// before the stages that read them.
+// configuration, the session and the status screen with its next row. Each stage writes its own
+// fields before the stages that read them.
 
 #include <memory>
 #include <string>
@@ -31,7 +31,7 @@ struct RunState {
   platform::LocalTime today;  // read once, at the start
   std::string homeDir;
   std::string logPath;
-  int timeMode = 0;
+  TimeMode timeMode = TimeMode::Baud;
   Config config;
   SessionRecord session;
   StatusScreen screen{platform.console};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,16 @@ struct SessionRecord {
   int messages = 0;
   int uploads = 0;
   int downloads = 0;
-  int carrierDropped = 0;
-  int newUser = 0;
-  int sessionFound = 0;
-  int notToday = 0;
+  bool carrierDropped = false;  // the call ended by loss of carrier
+  bool newUser = false;         // the log marks the caller as new
+  bool sessionFound = false;    // a caller's name was found (and not excluded)
+  bool notToday = false;        // the newest call in the log is of another day
+
+  bool operator==(const SessionRecord&) const = default;
 };
+
+// Every field in one line, texts between brackets, for a test that finds two records differ.
+void PrintTo(const SessionRecord& session, std::ostream* out);
 
 // True when the record holds a call of today that the database merges.
 bool HasSessionOfToday(const SessionRecord& session);

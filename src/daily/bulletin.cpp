@@ -140,17 +140,18 @@ std::string Centred(std::string_view colour, std::string_view text) {
   return body;
 }
 
-std::string Heading(const Config& c, int timeMode) {
+std::string Heading(const Config& c, TimeMode timeMode) {
   return c.nameColor + "Name                  " + c.fromColor + "From                  " +
-         c.timeOrBaudColor + (timeMode == 1 ? "Time  " : "Baud  ") + c.callsColor + "Calls " +
-         c.minutesColor + "Time " + c.messagesColor + "Msg " + c.uploadsColor + "Ups " +
-         c.downloadsColor + "Dns " + c.statColor + "Stat";
+         c.timeOrBaudColor + (timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  ") +
+         c.callsColor + "Calls " + c.minutesColor + "Time " + c.messagesColor + "Msg " +
+         c.uploadsColor + "Ups " + c.downloadsColor + "Dns " + c.statColor + "Stat";
 }
 
-std::string Row(const Config& c, int timeMode, const CallerRecord& r) {
+std::string Row(const Config& c, TimeMode timeMode, const CallerRecord& r) {
   const std::string bar = c.frameColor + kVerticalBar;
-  const std::string timeOrBaud =
-      timeMode == 1 ? Neutralized(FitText(r.timeOfCall, kTimeWidth)) : SpeedCell(r.baud);
+  const std::string timeOrBaud = timeMode == TimeMode::TimeOfCall
+                                     ? Neutralized(FitText(r.timeOfCall, kTimeWidth))
+                                     : SpeedCell(r.baud);
   return bar + c.nameColor + Neutralized(FitText(r.name, kNameWidth)) + bar + c.fromColor +
          Neutralized(FitText(r.from, kFromWidth)) + bar + c.timeOrBaudColor + timeOrBaud + bar +
          c.callsColor + RightAligned(Number(r.calls), 5) + bar + c.minutesColor +
@@ -227,7 +228,7 @@ std::string SpeedCell(std::int32_t baud) {
   return RightAligned(text, 5);
 }
 
-std::string BuildBulletin(const Config& config, int timeMode, std::string_view dateLine,
+std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
                           const std::optional<std::vector<CallerRecord>>& callers) {
   const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
   BulletinText out(config, colors);
@@ -269,7 +270,7 @@ std::string BuildBulletin(const Config& config, int timeMode, std::string_view d
 void WriteBulletin(RunState& state) {
   ShowStatus(state.screen, " Creating \"Who Called Today...\"");
   const std::string dateLine = BuildDateLine(state.today);
-  if (state.session.notToday != 1 && !state.database) {
+  if (!state.session.notToday && !state.database) {
     state.database =
         state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), platform::OpenMode::Records);
     state.database->Lock();

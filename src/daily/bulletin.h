@@ -21,7 +21,7 @@ void WriteBulletin(RunState& state);
 
 // The whole bulletin's bytes, CR LF after every line. `callers` is empty when nobody is known to
 // have called today: the greeting for the first caller then stands in place of the table.
-std::string BuildBulletin(const Config& config, int timeMode, std::string_view dateLine,
+std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
                           const std::optional<std::vector<CallerRecord>>& callers);
 
 // The blanks left and right of a centred text of `length` characters between the box's bars.

@@ -1,6 +1,7 @@
 #include "daily/caller_record.h"
 
 #include <array>
+#include <ostream>
 
 namespace tally {
 
@@ -72,6 +73,13 @@ CallerRecord DateHeader(const platform::LocalTime& today) {
   CallerRecord header;
   header.name = "\x1A" + platform::FormatDate(today);
   return header;
+}
+
+void PrintTo(const CallerRecord& r, std::ostream* out) {
+  *out << "{[" << r.name << "] [" << r.from << "] [" << r.timeOfCall << "] baud " << r.baud
+       << " calls " << r.calls << " minutes " << r.minutes << " messages " << r.messages << " up "
+       << r.uploads << " down " << r.downloads << " carrier " << r.carrierDropped << " new "
+       << r.newUser << "}";
 }
 
 }  // namespace tally

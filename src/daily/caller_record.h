@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -55,9 +56,16 @@ struct CallerRecord {
   std::int16_t messages = 0;
   std::int16_t uploads = 0;
   std::int16_t downloads = 0;
+  // As stored: 1 once a call of the day set it. A damaged file can hold any value, which the
+  // bulletin's totals add up as they stand, so the record keeps the number.
   std::int16_t carrierDropped = 0;
   std::int16_t newUser = 0;
+
+  bool operator==(const CallerRecord&) const = default;
 };
+
+// Every field in one line, texts between brackets, for a test that finds two records differ.
+void PrintTo(const CallerRecord& record, std::ostream* out);
 
 // `text` cut to `width` characters or filled up with blanks.
 std::string FitText(std::string_view text, std::size_t width);

@@ -73,8 +73,8 @@ std::optional<CallerRecord> Merged(const std::optional<CallerRecord>& stored,
     record.messages = RoundToInt16(session.messages);
     record.uploads = RoundToInt16(session.uploads);
     record.downloads = RoundToInt16(session.downloads);
-    record.carrierDropped = RoundToInt16(session.carrierDropped);
-    record.newUser = RoundToInt16(session.newUser);
+    record.carrierDropped = session.carrierDropped ? 1 : 0;
+    record.newUser = session.newUser ? 1 : 0;
     return record;
   }
   if (stored->timeOfCall == FitText(session.timeOfCall, kTimeWidth)) return std::nullopt;
@@ -87,8 +87,8 @@ std::optional<CallerRecord> Merged(const std::optional<CallerRecord>& stored,
   record.messages = Sum(record.messages, session.messages);
   record.uploads = Sum(record.uploads, session.uploads);
   record.downloads = Sum(record.downloads, session.downloads);
-  if (session.carrierDropped != 0) record.carrierDropped = RoundToInt16(session.carrierDropped);
-  if (session.newUser != 0) record.newUser = RoundToInt16(session.newUser);
+  if (session.carrierDropped) record.carrierDropped = 1;
+  if (session.newUser) record.newUser = 1;
   return record;
 }
 

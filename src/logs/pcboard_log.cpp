@@ -109,7 +109,7 @@ Flow ReadCallerLine(RunState& state, LogLines& line) {
   if (nameText.size() < 2) platform::Fail(platform::kInvalidArgument);
   session.name.append(nameText, 0, nameText.size() - 2);
   if (CheckExclusion(state, session.name) == Flow::EndRun) return Flow::EndRun;
-  session.sessionFound = 1;
+  session.sessionFound = true;
 
   std::string speed = ScanTo(line, cursor, ')');
   speed.pop_back();
@@ -117,13 +117,13 @@ Flow ReadCallerLine(RunState& state, LogLines& line) {
   ScanTo(line, cursor, ')');
   ++cursor;
   if (cursor <= kCityEndColumn) session.from += line.Mid(cursor, kCityEndColumn - cursor + 1);
-  if (!session.from.empty() && session.from.front() == '*') session.newUser = 1;
+  if (!session.from.empty() && session.from.front() == '*') session.newUser = true;
   return Flow::Continue;
 }
 
 void CountKeywords(SessionRecord& session, std::string_view head, LogLines& line) {
   if (head.starts_with("MINUTES")) session.minutes = ReadNumber(line.Mid(15, 4));
-  if (head.starts_with("CARRIER LOST")) session.carrierDropped = 1;
+  if (head.starts_with("CARRIER LOST")) session.carrierDropped = true;
   if (head.starts_with("MESSAGE") || head.starts_with("COMMENT")) ++session.messages;
   if (head.starts_with("(D)")) ++session.downloads;
   if (head.starts_with("(U)")) ++session.uploads;
@@ -149,7 +149,7 @@ Flow ScanLog(RunState& state, TailReader& reader) {
       if (++dateLines == 2) return ReadCallerLine(state, line);
       session.timeOfCall = line.Mid(11, 2) + line.Mid(14, 2);
       if (line.Mid(1, 5) != today) {
-        session.notToday = 1;
+        session.notToday = true;
         break;
       }
     }

@@ -114,7 +114,7 @@ std::int64_t ScanFor(std::string_view text, std::int64_t from, std::string_view 
 // The closing line of the last session: "14:31 ABCDEF DROPPING CARRIER: 26 min".
 void ReadClosingLine(std::string_view line, SessionRecord& session) {
   session.timeOfCall = std::string(Mid(line, 1, 5));
-  if (UpperCase(Mid(line, 14, 16)) == "DROPPING CARRIER") session.carrierDropped = 1;
+  if (UpperCase(Mid(line, 14, 16)) == "DROPPING CARRIER") session.carrierDropped = true;
   // Unlike the other scans this one ends with the line (as kept): no blank after the number, no
   // minutes.
   const std::size_t colon = line.find(':', 6);
@@ -133,7 +133,7 @@ void ReadMarkerLine(std::string_view line, SessionRecord& session) {
     return;
   }
   if (text.starts_with("* NEW USER ADDED")) {
-    session.newUser = 1;
+    session.newUser = true;
     return;
   }
   if (text.starts_with("* FILE")) {
@@ -169,7 +169,7 @@ Flow ReadCaller(RunState& state, std::string_view line) {
   const std::int64_t bracket = ScanFor(line, 7, " [");
   session.name = std::string(Mid(line, 7, bracket - 7));
   if (CheckExclusion(state, session.name) == Flow::EndRun) return Flow::EndRun;
-  session.sessionFound = 1;
+  session.sessionFound = true;
 
   const std::int64_t dash = ScanFor(line, bracket + 1, "- ");
   const std::int64_t fromColumn = dash + 2;
@@ -207,7 +207,7 @@ Flow ReadLog(RunState& state) {
       continue;
     }
     if (OpeningDate(line) != today) {
-      session.notToday = 1;
+      session.notToday = true;
       return Flow::Continue;
     }
     return ReadCaller(state, text);

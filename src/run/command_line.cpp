@@ -30,7 +30,7 @@ std::optional<CommandLine> SplitCommandLine(std::string_view tail) {
     if (path.size() < 6) {
       line.timeSwitchAlone = true;
     } else {
-      line.timeMode = 1;
+      line.timeMode = TimeMode::TimeOfCall;
       line.logPath.resize(path.size() - 6);
     }
   }

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/config.h"
+
 namespace tally {
 
 struct CommandLine {
   std::string homeDir;
   std::string logPath;
-  int timeMode = 0;
+  TimeMode timeMode = TimeMode::Baud;
   // The log argument was "/TIME" alone: too short to lose the switch and the character before it.
   bool timeSwitchAlone = false;
 };

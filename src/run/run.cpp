@@ -35,7 +35,7 @@ void RunSteps(RunState& state, std::string_view rawTail) {
   state.screen.row = 9;
   state.config = ReadConfig(state);
   ShowStatus(state.screen, " Reading CallerLog Information...");
-  state.session.sessionFound = 0;
+  state.session.sessionFound = false;
 
   Flow flow;
   if (IsWildcat(state.config)) {

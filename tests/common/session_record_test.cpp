@@ -38,10 +38,11 @@ TEST(SessionRecordTest, FinishingCutsTheNameAndSetsTheKey) {
 
 TEST(SessionRecordTest, OnlyAFoundCallOfTodayIsMerged) {
   const struct {
-    int sessionFound;
-    int notToday;
+    bool sessionFound;
+    bool notToday;
     bool expected;
-  } rows[] = {{0, 0, false}, {1, 0, true}, {2, 0, true}, {1, 1, false}, {1, 2, true}};
+  } rows[] = {
+      {false, false, false}, {true, false, true}, {true, true, false}, {false, true, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.sessionFound << "/" << row.notToday);
     SessionRecord session;

@@ -246,8 +246,8 @@ TEST_F(BulletinTest, TwoCallersOnWildcatWithTimesOfCall) {
       f + "\xC0" + H(77) + "\xD9" + w,
       "@PAUSE@",
   };
-  EXPECT_TRUE(SameBytes(Joined(expected),
-                        BuildBulletin(config, 1, "Tuesday, December 22nd, 2026", callers)));
+  EXPECT_TRUE(SameBytes(Joined(expected), BuildBulletin(config, TimeMode::TimeOfCall,
+                                                        "Tuesday, December 22nd, 2026", callers)));
 }
 
 TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
@@ -275,7 +275,7 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
   const std::string headerOnly = test::HeaderBytes("12-22-2026");
   const std::string partialRecord = headerOnly + test::RecordBytes(smith).substr(0, 40);
   const std::string withPartialTail = todays + test::RecordBytes(smith).substr(0, 40);
-  const std::string table = BuildBulletin(config_, 0, "Tuesday, December 22nd, 2026",
+  const std::string table = BuildBulletin(config_, TimeMode::Baud, "Tuesday, December 22nd, 2026",
                                           std::vector<CallerRecord>{
                                               DecodeCallerRecord(test::RecordBytes(smith)),
                                               DecodeCallerRecord(test::RecordBytes(jones)),
@@ -348,7 +348,7 @@ TEST(BulletinLayoutTest, TitleIsCutToSeventySixCharacters) {
     SCOPED_TRACE(row.title);
     Config config;
     config.title = row.title;
-    const auto lines = SplitLines(BuildBulletin(config, 0, "", std::nullopt));
+    const auto lines = SplitLines(BuildBulletin(config, TimeMode::Baud, "", std::nullopt));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Visible(lines[2]), row.line);
   }
@@ -417,7 +417,7 @@ TEST(BulletinLayoutTest, NumbersAreNeverCutOrWrapped) {
     CallerRecord record = row.record;
     record.name = "A";
     record.from = "B";
-    const auto lines = SplitLines(BuildBulletin(Config{}, 0, "", std::vector{record}));
+    const auto lines = SplitLines(BuildBulletin(Config{}, TimeMode::Baud, "", std::vector{record}));
     ASSERT_EQ(lines.size(), 14u);
     std::string cells = row.row;
     for (char& ch : cells) {
@@ -433,7 +433,8 @@ TEST(BulletinLayoutTest, NumbersAreNeverCutOrWrapped) {
 // A damaged TALLYDAY.DAT can hold anything in the time of call, which /TIME shows.
 TEST(BulletinLayoutTest, TimeOfCallCarriesNoBoardCode) {
   CallerRecord record{.name = "A", .from = "B", .timeOfCall = std::string("@X0C\0", 5)};
-  const auto lines = SplitLines(BuildBulletin(Config{}, 1, "", std::vector{record}));
+  const auto lines =
+      SplitLines(BuildBulletin(Config{}, TimeMode::TimeOfCall, "", std::vector{record}));
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[7].substr(44, 6), kBar + "?X0C?");
 }
@@ -466,7 +467,7 @@ TEST_F(BulletinTest, BoardTypeChoosesColoursAndPauseCode) {
     SCOPED_TRACE(row.boardType);
     Config config;
     config.boardType = row.boardType;
-    const auto lines = SplitLines(BuildBulletin(config, 0, "", std::nullopt));
+    const auto lines = SplitLines(BuildBulletin(config, TimeMode::Baud, "", std::nullopt));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[1], "\xDA" + H(77) + "\xBF" + row.white);
     EXPECT_EQ(lines.back(), row.pause);

@@ -107,7 +107,7 @@ class DailyFixture : public ::testing::Test {
   ScreenModel screen_;
   platform::SystemFiles files_{std::chrono::milliseconds(100)};
   Config config_;
-  int timeMode_ = 0;
+  TimeMode timeMode_ = TimeMode::Baud;
 };
 
 // Implementation ---------------------------------------------------------------------------------

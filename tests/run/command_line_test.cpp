@@ -11,27 +11,27 @@ TEST(CommandLineTest, SplitsTheTailIntoHomeLogAndTimeMode) {
     bool upperCase;
     std::string home;
     std::string log;
-    int timeMode;
+    bool timeSwitch;  // the bulletin shows the time of call
   };
   const Row rows[] = {
-      {"C:\\SC C:\\PCB\\MAIN\\CALLER", true, "C:\\SC", "C:\\PCB\\MAIN\\CALLER", 0},
-      {"c:\\sc c:\\pcb\\caller /time", true, "C:\\SC", "C:\\PCB\\CALLER", 1},
+      {"C:\\SC C:\\PCB\\MAIN\\CALLER", true, "C:\\SC", "C:\\PCB\\MAIN\\CALLER", false},
+      {"c:\\sc c:\\pcb\\caller /time", true, "C:\\SC", "C:\\PCB\\CALLER", true},
       // The character before the switch goes whatever it is.
-      {"C:\\SC C:\\LOG/TIME", true, "C:\\SC", "C:\\LO", 1},
-      {"C:\\SC  C:\\LOG", true, "C:\\SC", " C:\\LOG", 0},
-      {"C:\\SC  /TIME", true, "C:\\SC", "", 1},
-      {"   C:\\SC C:\\LOG", true, "C:\\SC", "C:\\LOG", 0},
-      {"C:\\SC C:\\LOG ", true, "C:\\SC", "C:\\LOG ", 0},
-      {"C:\\SC ", true, "C:\\SC", "", 0},
-      {"C:\\SC C:\\/TIME\\LOG", true, "C:\\SC", "C:\\/TIME\\LOG", 0},
+      {"C:\\SC C:\\LOG/TIME", true, "C:\\SC", "C:\\LO", true},
+      {"C:\\SC  C:\\LOG", true, "C:\\SC", " C:\\LOG", false},
+      {"C:\\SC  /TIME", true, "C:\\SC", "", true},
+      {"   C:\\SC C:\\LOG", true, "C:\\SC", "C:\\LOG", false},
+      {"C:\\SC C:\\LOG ", true, "C:\\SC", "C:\\LOG ", false},
+      {"C:\\SC ", true, "C:\\SC", "", false},
+      {"C:\\SC C:\\/TIME\\LOG", true, "C:\\SC", "C:\\/TIME\\LOG", false},
       // Only blanks lead; a tab is an ordinary character.
-      {"\tC:\\SC C:\\LOG", true, "\tC:\\SC", "C:\\LOG", 0},
+      {"\tC:\\SC C:\\LOG", true, "\tC:\\SC", "C:\\LOG", false},
       // The tail ends at the first CR or NUL.
-      {"C:\\SC C:\\LOG\r /TIME", true, "C:\\SC", "C:\\LOG", 0},
-      {std::string("C:\\SC C:\\LOG\0 /TIME", 19), true, "C:\\SC", "C:\\LOG", 0},
+      {"C:\\SC C:\\LOG\r /TIME", true, "C:\\SC", "C:\\LOG", false},
+      {std::string("C:\\SC C:\\LOG\0 /TIME", 19), true, "C:\\SC", "C:\\LOG", false},
       // Where file names keep their case, the paths do too; the switch is found in any case.
-      {"/srv/bbs/tally /srv/bbs/Caller /Time", false, "/srv/bbs/tally", "/srv/bbs/Caller", 1},
-      {"/home/sysop/tally ./caller", false, "/home/sysop/tally", "./caller", 0},
+      {"/srv/bbs/tally /srv/bbs/Caller /Time", false, "/srv/bbs/tally", "/srv/bbs/Caller", true},
+      {"/home/sysop/tally ./caller", false, "/home/sysop/tally", "./caller", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.raw);
@@ -39,7 +39,7 @@ TEST(CommandLineTest, SplitsTheTailIntoHomeLogAndTimeMode) {
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(line->homeDir, row.home);
     EXPECT_EQ(line->logPath, row.log);
-    EXPECT_EQ(line->timeMode, row.timeMode);
+    EXPECT_EQ(line->timeMode, row.timeSwitch ? TimeMode::TimeOfCall : TimeMode::Baud);
     EXPECT_FALSE(line->timeSwitchAlone);
   }
 }

@@ -60,7 +60,7 @@ std::vector<CallerRecord> Callers() {
 
 TEST(ProgramBulletinTest, ShowsTheWrittenBulletinAsTheCallerSeesIt) {
   const std::string bulletin =
-      BuildBulletin(WildcatConfig(), 0, "Tuesday, December 22nd, 2026", Callers());
+      BuildBulletin(WildcatConfig(), TimeMode::Baud, "Tuesday, December 22nd, 2026", Callers());
   ASSERT_EQ(DetectCodeSet(bulletin), CodeSet::Wildcat);
   const std::vector<DisplayPiece> pieces = TranslateDisplay(bulletin, CodeSet::Wildcat);
 
