@@ -95,14 +95,14 @@ Config BulletinConfig(bool wildcat, std::string_view title, std::string_view cho
     const auto byte = static_cast<unsigned char>(c);
     if (c == '@' || byte < 32 || byte == 127) c = '#';
   }
-  std::string* colours[] = {&config.titleColor,     &config.frameColor,      &config.nameColor,
-                            &config.fromColor,      &config.timeOrBaudColor, &config.callsColor,
-                            &config.minutesColor,   &config.messagesColor,   &config.uploadsColor,
-                            &config.downloadsColor, &config.statColor};
+  std::string* colors[] = {&config.titleColor,     &config.frameColor,      &config.nameColor,
+                           &config.fromColor,      &config.timeOrBaudColor, &config.callsColor,
+                           &config.minutesColor,   &config.messagesColor,   &config.uploadsColor,
+                           &config.downloadsColor, &config.statColor};
   std::size_t next = 0;
-  for (std::string* colour : colours) {
+  for (std::string* color : colors) {
     const auto choice = next < choices.size() ? static_cast<unsigned char>(choices[next++]) : 1u;
-    *colour = pool[choice % pool.size()];
+    *color = pool[choice % pool.size()];
   }
   return config;
 }

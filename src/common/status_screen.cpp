@@ -6,8 +6,8 @@ namespace tally {
 
 namespace {
 
-constexpr int kFrameColour = 8;
-constexpr int kTextColour = 11;
+constexpr int kFrameColor = 8;
+constexpr int kTextColor = 11;
 
 std::string Edge(char left, char right) {
   std::string line(1, left);
@@ -17,9 +17,9 @@ std::string Edge(char left, char right) {
 }
 
 // The marker of every status-area line: at column 3, two blanks and the square.
-void BeginStatusLine(StatusScreen& screen, int squareColour) {
+void BeginStatusLine(StatusScreen& screen, int squareColor) {
   screen.console.MoveTo(screen.row, 3);
-  screen.console.Write("  \xFE", squareColour);
+  screen.console.Write("  \xFE", squareColor);
 }
 
 void EndStatusLine(StatusScreen& screen) {
@@ -32,15 +32,15 @@ void EndStatusLine(StatusScreen& screen) {
 void DrawStartScreen(platform::Console& console) {
   console.Clear();
   console.MoveTo(1, 1);
-  console.Write(Edge('\xDA', '\xBF'), kFrameColour);
+  console.Write(Edge('\xDA', '\xBF'), kFrameColor);
   for (int row = 2; row <= 23; ++row) {
     console.MoveTo(row, 1);
-    console.Write("\xB3", kFrameColour);
+    console.Write("\xB3", kFrameColor);
     console.MoveTo(row, 80);
-    console.Write("\xB3", kFrameColour);
+    console.Write("\xB3", kFrameColor);
   }
   console.MoveTo(24, 1);
-  console.Write(Edge('\xC0', '\xD9'), kFrameColour);
+  console.Write(Edge('\xC0', '\xD9'), kFrameColor);
   console.MoveTo(2, 32);
   console.Write("TallyDay v2.00", 14);
   console.EndLine();
@@ -51,19 +51,19 @@ void DrawStartScreen(platform::Console& console) {
   console.MoveTo(6, 34);
   console.Write("(503) 555-0147  28800 v.34", 11);
   console.MoveTo(7, 1);
-  console.Write(Edge('\xC3', '\xB4'), kFrameColour);
+  console.Write(Edge('\xC3', '\xB4'), kFrameColor);
 }
 
 void ShowStatus(StatusScreen& screen, std::string_view text) {
   BeginStatusLine(screen, 15);
-  screen.console.Write(text, kTextColour);
+  screen.console.Write(text, kTextColor);
   EndStatusLine(screen);
 }
 
 void ShowError(StatusScreen& screen, std::string_view message) {
   BeginStatusLine(screen, 12);
-  screen.console.Write(" Error:  ", kTextColour);
-  screen.console.Write(message, kTextColour);
+  screen.console.Write(" Error:  ", kTextColor);
+  screen.console.Write(message, kTextColor);
   EndStatusLine(screen);
 }
 

@@ -131,9 +131,9 @@ class BulletinText {
   std::string text_;
 };
 
-std::string Centred(std::string_view colour, std::string_view text) {
+std::string Centred(std::string_view color, std::string_view text) {
   const Margins margins = CentringMargins(text.size());
-  std::string body(colour);
+  std::string body(color);
   body.append(margins.left, ' ');
   body += text;
   body.append(margins.right, ' ');

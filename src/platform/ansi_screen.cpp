@@ -27,8 +27,8 @@ void AnsiScreen::MoveTo(int row, int column) {
   placed_ = false;
 }
 
-void AnsiScreen::Write(std::string_view cp437, int colour) {
-  bool coloured = false;
+void AnsiScreen::Write(std::string_view cp437, int color) {
+  bool colored = false;
   while (!cp437.empty()) {
     if (column_ > kScreenColumns) {
       column_ = 1;
@@ -37,9 +37,9 @@ void AnsiScreen::Write(std::string_view cp437, int colour) {
     }
     if (!OnScreen()) return;
     PlaceCursor();
-    if (!coloured) {
-      out_ << "\x1b[" << kForegrounds[colour & 15] << 'm';
-      coloured = true;
+    if (!colored) {
+      out_ << "\x1b[" << kForegrounds[color & 15] << 'm';
+      colored = true;
     }
     const std::size_t fits =
         std::min(cp437.size(), static_cast<std::size_t>(kScreenColumns - column_ + 1));

@@ -16,7 +16,7 @@ class AnsiScreen final : public Console {
 
   void Clear() override;
   void MoveTo(int row, int column) override;
-  void Write(std::string_view cp437, int colour) override;
+  void Write(std::string_view cp437, int color) override;
   void EndLine() override;
   void Finish() override;
   void WriteStandardError(std::string_view cp437) override;

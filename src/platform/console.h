@@ -20,7 +20,7 @@ class Console {
   virtual void MoveTo(int row, int column) = 0;
   // Writes at the cursor in foreground `colour`. Text that runs past column 80 goes on at column 1
   // of the next row; text past the last cell of the screen is dropped.
-  virtual void Write(std::string_view cp437, int colour) = 0;
+  virtual void Write(std::string_view cp437, int color) = 0;
   // Ends a line meant to be read: the cursor goes to column 1 of the next row. In plain output the
   // text written since the last MoveTo becomes one line, leading blanks dropped.
   virtual void EndLine() = 0;

@@ -115,7 +115,7 @@ class WindowsConsole final : public Console {
 
   void Clear() override { screen_->Clear(); }
   void MoveTo(int row, int column) override { screen_->MoveTo(row, column); }
-  void Write(std::string_view cp437, int colour) override { screen_->Write(cp437, colour); }
+  void Write(std::string_view cp437, int color) override { screen_->Write(cp437, color); }
   void EndLine() override { screen_->EndLine(); }
   void Finish() override {
     screen_->Finish();

@@ -8,7 +8,7 @@ void ShowUsage(platform::Console& console) {
   const std::string rule(53, '\xC4');
   struct Line {
     int row;
-    int colour;
+    int color;
     std::string text;
   };
   const Line lines[] = {
@@ -28,7 +28,7 @@ void ShowUsage(platform::Console& console) {
   };
   for (const Line& line : lines) {
     console.MoveTo(line.row, 3);
-    console.Write(line.text, line.colour);
+    console.Write(line.text, line.color);
     console.EndLine();
   }
 }

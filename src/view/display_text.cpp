@@ -14,13 +14,13 @@ std::optional<int> HexDigit(char c) {
   return std::nullopt;
 }
 
-struct Colours {
+struct Colors {
   int foreground;
   int background;
 };
 
 // The colour code at the start of `rest`, which begins with "@"; every code is four bytes long.
-std::optional<Colours> ColourCodeAt(std::string_view rest, CodeSet codes) {
+std::optional<Colors> ColorCodeAt(std::string_view rest, CodeSet codes) {
   if (rest.size() < 4) return std::nullopt;
   std::optional<int> background;
   std::optional<int> foreground;
@@ -35,13 +35,13 @@ std::optional<Colours> ColourCodeAt(std::string_view rest, CodeSet codes) {
   }
   if (!background || !foreground) return std::nullopt;
   // A background digit of 8 to F sets the blink bit on DOS; the screen shows it as (digit & 7).
-  return Colours{*foreground, *background & 7};
+  return Colors{*foreground, *background & 7};
 }
 
-int CountColourCodes(std::string_view cp437, CodeSet codes) {
+int CountColorCodes(std::string_view cp437, CodeSet codes) {
   int count = 0;
   for (std::size_t at = cp437.find('@'); at != std::string_view::npos; at = cp437.find('@', at)) {
-    if (ColourCodeAt(cp437.substr(at), codes)) {
+    if (ColorCodeAt(cp437.substr(at), codes)) {
       ++count;
       at += 4;
     } else {
@@ -53,16 +53,16 @@ int CountColourCodes(std::string_view cp437, CodeSet codes) {
 
 class PieceList {
  public:
-  void AddText(char c, Colours colours) {
+  void AddText(char c, Colors colors) {
     if (pieces_.empty() || pieces_.back().kind != PieceKind::Text ||
-        pieces_.back().foreground != colours.foreground ||
-        pieces_.back().background != colours.background) {
-      pieces_.push_back({PieceKind::Text, colours.foreground, colours.background, ""});
+        pieces_.back().foreground != colors.foreground ||
+        pieces_.back().background != colors.background) {
+      pieces_.push_back({PieceKind::Text, colors.foreground, colors.background, ""});
     }
     pieces_.back().text += c;
   }
-  void Add(PieceKind kind, Colours colours, std::string_view text = {}) {
-    pieces_.push_back({kind, colours.foreground, colours.background, std::string(text)});
+  void Add(PieceKind kind, Colors colors, std::string_view text = {}) {
+    pieces_.push_back({kind, colors.foreground, colors.background, std::string(text)});
   }
   std::vector<DisplayPiece> Take() { return std::move(pieces_); }
 
@@ -74,37 +74,37 @@ class PieceList {
 
 CodeSet DetectCodeSet(std::string_view cp437) {
   cp437 = cp437.substr(0, cp437.find(kEndOfFile));
-  return CountColourCodes(cp437, CodeSet::Wildcat) > CountColourCodes(cp437, CodeSet::Pcboard)
+  return CountColorCodes(cp437, CodeSet::Wildcat) > CountColorCodes(cp437, CodeSet::Pcboard)
              ? CodeSet::Wildcat
              : CodeSet::Pcboard;
 }
 
 std::vector<DisplayPiece> TranslateDisplay(std::string_view cp437, CodeSet codes) {
   PieceList pieces;
-  Colours colours{kDefaultForeground, kDefaultBackground};
+  Colors colors{kDefaultForeground, kDefaultBackground};
   std::size_t at = 0;
   while (at < cp437.size() && cp437[at] != kEndOfFile) {
     const std::string_view rest = cp437.substr(at);
     if (rest[0] == '\n') {
-      pieces.Add(PieceKind::LineEnd, colours);
+      pieces.Add(PieceKind::LineEnd, colors);
       ++at;
     } else if (rest[0] == '\r') {
       ++at;  // CR LF ends the line at its LF; a lone CR moves nothing we keep
     } else if (rest[0] != '@') {
-      pieces.AddText(rest[0], colours);
+      pieces.AddText(rest[0], colors);
       ++at;
-    } else if (const auto code = ColourCodeAt(rest, codes)) {
-      colours = *code;
+    } else if (const auto code = ColorCodeAt(rest, codes)) {
+      colors = *code;
       at += 4;
     } else if (rest.starts_with("@CLS@")) {
-      pieces.Add(PieceKind::Clear, colours);
+      pieces.Add(PieceKind::Clear, colors);
       at += 5;
     } else if (rest.starts_with("@MORE@") || rest.starts_with("@PAUSE@")) {
       const std::string_view macro = rest.substr(0, rest.find('@', 1) + 1);
-      pieces.Add(PieceKind::Pause, colours, macro);
+      pieces.Add(PieceKind::Pause, colors, macro);
       at += macro.size();
     } else {
-      pieces.AddText('@', colours);
+      pieces.AddText('@', colors);
       ++at;
     }
   }

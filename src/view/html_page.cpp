@@ -33,11 +33,11 @@ std::string StyleSheet() {
       "body{margin:0;padding:16px;background:#000000;color:#aaaaaa}\n"
       "pre{margin:0 0 16px 0;font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,"
       "\"Courier New\",monospace;font-size:16px;line-height:1.15}\n";
-  for (int colour = 0; colour < 16; ++colour) {
-    css += ".f" + std::to_string(colour) + "{color:" + std::string(kDosPalette[colour]) + "}\n";
+  for (int color = 0; color < 16; ++color) {
+    css += ".f" + std::to_string(color) + "{color:" + std::string(kDosPalette[color]) + "}\n";
   }
-  for (int colour = 0; colour < 8; ++colour) {
-    css += ".b" + std::to_string(colour) + "{background-color:" + std::string(kDosPalette[colour]) +
+  for (int color = 0; color < 8; ++color) {
+    css += ".b" + std::to_string(color) + "{background-color:" + std::string(kDosPalette[color]) +
            "}\n";
   }
   css += ".pause{color:#000000;background-color:#aaaaaa}\n";

@@ -16,7 +16,7 @@ constexpr int kMarkerBackground = 7;
 
 }  // namespace
 
-std::string AnsiColour(int foreground, int background) {
+std::string AnsiColor(int foreground, int background) {
   const int foregroundCode =
       foreground < 8 ? 30 + kAnsiOfDos[foreground] : 90 + kAnsiOfDos[foreground - 8];
   const int backgroundCode = 40 + kAnsiOfDos[background & 7];
@@ -37,9 +37,9 @@ std::string RenderTerminalText(const std::vector<DisplayPiece>& pieces, Terminal
   // into a line end, where some terminals fill the new line with the current background.
   std::string selected;
   auto select = [&](int foreground, int background) {
-    std::string colour = AnsiColour(foreground, background);
-    if (colour != selected) out += colour;
-    selected = std::move(colour);
+    std::string color = AnsiColor(foreground, background);
+    if (color != selected) out += color;
+    selected = std::move(color);
   };
   auto reset = [&] {
     if (!selected.empty()) out += kReset;

@@ -15,7 +15,7 @@ enum class TerminalStyle { Ansi, Plain };
 
 // The SGR sequence that selects DOS `foreground` (0-15) on DOS `background` (0-7), attributes
 // reset first: ANSI numbers the colours in another order (its 1 is red, DOS's is blue).
-std::string AnsiColour(int foreground, int background);
+std::string AnsiColor(int foreground, int background);
 
 // "[MORE]" for "@MORE@": what the screen shows where the board would wait for a key.
 std::string PauseMarker(std::string_view macro);

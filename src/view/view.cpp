@@ -33,7 +33,7 @@ std::string Render(const ViewOptions& options, std::string_view cp437, bool toTe
   if (options.format == ViewFormat::Html) {
     return RenderHtmlPage(pieces, std::filesystem::path(options.inputPath).filename().string());
   }
-  const bool ansi = toTerminal || options.colours == ColourChoice::Always;
+  const bool ansi = toTerminal || options.colors == ColorChoice::Always;
   return RenderTerminalText(pieces, ansi ? TerminalStyle::Ansi : TerminalStyle::Plain);
 }
 

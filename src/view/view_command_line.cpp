@@ -41,7 +41,7 @@ ViewCommand ParseViewCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--html") {
       options.format = ViewFormat::Html;
     } else if (arg == "--ansi") {
-      options.colours = ColourChoice::Always;
+      options.colors = ColorChoice::Always;
     } else if (arg == "--pcboard" || arg == "--wildcat") {
       const CodeSet codes = arg == "--pcboard" ? CodeSet::Pcboard : CodeSet::Wildcat;
       if (options.codes && *options.codes != codes) {

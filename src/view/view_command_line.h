@@ -14,11 +14,11 @@ namespace tally {
 enum class ViewFormat { Text, Html };
 
 // Colours on a terminal only, or always (--ansi, for a pager that shows them).
-enum class ColourChoice { TerminalOnly, Always };
+enum class ColorChoice { TerminalOnly, Always };
 
 struct ViewOptions {
   ViewFormat format = ViewFormat::Text;
-  ColourChoice colours = ColourChoice::TerminalOnly;
+  ColorChoice colors = ColorChoice::TerminalOnly;
   std::optional<CodeSet> codes;  // none: detected from the file
   std::string inputPath;
   std::string outputPath;  // empty: standard output

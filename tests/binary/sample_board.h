@@ -131,8 +131,8 @@ inline std::string ConfigText(Board board, const std::string& bulletin, const st
   const bool pcb = board == Board::Pcboard;
   std::string text = std::string("Test Board\r\n") + (pcb ? "PCBOARD" : "Wildcat") + "\r\n" +
                      bulletin + "\r\n" + users + "\r\n";
-  for (const char* colour : {"0E", "09", "0F", "0B", "0A", "0E", "0D", "0C", "0A", "0B", "0C"}) {
-    text += (pcb ? std::string("@X") + colour : std::string("@") + colour + "@") + "\r\n";
+  for (const char* color : {"0E", "09", "0F", "0B", "0A", "0E", "0D", "0C", "0A", "0B", "0C"}) {
+    text += (pcb ? std::string("@X") + color : std::string("@") + color + "@") + "\r\n";
   }
   return text;
 }

@@ -62,7 +62,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::string Cells(std::string_view frame,
                   const std::vector<std::pair<std::string, std::string>>& cells) {
   std::string line;
-  for (const auto& [colour, text] : cells) line += std::string(frame) + kBar + colour + text;
+  for (const auto& [color, text] : cells) line += std::string(frame) + kBar + color + text;
   return line + std::string(frame) + kBar;
 }
 
@@ -74,7 +74,7 @@ std::string TableEdge(std::string_view left, std::string_view join, std::string_
   return line;
 }
 
-Config Colours(Config config) {
+Config Colors(Config config) {
   config.titleColor = "@X1F";
   config.frameColor = "@X08";
   config.nameColor = "@X0A";
@@ -91,7 +91,7 @@ Config Colours(Config config) {
 
 class BulletinTest : public test::DailyFixture {
  protected:
-  BulletinTest() { config_ = Colours(config_); }
+  BulletinTest() { config_ = Colors(config_); }
 };
 
 TEST_F(BulletinTest, ThreeCallersOnPcboard) {
@@ -182,11 +182,11 @@ TEST_F(BulletinTest, TwoCallersOnWildcatWithTimesOfCall) {
   Config config = config_;
   config.boardType = "wildcat";
   config.title = "Night Owl";
-  for (std::string* colour :
+  for (std::string* color :
        {&config.titleColor, &config.frameColor, &config.nameColor, &config.fromColor,
         &config.timeOrBaudColor, &config.callsColor, &config.minutesColor, &config.messagesColor,
         &config.uploadsColor, &config.downloadsColor, &config.statColor}) {
-    *colour = "@" + colour->substr(2) + "@";  // "@X0A" becomes "@0A@"
+    *color = "@" + color->substr(2) + "@";  // "@X0A" becomes "@0A@"
   }
   const std::vector<CallerRecord> callers = {
       DecodeCallerRecord(test::RecordBytes({.name = "KATE MORRIS",
@@ -455,7 +455,7 @@ TEST_F(BulletinTest, CallerTextCarriesNoBoardCode) {
             kBar + FitText("Al ?X0C? Bo", 21) + kBar + FitText("Tab?here?\x81?", 21) + kBar);
 }
 
-TEST_F(BulletinTest, BoardTypeChoosesColoursAndPauseCode) {
+TEST_F(BulletinTest, BoardTypeChoosesColorsAndPauseCode) {
   const struct {
     const char* boardType;
     const char* white;

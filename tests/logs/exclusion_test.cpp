@@ -79,10 +79,10 @@ TEST_F(ExclusionTest, ShowsTheExclusionLineWithTheNameAsTheLogGaveIt) {
   state_.screen.row = 10;
   ASSERT_EQ(CheckExclusion(state_, "John Doe"), Flow::EndRun);
   EXPECT_EQ(screen_.Text(10), "    \xFE Excluding John Doe from the Callers Bulletin...");
-  EXPECT_EQ(screen_.ColourAt(10, 5), 15);
-  EXPECT_EQ(screen_.ColourAt(10, 7), 14);
-  EXPECT_EQ(screen_.ColourAt(10, 17), 13);
-  EXPECT_EQ(screen_.ColourAt(10, 25), 14);
+  EXPECT_EQ(screen_.ColorAt(10, 5), 15);
+  EXPECT_EQ(screen_.ColorAt(10, 7), 14);
+  EXPECT_EQ(screen_.ColorAt(10, 17), 13);
+  EXPECT_EQ(screen_.ColorAt(10, 25), 14);
   EXPECT_EQ(state_.screen.row, 11);
 }
 

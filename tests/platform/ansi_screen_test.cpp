@@ -42,7 +42,7 @@ TEST_F(AnsiScreenTest, ClearPaintsTheScreenBlueAndHomes) {
   EXPECT_EQ(Output(), "\x1b[90m┌─");
 }
 
-TEST_F(AnsiScreenTest, WritesAtAnAbsolutePositionInItsColour) {
+TEST_F(AnsiScreenTest, WritesAtAnAbsolutePositionInItsColor) {
   screen_.Clear();
   Output();
   screen_.MoveTo(9, 3);
@@ -51,13 +51,13 @@ TEST_F(AnsiScreenTest, WritesAtAnAbsolutePositionInItsColour) {
   EXPECT_EQ(Output(), "\x1b[9;3H\x1b[91m  ■\x1b[96m Error:  ←[31m");
 }
 
-TEST_F(AnsiScreenTest, MapsTheDosColoursOntoAnsiForegrounds) {
+TEST_F(AnsiScreenTest, MapsTheDosColorsOntoAnsiForegrounds) {
   const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
-  for (int colour = 0; colour < 16; ++colour) {
-    SCOPED_TRACE(colour);
+  for (int color = 0; color < 16; ++color) {
+    SCOPED_TRACE(color);
     screen_.MoveTo(1, 1);
-    screen_.Write("x", colour);
-    EXPECT_EQ(Output(), "\x1b[1;1H\x1b[" + std::to_string(expected[colour]) + "mx");
+    screen_.Write("x", color);
+    EXPECT_EQ(Output(), "\x1b[1;1H\x1b[" + std::to_string(expected[color]) + "mx");
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(AnsiScreenTest, EndLineFlushesAndGoesToTheNextRow) {
   EXPECT_EQ(Output(), "\x1b[9;3H\x1b[96mab\x1b[10;1H\x1b[96mc");
 }
 
-TEST_F(AnsiScreenTest, FinishLeavesTheCursorAtRow24AndResetsTheColours) {
+TEST_F(AnsiScreenTest, FinishLeavesTheCursorAtRow24AndResetsTheColors) {
   screen_.MoveTo(24, 1);
   screen_.Finish();
   EXPECT_EQ(Output(), "\x1b[24;1H\x1b[0m");

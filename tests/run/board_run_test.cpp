@@ -240,8 +240,8 @@ class BoardRunTest : public ::testing::Test {
     ExpectStatusArea(lines);
     for (std::size_t i = 0; i < texts.size(); ++i) {
       SCOPED_TRACE("colours of row " + std::to_string(9 + i));
-      EXPECT_EQ(screen_.ColourAt(static_cast<int>(9 + i), 5), 15);
-      EXPECT_EQ(screen_.ColourAt(static_cast<int>(9 + i), 7), 11);
+      EXPECT_EQ(screen_.ColorAt(static_cast<int>(9 + i), 5), 15);
+      EXPECT_EQ(screen_.ColorAt(static_cast<int>(9 + i), 7), 11);
     }
   }
 
@@ -387,10 +387,10 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                        {"(D) GAMES.ZIP"}, 10));
   ExpectStatusArea({"  \xFE" + kReadingLog, "  \xFE" + kAnalyzing,
                     "  \xFE Excluding PAT ROGERS from the Callers Bulletin..."});
-  EXPECT_EQ(screen_.ColourAt(11, 5), 15);
-  EXPECT_EQ(screen_.ColourAt(11, 7), 14);
-  EXPECT_EQ(screen_.ColourAt(11, 17), 13);
-  EXPECT_EQ(screen_.ColourAt(11, 28), 14);
+  EXPECT_EQ(screen_.ColorAt(11, 5), 15);
+  EXPECT_EQ(screen_.ColorAt(11, 7), 14);
+  EXPECT_EQ(screen_.ColorAt(11, 17), 13);
+  EXPECT_EQ(screen_.ColorAt(11, 28), 14);
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
 
@@ -680,7 +680,7 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
     for (std::size_t i = 0; i < row.statusLines; ++i) lines.push_back("  \xFE" + steps[i]);
     lines.push_back("  \xFE Error:  " + row.message);
     ExpectStatusArea(lines);
-    EXPECT_EQ(screen_.ColourAt(static_cast<int>(9 + row.statusLines), 5), 12);
+    EXPECT_EQ(screen_.ColorAt(static_cast<int>(9 + row.statusLines), 5), 12);
     EXPECT_EQ(dir_.Read("ERROR.LOG"), rule + "\r\n12-22-2026 11:31:30  Error in TallyDay:  " +
                                           std::to_string(row.code) + "\r\n" + row.message + "\r\n");
     if (row.ellenMerged) {

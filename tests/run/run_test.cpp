@@ -53,24 +53,24 @@ TEST_F(RunTest, StartScreenFrameAndTitles) {
   EXPECT_EQ(screen_.Row(24), "\xC0" + std::string(78, '\xC4') + "\xD9");
   EXPECT_EQ(screen_.Row(7), "\xC3" + std::string(78, '\xC4') + "\xB4");
   for (int row : {1, 7, 24}) {
-    for (int column : {1, 40, 80}) EXPECT_EQ(screen_.ColourAt(row, column), 8);
+    for (int column : {1, 40, 80}) EXPECT_EQ(screen_.ColorAt(row, column), 8);
   }
   for (int row = 2; row <= 23; ++row) {
     if (row == 7) continue;
     SCOPED_TRACE(row);
     EXPECT_EQ(screen_.CharAt(row, 1), '\xB3');
     EXPECT_EQ(screen_.CharAt(row, 80), '\xB3');
-    EXPECT_EQ(screen_.ColourAt(row, 80), 8);
+    EXPECT_EQ(screen_.ColorAt(row, 80), 8);
   }
   EXPECT_EQ(screen_.Row(2).substr(31, 14), "TallyDay v2.00");
-  EXPECT_EQ(screen_.ColourAt(2, 32), 14);
+  EXPECT_EQ(screen_.ColorAt(2, 32), 14);
   EXPECT_EQ(screen_.Row(3).substr(33, 12), "Orvane Works");
-  EXPECT_EQ(screen_.ColourAt(3, 34), 13);
-  EXPECT_EQ(screen_.ColourAt(5, 34), 10);
-  EXPECT_EQ(screen_.ColourAt(6, 34), 11);
+  EXPECT_EQ(screen_.ColorAt(3, 34), 13);
+  EXPECT_EQ(screen_.ColorAt(5, 34), 10);
+  EXPECT_EQ(screen_.ColorAt(6, 34), 11);
   EXPECT_EQ(screen_.Row(4), "\xB3" + std::string(78, ' ') + "\xB3");
   EXPECT_EQ(screen_.Row(8), "\xB3" + std::string(78, ' ') + "\xB3");
-  EXPECT_EQ(screen_.ColourAt(25, 1), -1) << "row 25 is never written";
+  EXPECT_EQ(screen_.ColorAt(25, 1), -1) << "row 25 is never written";
 }
 
 TEST_F(RunTest, UsageScreenWhenTheTailHasNoBlank) {
@@ -80,7 +80,7 @@ TEST_F(RunTest, UsageScreenWhenTheTailHasNoBlank) {
     EXPECT_EQ(RunWith(tail), 0);
     const struct {
       int row;
-      int colour;
+      int color;
       std::string text;
     } rows[] = {
         {9, 12, "InValid Command Line Parameters"},
@@ -98,8 +98,8 @@ TEST_F(RunTest, UsageScreenWhenTheTailHasNoBlank) {
     for (const auto& row : rows) {
       SCOPED_TRACE(row.row);
       EXPECT_EQ(screen_.Row(row.row).substr(2, row.text.size()), row.text);
-      EXPECT_EQ(screen_.ColourAt(row.row, 3), row.colour);
-      EXPECT_EQ(screen_.ColourAt(row.row, 2 + static_cast<int>(row.text.size())), row.colour);
+      EXPECT_EQ(screen_.ColorAt(row.row, 3), row.color);
+      EXPECT_EQ(screen_.ColorAt(row.row, 2 + static_cast<int>(row.text.size())), row.color);
     }
     EXPECT_EQ(screen_.Row(13), "\xB3" + std::string(78, ' ') + "\xB3");
     EXPECT_EQ(screen_.Row(17), "\xB3" + std::string(78, ' ') + "\xB3");
@@ -114,10 +114,10 @@ TEST_F(RunTest, MissingConfigurationIsShownAndLogged) {
   EXPECT_EQ(RunWith(Home() + " " + Home() + "/CALLER"), 0);
   const std::string message = "File " + Shown(Home(), "TALLYDAY.CFG") + " not found";
   EXPECT_EQ(Line(9), "  \xFE Error:  " + message);
-  EXPECT_EQ(screen_.ColourAt(9, 3), 12);
-  EXPECT_EQ(screen_.ColourAt(9, 5), 12);
-  EXPECT_EQ(screen_.ColourAt(9, 6), 11);
-  EXPECT_EQ(screen_.ColourAt(9, 16), 11);
+  EXPECT_EQ(screen_.ColorAt(9, 3), 12);
+  EXPECT_EQ(screen_.ColorAt(9, 5), 12);
+  EXPECT_EQ(screen_.ColorAt(9, 6), 11);
+  EXPECT_EQ(screen_.ColorAt(9, 16), 11);
   EXPECT_EQ(dir_.Read("ERROR.LOG"),
             kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay:  53\r\n" + message + "\r\n");
   EXPECT_EQ(screen_.cursorRow(), 24);
@@ -156,9 +156,9 @@ TEST_F(RunTest, FirstStatusLineAfterTheConfiguration) {
   dir_.Write("tallyday.cfg", ValidConfig());  // found whatever its case
   RunWith(Home() + " " + Home() + "/CALLER");
   EXPECT_EQ(Line(9), "  \xFE Reading CallerLog Information...");
-  EXPECT_EQ(screen_.ColourAt(9, 5), 15);
-  EXPECT_EQ(screen_.ColourAt(9, 6), 11);
-  EXPECT_EQ(screen_.ColourAt(9, 7), 11);
+  EXPECT_EQ(screen_.ColorAt(9, 5), 15);
+  EXPECT_EQ(screen_.ColorAt(9, 6), 11);
+  EXPECT_EQ(screen_.ColorAt(9, 7), 11);
 }
 
 TEST_F(RunTest, LongStatusTextWrapsPastTheFrame) {

@@ -22,14 +22,14 @@ void ScreenModel::MoveTo(int row, int column) {
   column_ = column;
 }
 
-void ScreenModel::Write(std::string_view cp437, int colour) {
+void ScreenModel::Write(std::string_view cp437, int color) {
   for (char c : cp437) {
     if (column_ > kScreenColumns) {
       column_ = 1;
       ++row_;
     }
     if (row_ < 1 || row_ > kScreenRows || column_ < 1) return;
-    cells_[row_ - 1][column_ - 1] = Cell{c, colour};
+    cells_[row_ - 1][column_ - 1] = Cell{c, color};
     ++column_;
   }
 }
@@ -55,8 +55,8 @@ char ScreenModel::CharAt(int row, int column) const {
   return cells_[row - 1][column - 1].c;
 }
 
-int ScreenModel::ColourAt(int row, int column) const {
-  return cells_[row - 1][column - 1].colour;
+int ScreenModel::ColorAt(int row, int column) const {
+  return cells_[row - 1][column - 1].color;
 }
 
 }  // namespace tally::test

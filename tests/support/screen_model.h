@@ -15,7 +15,7 @@ class ScreenModel final : public platform::Console {
 
   void Clear() override;
   void MoveTo(int row, int column) override;
-  void Write(std::string_view cp437, int colour) override;
+  void Write(std::string_view cp437, int color) override;
   void EndLine() override;
   void Finish() override { finished_ = true; }
   void WriteStandardError(std::string_view cp437) override { standardError_ += cp437; }
@@ -25,7 +25,7 @@ class ScreenModel final : public platform::Console {
   // Row `row` from `column` on, trailing blanks dropped.
   std::string Text(int row, int column = 1) const;
   char CharAt(int row, int column) const;
-  int ColourAt(int row, int column) const;  // -1 where nothing was written since the clear
+  int ColorAt(int row, int column) const;  // -1 where nothing was written since the clear
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
   bool cleared() const { return cleared_; }
@@ -35,7 +35,7 @@ class ScreenModel final : public platform::Console {
  private:
   struct Cell {
     char c = ' ';
-    int colour = -1;
+    int color = -1;
   };
   std::array<std::array<Cell, platform::kScreenColumns>, platform::kScreenRows> cells_;
   int row_ = 1;

@@ -32,7 +32,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // background of the digit's low three bits.
 constexpr int kShownBackground[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
 
-TEST(DisplayTextTest, EveryColourCodeOfBothBoards) {
+TEST(DisplayTextTest, EveryColorCodeOfBothBoards) {
   for (int background = 0; background < 16; ++background) {
     for (int foreground = 0; foreground < 16; ++foreground) {
       const std::string digits = {kHexDigits[background], kHexDigits[foreground]};

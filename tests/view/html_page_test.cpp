@@ -24,7 +24,7 @@ std::string BodyOf(const std::string& page) {
   return page.substr(start, page.find("</body>") - start);
 }
 
-TEST(HtmlPageTest, EveryColourCodeHasItsClassesAndThePaletteColours) {
+TEST(HtmlPageTest, EveryColorCodeHasItsClassesAndThePaletteColors) {
   constexpr char kHex[] = "0123456789ABCDEF";
   for (int background = 0; background < 16; ++background) {
     for (int foreground = 0; foreground < 16; ++foreground) {
@@ -59,11 +59,11 @@ TEST(HtmlPageTest, WholePageIsEscapedAndSelfContained) {
       "body{margin:0;padding:16px;background:#000000;color:#aaaaaa}\n"
       "pre{margin:0 0 16px 0;font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,"
       "\"Courier New\",monospace;font-size:16px;line-height:1.15}\n";
-  for (int colour = 0; colour < 16; ++colour) {
-    expected += ".f" + std::to_string(colour) + "{color:" + kPalette[colour] + "}\n";
+  for (int color = 0; color < 16; ++color) {
+    expected += ".f" + std::to_string(color) + "{color:" + kPalette[color] + "}\n";
   }
-  for (int colour = 0; colour < 8; ++colour) {
-    expected += ".b" + std::to_string(colour) + "{background-color:" + kPalette[colour] + "}\n";
+  for (int color = 0; color < 8; ++color) {
+    expected += ".b" + std::to_string(color) + "{background-color:" + kPalette[color] + "}\n";
   }
   expected +=
       ".pause{color:#000000;background-color:#aaaaaa}\n"

@@ -15,7 +15,7 @@ const char* const kForegroundSgr[16] = {"30", "34", "32", "36", "31", "35", "33"
                                         "90", "94", "92", "96", "91", "95", "93", "97"};
 const char* const kBackgroundSgr[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
 
-TEST(TerminalTextTest, EveryColourCodeSelectsItsAnsiColours) {
+TEST(TerminalTextTest, EveryColorCodeSelectsItsAnsiColors) {
   constexpr char kHex[] = "0123456789ABCDEF";
   for (int background = 0; background < 16; ++background) {
     for (int foreground = 0; foreground < 16; ++foreground) {

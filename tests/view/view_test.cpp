@@ -32,7 +32,7 @@ class ViewTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(ViewTest, ShowsPlainTextInColourOnATerminalOrAsAPage) {
+TEST_F(ViewTest, ShowsPlainTextInColorOnATerminalOrAsAPage) {
   dir_.Write("SCREEN.BBS", kWildcatScreen);
   const std::string path = dir_.File("SCREEN.BBS");
 
@@ -98,7 +98,7 @@ TEST_F(ViewTest, OptionsAfterTheFileAndAfterADoubleDash) {
   EXPECT_EQ(command.options.outputPath, "out.html");
   EXPECT_EQ(command.options.format, ViewFormat::Html);
   EXPECT_EQ(command.options.codes, CodeSet::Wildcat);
-  EXPECT_EQ(command.options.colours, ColourChoice::TerminalOnly);
+  EXPECT_EQ(command.options.colors, ColorChoice::TerminalOnly);
 
   const ViewCommand dashed = ParseViewCommandLine({"--", "--html"});
   ASSERT_EQ(dashed.action, ViewAction::Show);
