@@ -77,11 +77,6 @@ Int RoundTo(double value) {
 
 }  // namespace
 
-std::string_view TrimLeadingBlanks(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view() : line.substr(first);
-}
-
 double ReadNumber(std::string_view text) {
   NumberText in(text);
   if (in.Peek() == '&') {

@@ -7,9 +7,6 @@
 
 namespace tally {
 
-// Removes leading blanks (character 32 only).
-std::string_view TrimLeadingBlanks(std::string_view line);
-
 // Reads a decimal number from the start of `text` as far as it goes; blanks, tabs and line feeds
 // are skipped anywhere. Sign, digits, one decimal point, exponent E or D; "&H" hexadecimal and "&O"
 // octal whole numbers. Text that does not begin with a number gives 0; a number beyond the range

@@ -12,7 +12,6 @@ struct LocalTime {
   int hour = 0;   // 0 to 23
   int minute = 0;
   int second = 0;
-  int weekday = 0;  // 1 = Sunday to 7 = Saturday
 };
 
 class Clock {

@@ -15,7 +15,6 @@ LocalTime SystemClock::Now() {
   time.hour = local.tm_hour;
   time.minute = local.tm_min;
   time.second = local.tm_sec;
-  time.weekday = local.tm_wday + 1;
   return time;
 }
 

@@ -14,7 +14,6 @@ LocalTime SystemClock::Now() {
   time.hour = local.wHour;
   time.minute = local.wMinute;
   time.second = local.wSecond;
-  time.weekday = local.wDayOfWeek + 1;  // Windows counts Sunday as 0
   return time;
 }
 

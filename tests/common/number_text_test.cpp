@@ -117,23 +117,5 @@ TEST(RoundingTest, OutOfRangeNanAndInfinityOverflow) {
   }
 }
 
-TEST(TrimLeadingBlanksTest, RemovesLeadingBlanksOnly) {
-  const struct {
-    std::string input;
-    std::string expected;
-  } rows[] = {
-      {"   (D) FILE", "(D) FILE"},
-      {"\t(D)", "\t(D)"},
-      {" a b ", "a b "},
-      {"    ", ""},
-      {"", ""},
-      {std::string(" \0x", 3), std::string("\0x", 2)},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.input);
-    EXPECT_EQ(TrimLeadingBlanks(row.input), row.expected);
-  }
-}
-
 }  // namespace
 }  // namespace tally

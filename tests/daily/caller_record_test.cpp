@@ -72,7 +72,7 @@ TEST(CallerRecordTest, DateHeaderBytes) {
       "\x1A"
       "03-05-1995" +
       std::string(10 + 21 + 5, ' ') + std::string(4 + 14, '\0');
-  EXPECT_TRUE(SameBytes(expected, EncodeCallerRecord(DateHeader({1995, 3, 5, 23, 59, 7, 1}))));
+  EXPECT_TRUE(SameBytes(expected, EncodeCallerRecord(DateHeader({1995, 3, 5, 23, 59, 7}))));
 }
 
 }  // namespace

@@ -20,13 +20,12 @@ TEST(DateLineTest, WeekdayMonthOrdinalYear) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
-    // The weekday comes from the date, whatever the clock put in its field.
-    EXPECT_EQ(BuildDateLine({row.year, row.month, row.day, 0, 0, 0, 0}), row.line);
+    EXPECT_EQ(BuildDateLine({row.year, row.month, row.day, 0, 0, 0}), row.line);
   }
 }
 
 TEST(DateLineTest, LongestLineIsThirtyOneCharacters) {
-  const std::string line = BuildDateLine({1994, 9, 28, 0, 0, 0, 4});
+  const std::string line = BuildDateLine({1994, 9, 28, 0, 0, 0});
   EXPECT_EQ(line, "Wednesday, September 28th, 1994");
   EXPECT_EQ(line.size(), 31u);
 }

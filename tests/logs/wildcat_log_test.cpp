@@ -25,10 +25,10 @@ using test::ActivityLog;
 using test::OpeningLine;
 
 platform::LocalTime March12() {
-  return {2026, 3, 12, 14, 40, 0, 5};
+  return {2026, 3, 12, 14, 40, 0};
 }
 platform::LocalTime March13() {
-  return {2026, 3, 13, 9, 0, 0, 6};
+  return {2026, 3, 13, 9, 0, 0};
 }
 
 const std::string kEarlierCall = "13:58 Mary Roe             Logoff: 12 min";

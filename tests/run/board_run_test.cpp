@@ -193,7 +193,7 @@ class BoardRunTest : public ::testing::Test {
   }
 
   void At(int day, int hour, int minute, int second = 30) {
-    clock_.Set({2026, 12, day, hour, minute, second, day == 22 ? 3 : 4});
+    clock_.Set({2026, 12, day, hour, minute, second});
   }
   void WriteConfig(const std::vector<std::string>& lines) {
     dir_.Write("TALLYDAY.CFG", Joined(lines));

@@ -17,7 +17,7 @@ class FixedClock final : public platform::Clock {
 
 // 22 December 2026, a Tuesday, at 14:32:05.
 inline platform::LocalTime Dec22() {
-  return {2026, 12, 22, 14, 32, 5, 3};
+  return {2026, 12, 22, 14, 32, 5};
 }
 
 }  // namespace tally::test
