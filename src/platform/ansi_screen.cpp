@@ -43,7 +43,7 @@ void AnsiScreen::Write(std::string_view cp437, int color) {
     }
     const std::size_t fits =
         std::min(cp437.size(), static_cast<std::size_t>(kScreenColumns - column_ + 1));
-    out_ << Cp437ToUtf8(cp437.substr(0, fits));
+    out_ << ScreenText(cp437.substr(0, fits), outGlyphs_);
     column_ += static_cast<int>(fits);
     cp437.remove_prefix(fits);
   }
@@ -65,7 +65,7 @@ void AnsiScreen::Finish() {
 
 void AnsiScreen::WriteStandardError(std::string_view cp437) {
   out_.flush();
-  err_ << Cp437LinesToUtf8(cp437);
+  err_ << ScreenLines(cp437, errGlyphs_);
   err_.flush();
 }
 

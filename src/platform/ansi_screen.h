@@ -1,18 +1,23 @@
 #pragma once
 // The console on a terminal of at least 80x25 that takes ANSI sequences. The screen is drawn at
 // the terminal's top-left by absolute positioning alone, never by the terminal's own wrap or
-// scroll; glyphs go out as UTF-8. `out` is flushed at every line end and at the finish.
+// scroll; glyphs go out as UTF-8 (or as code page 437 bytes to a console that shows only that).
+// `out` is flushed at every line end and at the finish.
 
 #include <ostream>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace tally::platform {
 
 class AnsiScreen final : public Console {
  public:
-  AnsiScreen(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  // `outGlyphs` and `errGlyphs`: what each stream's console shows.
+  AnsiScreen(std::ostream& out, std::ostream& err, Glyphs outGlyphs = Glyphs::Utf8,
+             Glyphs errGlyphs = Glyphs::Utf8)
+      : out_(out), err_(err), outGlyphs_(outGlyphs), errGlyphs_(errGlyphs) {}
 
   void Clear() override;
   void MoveTo(int row, int column) override;
@@ -28,6 +33,8 @@ class AnsiScreen final : public Console {
 
   std::ostream& out_;
   std::ostream& err_;
+  Glyphs outGlyphs_;
+  Glyphs errGlyphs_;
   int row_ = 1;
   int column_ = 1;
   bool placed_ = false;  // the terminal's cursor is at row_, column_

@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
 #include "platform/ansi_screen.h"
@@ -30,43 +28,6 @@ bool WindowHoldsTheScreen(HANDLE console) {
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   return columns >= kScreenColumns && rows >= kScreenRows;
 }
-
-// A console without terminal sequences shows the glyphs of its code page and knows no UTF-8:
-// the screens' UTF-8 goes back to code page 437 on its way there, a line at a time, so that no
-// character is ever cut in two.
-class Cp437Buffer final : public std::streambuf {
- public:
-  explicit Cp437Buffer(std::FILE* file) : file_(file) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    utf8_ += traits_type::to_char_type(c);
-    if (c == '\n') Pass();
-    return c;
-  }
-
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    utf8_.append(text, static_cast<std::size_t>(count));
-    if (utf8_.find('\n') != std::string::npos) Pass();
-    return count;
-  }
-
-  int sync() override {
-    Pass();
-    return std::fflush(file_) == 0 ? 0 : -1;
-  }
-
- private:
-  void Pass() {
-    const std::string bytes = Utf8ToCp437(utf8_);
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    utf8_.clear();
-  }
-
-  std::FILE* file_;
-  std::string utf8_;
-};
 
 // The system's console around the screen the run draws on. It puts the console into the state
 // the screen needs and puts it back as it was when the run finishes.
@@ -98,16 +59,20 @@ class WindowsConsole final : public Console {
     }
     // The console is UTF-8 wherever it takes terminal sequences, or shows only standard error.
     const bool utf8 = terminalSequences || !outputIsConsole;
+    // A console without terminal sequences shows the glyphs of its code page and knows no
+    // UTF-8: the screens hand it code page 437 bytes instead.
+    Glyphs outGlyphs = Glyphs::Utf8;
+    Glyphs errGlyphs = Glyphs::Utf8;
     if (codePageChanged_ && !(utf8 && SetConsoleOutputCP(CP_UTF8))) {
       SetConsoleOutputCP(437);
-      if (outputIsConsole) out_ = &outCp437_;
-      if (errorIsConsole) err_ = &errCp437_;
+      if (outputIsConsole) outGlyphs = Glyphs::Cp437;
+      if (errorIsConsole) errGlyphs = Glyphs::Cp437;
     }
 
     if (terminalSequences && WindowHoldsTheScreen(output_)) {
-      screen_ = std::make_unique<AnsiScreen>(*out_, *err_);
+      screen_ = std::make_unique<AnsiScreen>(std::cout, std::cerr, outGlyphs, errGlyphs);
     } else {
-      screen_ = std::make_unique<PlainScreen>(*out_, *err_);
+      screen_ = std::make_unique<PlainScreen>(std::cout, std::cerr, outGlyphs, errGlyphs);
     }
   }
 
@@ -125,8 +90,8 @@ class WindowsConsole final : public Console {
 
  private:
   void Restore() {
-    out_->flush();
-    err_->flush();
+    std::cout.flush();
+    std::cerr.flush();
     if (outputModeChanged_) SetConsoleMode(output_, outputMode_);
     if (codePageChanged_) SetConsoleOutputCP(codePage_);
     outputModeChanged_ = false;
@@ -138,12 +103,6 @@ class WindowsConsole final : public Console {
   bool outputModeChanged_ = false;
   UINT codePage_ = 0;
   bool codePageChanged_ = false;
-  Cp437Buffer outBuffer_{stdout};
-  Cp437Buffer errBuffer_{stderr};
-  std::ostream outCp437_{&outBuffer_};
-  std::ostream errCp437_{&errBuffer_};
-  std::ostream* out_ = &std::cout;
-  std::ostream* err_ = &std::cerr;
   std::unique_ptr<Console> screen_;
 };
 

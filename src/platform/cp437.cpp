@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace tally::platform {
 
@@ -57,59 +56,6 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
   }
 }
 
-// The lead bytes of well-formed UTF-8 sequences longer than one byte.
-struct SequenceForm {
-  unsigned char firstLead;
-  unsigned char lastLead;
-  int continuations;
-  unsigned char leadBits;
-  char32_t smallest;  // below it the sequence is overlong
-};
-constexpr SequenceForm kSequenceForms[] = {
-    {0xC2, 0xDF, 1, 0x1F, 0x80},
-    {0xE0, 0xEF, 2, 0x0F, 0x800},
-    {0xF0, 0xF4, 3, 0x07, 0x10000},
-};
-
-// The code point of the UTF-8 sequence at `text[position]`, advancing `position` past it; U+FFFD
-// for a malformed sequence, of which only the first byte is taken.
-char32_t NextCodePoint(std::string_view text, std::size_t& position) {
-  const auto lead = static_cast<unsigned char>(text[position++]);
-  if (lead < 0x80) return lead;
-  for (const SequenceForm& form : kSequenceForms) {
-    if (lead < form.firstLead || lead > form.lastLead) continue;
-    const auto continuations = static_cast<std::size_t>(form.continuations);
-    if (text.size() - position < continuations) return 0xFFFD;
-    char32_t codePoint = lead & form.leadBits;
-    for (std::size_t i = 0; i < continuations; ++i) {
-      const auto next = static_cast<unsigned char>(text[position + i]);
-      if ((next & 0xC0) != 0x80) return 0xFFFD;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < form.smallest || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-      return 0xFFFD;
-    }
-    position += continuations;
-    return codePoint;
-  }
-  return 0xFFFD;
-}
-
-// The glyphs of the bytes that are not ASCII text, sorted by code point for the way back.
-using Reverse = std::array<std::pair<char32_t, unsigned char>, 32 + 129>;
-
-Reverse BuildReverse() {
-  Reverse reverse{};
-  std::size_t next = 0;
-  for (int byte = 1; byte < 256; ++byte) {
-    if (byte >= 0x20 && byte < 0x7F) continue;
-    reverse[next++] = {kGlyphs[byte], static_cast<unsigned char>(byte)};
-  }
-  std::sort(reverse.begin(), reverse.end());
-  return reverse;
-}
-
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
@@ -135,23 +81,22 @@ std::string Cp437LinesToUtf8(std::string_view cp437) {
   return utf8;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
-  static const Reverse reverse = BuildReverse();
-  std::string cp437;
-  cp437.reserve(utf8.size());
-  std::size_t position = 0;
-  while (position < utf8.size()) {
-    const char32_t codePoint = NextCodePoint(utf8, position);
-    if (codePoint < 0x80) {
-      cp437 += static_cast<char>(codePoint);
-      continue;
-    }
-    const auto found = std::lower_bound(reverse.begin(), reverse.end(),
-                                        std::pair<char32_t, unsigned char>{codePoint, 0});
-    cp437 += found != reverse.end() && found->first == codePoint ? static_cast<char>(found->second)
-                                                                 : '?';
+std::string ScreenText(std::string_view cp437, Glyphs glyphs) {
+  if (glyphs == Glyphs::Utf8) return Cp437ToUtf8(cp437);
+  std::string bytes(cp437);
+  std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+  return bytes;
+}
+
+std::string ScreenLines(std::string_view cp437, Glyphs glyphs) {
+  if (glyphs == Glyphs::Utf8) return Cp437LinesToUtf8(cp437);
+  std::string bytes;
+  bytes.reserve(cp437.size());
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    if (cp437[i] == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') continue;
+    bytes += cp437[i] == '\0' ? ' ' : cp437[i];
   }
-  return cp437;
+  return bytes;
 }
 
 }  // namespace tally::platform

@@ -6,7 +6,8 @@ namespace tally::platform {
 
 void PlainScreen::EndLine() {
   const std::size_t start = line_.find_first_not_of(' ');
-  if (start != std::string::npos) out_ << Cp437ToUtf8(std::string_view(line_).substr(start));
+  if (start != std::string::npos)
+    out_ << ScreenText(std::string_view(line_).substr(start), outGlyphs_);
   out_ << '\n';
   out_.flush();
   line_.clear();
@@ -19,7 +20,7 @@ void PlainScreen::Finish() {
 
 void PlainScreen::WriteStandardError(std::string_view cp437) {
   out_.flush();
-  err_ << Cp437LinesToUtf8(cp437);
+  err_ << ScreenLines(cp437, errGlyphs_);
   err_.flush();
 }
 

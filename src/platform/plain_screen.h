@@ -1,19 +1,24 @@
 #pragma once
-// The console for a pipe, a file or a terminal smaller than 80x25: no escape sequences, UTF-8,
-// LF line ends. Only lines meant to be read come out: what was written since the last MoveTo,
-// leading blanks dropped, when EndLine ends it. Text that no EndLine ends (the frame) is dropped.
+// The console for a pipe, a file or a terminal smaller than 80x25: no escape sequences, UTF-8 (or
+// code page 437 for a console of that code page), LF line ends. Only lines meant to be read come
+// out: what was written since the last MoveTo, leading blanks dropped, when EndLine ends it. Text
+// that no EndLine ends (the frame) is dropped.
 
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace tally::platform {
 
 class PlainScreen final : public Console {
  public:
-  PlainScreen(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  // `outGlyphs` and `errGlyphs`: what each stream's console shows.
+  PlainScreen(std::ostream& out, std::ostream& err, Glyphs outGlyphs = Glyphs::Utf8,
+              Glyphs errGlyphs = Glyphs::Utf8)
+      : out_(out), err_(err), outGlyphs_(outGlyphs), errGlyphs_(errGlyphs) {}
 
   void Clear() override { line_.clear(); }
   void MoveTo(int, int) override { line_.clear(); }
@@ -25,6 +30,8 @@ class PlainScreen final : public Console {
  private:
   std::ostream& out_;
   std::ostream& err_;
+  Glyphs outGlyphs_;
+  Glyphs errGlyphs_;
   std::string line_;  // code page 437, written since the last MoveTo
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace tally::platform {
@@ -24,40 +25,29 @@ TEST(Cp437Test, KeyGlyphs) {
   }
 }
 
-TEST(Cp437Test, NoByteReachesTheTerminalRawAndEveryGlyphLeadsBack) {
-  std::string all;
-  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
-  const std::string utf8 = Cp437ToUtf8(all);
-  for (unsigned char c : utf8) {
-    EXPECT_FALSE(c < 0x20 || c == 0x7F) << "raw byte " << static_cast<int>(c);
+TEST(Cp437Test, NoByteReachesTheTerminalRawAndEveryByteHasItsOwnGlyph) {
+  std::set<std::string> glyphs;
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string glyph = Cp437ToUtf8(std::string(1, static_cast<char>(byte)));
+    for (unsigned char c : glyph) {
+      EXPECT_FALSE(c < 0x20 || c == 0x7F) << "raw byte " << static_cast<int>(c);
+    }
+    glyphs.insert(glyph);
   }
-  // Distinct glyphs: the way back gives every byte but 0, whose glyph is the blank.
-  std::string expected = all;
-  expected[0] = ' ';
-  EXPECT_EQ(Utf8ToCp437(utf8), expected);
+  EXPECT_EQ(glyphs.size(), 255u);
+  EXPECT_EQ(Cp437ToUtf8(std::string(1, '\0')), " ");
 }
 
 TEST(Cp437Test, LinesKeepTheirLineEndsOnly) {
   EXPECT_EQ(Cp437LinesToUtf8("one\r\ntwo\nthree\rfour\x1B\r\n"), "one\ntwo\nthree♪four←\n");
 }
 
-TEST(Cp437Test, Utf8ToCp437MarksWhatHasNoByte) {
-  const struct {
-    std::string input;
-    std::string expected;
-  } rows[] = {
-      {"Zürich ─ Ω", "Z\x81rich \xC4 \xEA"},
-      {"line\r\n\t", "line\r\n\t"},
-      {"€😀", "??"},
-      {"\xC3", "?"},            // cut short
-      {"\xC0\xAF", "??"},       // overlong
-      {"\xED\xA0\x80", "???"},  // a surrogate
-      {"\x80x", "?x"},          // a stray continuation byte
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.input);
-    EXPECT_EQ(Utf8ToCp437(row.input), row.expected);
-  }
+TEST(Cp437Test, AConsoleOfTheCodePageGetsTheBytesThemselves) {
+  EXPECT_EQ(ScreenText(std::string("Z\x81rich \xC4\0\x1B", 10), Glyphs::Cp437),
+            "Z\x81rich \xC4 \x1B");
+  EXPECT_EQ(ScreenLines("one\r\ntwo\nthree\rfour\r\n", Glyphs::Cp437), "one\ntwo\nthree\rfour\n");
+  EXPECT_EQ(ScreenText("\x81\x01", Glyphs::Utf8), "ü☺");
+  EXPECT_EQ(ScreenLines("\x81\r\n", Glyphs::Utf8), "ü\n");
 }
 
 }  // namespace
