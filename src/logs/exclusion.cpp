@@ -1,8 +1,6 @@
 #include "logs/exclusion.h"
 
-#include <array>
-#include <cstdint>
-#include <optional>
+#include <string>
 
 #include "common/status_screen.h"
 #include "common/upper_case.h"
@@ -15,104 +13,54 @@ namespace {
 
 // A DOS editor ends a text file with this mark; nothing after it is text.
 constexpr char kEndOfFile = '\x1A';
-constexpr std::size_t kBlockSize = 4096;
+// The file names one user in a line or two; what the first item needs is read at once.
+constexpr std::size_t kPrefixSize = 64 * 1024;
 
-// Reads the first item from the file's bytes as they are fed to it, one block after another, so
-// that only the blocks the item spans are read. An item longer than `longest` is not kept: it
-// cannot equal the name it is compared with.
-class ItemReader {
- public:
-  explicit ItemReader(std::size_t longest) : longest_(longest) {}
-
-  // Takes the next bytes of the file; false once the item is complete.
-  bool Feed(std::string_view bytes) {
-    for (const char c : bytes) {
-      if (!Take(c)) return false;
-    }
-    return true;
-  }
-
-  // The item; nothing when it was longer than `longest`.
-  std::optional<std::string> Item() const {
-    if (tooLong_) return std::nullopt;
-    return item_;
-  }
-
- private:
-  enum class Stage { Leading, Quoted, Unquoted, Done };
-
-  bool Take(char c) {
-    switch (stage_) {
-      case Stage::Leading:
-        if (c == ' ' || c == '\t' || c == '\n') return true;
-        if (c == '"') {
-          stage_ = Stage::Quoted;
-          return true;
-        }
-        stage_ = Stage::Unquoted;
-        return Take(c);
-      case Stage::Quoted:
-        if (c == '"' || c == kEndOfFile) return Finish();
-        return Keep(1, c);
-      case Stage::Unquoted:
-        // A line may end in CR LF or, from an editor of another system, in LF alone.
-        if (c == ',' || c == '\r' || c == '\n' || c == kEndOfFile) return Finish();
-        // Blanks are kept only once something follows them: the item loses its trailing blanks.
-        if (c == ' ') {
-          ++pendingBlanks_;
-          return true;
-        }
-        if (!Keep(pendingBlanks_, ' ')) return false;
-        pendingBlanks_ = 0;
-        return Keep(1, c);
-      case Stage::Done: break;
-    }
-    return false;
-  }
-
-  bool Keep(std::size_t count, char c) {
-    if (item_.size() + count > longest_) {
-      tooLong_ = true;
-      return Finish();
-    }
-    item_.append(count, c);
-    return true;
-  }
-
-  bool Finish() {
-    stage_ = Stage::Done;
-    return false;
-  }
-
-  std::size_t longest_;
-  Stage stage_ = Stage::Leading;
-  std::string item_;
-  std::size_t pendingBlanks_ = 0;
-  bool tooLong_ = false;
+struct Item {
+  std::string text;
+  bool ended = false;  // a delimiter ended it; otherwise the bytes ran out first
 };
+
+// The first item of `bytes`, as far as they go.
+Item FirstItem(std::string_view bytes) {
+  std::size_t at = bytes.find_first_not_of(" \t\n");
+  if (at == std::string_view::npos) return {};
+  Item item;
+  if (bytes[at] == '"') {
+    const std::size_t close = bytes.find_first_of(std::string_view("\"\x1A", 2), at + 1);
+    item.ended = close != std::string_view::npos;
+    item.text = bytes.substr(at + 1, item.ended ? close - at - 1 : std::string_view::npos);
+    return item;
+  }
+  // A line may end in CR LF or, from an editor of another system, in LF alone.
+  const std::size_t end = bytes.find_first_of(std::string_view(",\r\n\x1A", 4), at);
+  item.ended = end != std::string_view::npos;
+  item.text = bytes.substr(at, item.ended ? end - at : std::string_view::npos);
+  // Only blanks go from its end: the item loses what a line's tail of blanks adds.
+  item.text.erase(item.text.find_last_not_of(' ') + 1);
+  return item;
+}
 
 }  // namespace
 
 std::string ReadExclusionItem(std::string_view bytes) {
-  ItemReader reader(bytes.size());
-  reader.Feed(bytes);
-  return *reader.Item();
+  return FirstItem(bytes).text;
 }
 
 Flow CheckExclusion(RunState& state, std::string_view name) {
   const auto file =
       state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.USR"), platform::OpenMode::ReadShared);
-  ItemReader reader(name.size());
-  std::array<char, kBlockSize> block;
-  for (std::int64_t offset = 0;;) {
-    const std::size_t count = file->ReadAt(offset, block.data(), block.size());
-    offset += static_cast<std::int64_t>(count);
-    if (!reader.Feed({block.data(), count}) || count < block.size()) break;
+  std::string bytes = platform::ReadStart(*file, kPrefixSize);
+  Item item = FirstItem(bytes);
+  // An item that runs past the prefix is read whole, unless it is longer than the name already:
+  // what follows can only lengthen it.
+  if (!item.ended && bytes.size() == kPrefixSize && item.text.size() <= name.size()) {
+    bytes = platform::ReadStart(*file, static_cast<std::size_t>(file->Size()));
+    item = FirstItem(bytes);
   }
   // An empty item (an empty file, a blank first line) names nobody, not even a caller whose name
   // is empty.
-  const std::optional<std::string> item = reader.Item();
-  if (!item || item->empty() || UpperCase(*item) != UpperCase(name)) return Flow::Continue;
+  if (item.text.empty() || UpperCase(item.text) != UpperCase(name)) return Flow::Continue;
   ShowExclusion(state.screen, name);
   return Flow::EndRun;
 }

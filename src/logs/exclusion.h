@@ -17,7 +17,7 @@ namespace tally {
 std::string ReadExclusionItem(std::string_view bytes);
 
 // Flow::EndRun when the first item, upper-cased, equals `name` (the full name) upper-cased; the
-// exclusion line is then on the screen. Reads only the blocks that the item spans.
+// exclusion line is then on the screen.
 Flow CheckExclusion(RunState& state, std::string_view name);
 
 }  // namespace tally

@@ -46,6 +46,9 @@ class File {
   virtual void CommitReplacement() = 0;
 };
 
+// Up to `size` bytes from the start of `file`; fewer when the file is shorter.
+std::string ReadStart(File& file, std::size_t size);
+
 class Files {
  public:
   virtual ~Files() = default;

@@ -1,29 +1,36 @@
 #include "run/read_config.h"
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/paths.h"
 
 namespace tally {
 
+namespace {
+
+// Fifteen lines of a title, two paths and colour codes fit in it many times over.
+constexpr std::size_t kPrefixSize = 64 * 1024;
+
+// Line ends: CR LF, a lone CR and a lone LF each count once.
+int LineEnds(std::string_view bytes) {
+  int ends = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))) ++ends;
+  }
+  return ends;
+}
+
+}  // namespace
+
 Config ReadConfig(RunState& state) {
   auto file =
       state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.CFG"), platform::OpenMode::ReadShared);
-  // Only the first fifteen lines matter, however long the file: read until they are complete.
-  std::string bytes;
-  char block[4096];
-  int lineEnds = 0;
-  for (;;) {
-    const std::size_t got =
-        file->ReadAt(static_cast<std::int64_t>(bytes.size()), block, sizeof block);
-    for (std::size_t i = 0; i < got; ++i) {
-      const char c = block[i];
-      const char before = i > 0 ? block[i - 1] : (bytes.empty() ? '\0' : bytes.back());
-      if (c == '\r' || (c == '\n' && before != '\r')) ++lineEnds;
-    }
-    bytes.append(block, got);
-    if (got < sizeof block || lineEnds >= 15) break;
+  std::string bytes = platform::ReadStart(*file, kPrefixSize);
+  // Only the first fifteen lines matter: the rest of a longer file is read only when they do not
+  // all end within the prefix.
+  if (bytes.size() == kPrefixSize && LineEnds(bytes) < 15) {
+    bytes = platform::ReadStart(*file, static_cast<std::size_t>(file->Size()));
   }
   return ParseConfig(bytes);
 }

@@ -16,9 +16,7 @@ constexpr std::string_view kProgram = "tallyday-view: ";
 
 std::string ReadWholeFile(platform::Files& files, const std::string& path) {
   const std::unique_ptr<platform::File> file = files.Open(path, platform::OpenMode::ReadShared);
-  std::string bytes(static_cast<std::size_t>(file->Size()), '\0');
-  bytes.resize(file->ReadAt(0, bytes.data(), bytes.size()));
-  return bytes;
+  return platform::ReadStart(*file, static_cast<std::size_t>(file->Size()));
 }
 
 void WriteWholeFile(platform::Files& files, const std::string& path, std::string_view bytes) {

@@ -63,6 +63,9 @@ TEST_F(ExclusionTest, ExcludesOnlyTheFullNameInAnyCase) {
       {"", "JOHN DOE", false},
       {"\x1AJOHN DOE\r\n", "JOHN DOE", false},
       {"\r\n", "", false},
+      // An item that runs past the first read of the file is read whole.
+      {std::string(100 * 1024, ' ') + "JOHN DOE\r\n", "JOHN DOE", true},
+      {"\"" + std::string(100 * 1024, 'J') + "\"", std::string(100 * 1024, 'J'), true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file.substr(0, 40) + " / " + row.name);
