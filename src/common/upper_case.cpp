@@ -11,8 +11,9 @@ struct UpperPair {
   unsigned char upper;
 };
 
-// The code page 437 letters above 127 that have an upper-case form. Some map onto plain ASCII
-// letters (the y with diaeresis, the ordinal indicators), as the board's own tools do.
+// The code page 437 letters above 127 that have an upper-case form. Some (the y with diaeresis,
+// the ordinal indicators) have no capital of their own in the code page and map onto a plain
+// letter, so a name typed with or without them on a DOS keyboard still finds its caller.
 constexpr UpperPair kHighPairs[] = {
     {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
     {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},

@@ -21,8 +21,9 @@ namespace tally {
 namespace {
 
 constexpr std::int64_t kLineSize = 64;
-// A forward scan for a delimiter that has not found it by this column gives up with an overflow,
-// as the column counter of the board's tools does; nothing beyond it is ever looked at.
+// A forward scan for a delimiter counts its column in 16 bits: one that has not found it by this
+// column fails with an overflow, so a line without its delimiter is an error and never a runaway
+// scan; nothing beyond it is ever looked at.
 constexpr std::int64_t kLastColumn = 32767;
 // The city ends here, whatever the line holds after it.
 constexpr std::int64_t kCityEndColumn = 62;

@@ -154,7 +154,8 @@ void ReadMarkerLine(std::string_view line, SessionRecord& session) {
   }
 }
 
-// "mm-dd" of the opening line, from its 8th, 7th, 5th and 4th characters from the end.
+// "mm-dd" of the opening line. The board ends that line with the date as "mm/dd/yy", whatever
+// stands before it (a location may hold any text), so the date is read from the line's end.
 std::string OpeningDate(const LogLine& line) {
   if (line.length < static_cast<std::int64_t>(kTailColumns)) {
     platform::Fail(platform::kInvalidArgument);
