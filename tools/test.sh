@@ -12,6 +12,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v clang-format >/dev/null || need+=(clang-format)
+command -v run-clang-tidy-14 >/dev/null || need+=(clang-tidy)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/lib/x86_64-linux-gnu/libc.a ] || [ -f /usr/lib/libc.a ] || need+=(libc6-dev)
 command -v chromium >/dev/null || need+=(chromium)  # renders tallyday-view's page in a test
@@ -37,9 +38,16 @@ bash tools/check_layers.sh
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
-echo "== the suite under AddressSanitizer and UBSan"
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYDAY_SANITIZE=ON >/dev/null
+echo "== the build under AddressSanitizer and UBSan"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYDAY_SANITIZE=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
+
+echo "== clang-tidy: the checks of .clang-tidy on src/"
+run-clang-tidy-14 -p build/sanitize -quiet -j "$jobs" "$PWD/src/" >build/clang-tidy.log 2>&1 ||
+  { grep -E "error:" build/clang-tidy.log >&2; exit 1; }
+
+echo "== the suite under AddressSanitizer and UBSan"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 echo "== a short fuzzing run of every target"

@@ -14,7 +14,7 @@ namespace {
 // A DOS editor ends a text file with this mark; nothing after it is text.
 constexpr char kEndOfFile = '\x1A';
 // The file names one user in a line or two; what the first item needs is read at once.
-constexpr std::size_t kPrefixSize = 64 * 1024;
+constexpr std::size_t kPrefixSize = std::size_t{64} * 1024;
 
 struct Item {
   std::string text;

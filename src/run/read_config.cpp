@@ -10,7 +10,7 @@ namespace tally {
 namespace {
 
 // Fifteen lines of a title, two paths and colour codes fit in it many times over.
-constexpr std::size_t kPrefixSize = 64 * 1024;
+constexpr std::size_t kPrefixSize = std::size_t{64} * 1024;
 
 // Line ends: CR LF, a lone CR and a lone LF each count once.
 int LineEnds(std::string_view bytes) {
