@@ -22,6 +22,9 @@ enum class OpenMode {
   Append,
   // A new file beside `path`, written from its start. CommitReplacement puts it in place of `path`
   // whole; a replacement destroyed before that is removed and `path` stays as it was.
+  // A symbolic link at `path` stays a link: the file at the end of its chain is replaced, with
+  // the new file beside that one, and is created when missing. Run as root, the POSIX program
+  // follows no link that another user owns: kPermissionDenied.
   Replacement,
 };
 

@@ -303,10 +303,47 @@ void RemoveStaleReplacements(const std::string& target) {
   closedir(listing);
 }
 
-std::unique_ptr<File> OpenReplacement(const std::string& target, milliseconds lockTimeout) {
-  struct stat targetInfo;
-  const bool targetExists = stat(target.c_str(), &targetInfo) == 0;
-  if (targetExists && S_ISDIR(targetInfo.st_mode)) Fail(kPathFileAccessError);
+// The text of the symbolic link at `path`.
+std::string LinkText(const std::string& path) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) FailFromSystem();
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
+// Where the chain of symbolic links at `path` ends: the first name in it that is no link, which
+// may not exist (the target of a dangling link, or a link's text that is no path at all, as the
+// "pipe:[123]" of a descriptor in /proc). Run as root, the program follows only links of root's:
+// a link of another user's would let that user have root overwrite any file it names.
+std::string FollowLinks(std::string path) {
+  const bool root = geteuid() == 0;
+  for (int followed = 0;; ++followed) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (followed == kMaxLinks) Fail(ErrorCodeFromSystem(ELOOP));
+    if (root && info.st_uid != 0) Fail(kPermissionDenied);
+    std::string text = LinkText(path);
+    if (!text.starts_with('/')) {
+      // Relative to the folder of the link, as the system reads it.
+      const std::string folder = ParentFolder(path);
+      text = (folder == "/" ? folder : folder + "/") + text;
+    }
+    path = std::move(text);
+  }
+}
+
+// A new file beside `target`, which `existing` describes when there is one.
+std::unique_ptr<File> OpenBeside(const std::string& target, const struct stat* existing,
+                                 milliseconds lockTimeout) {
   RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
   for (;;) {
@@ -322,9 +359,18 @@ std::unique_ptr<File> OpenReplacement(const std::string& target, milliseconds lo
     flock(descriptor, LOCK_EX | LOCK_NB);
     // The new file keeps the target's permissions. A file system without them (FAT) refuses
     // fchmod, and the file is usable all the same.
-    if (targetExists) fchmod(descriptor, targetInfo.st_mode & 07777);
+    if (existing != nullptr) fchmod(descriptor, existing->st_mode & 07777);
     return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target);
   }
+}
+
+std::unique_ptr<File> OpenReplacement(const std::string& path, milliseconds lockTimeout) {
+  const std::string target = FollowLinks(path);
+  struct stat info;
+  // Nothing there, or a dangling link: the file is created where the links end.
+  if (stat(path.c_str(), &info) != 0) return OpenBeside(target, nullptr, lockTimeout);
+  if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
+  return OpenBeside(target, &info, lockTimeout);
 }
 
 }  // namespace
