@@ -23,8 +23,9 @@ enum class OpenMode {
   // A new file beside `path`, written from its start. CommitReplacement puts it in place of `path`
   // whole; a replacement destroyed before that is removed and `path` stays as it was.
   // A symbolic link at `path` stays a link: the file at the end of its chain is replaced, with
-  // the new file beside that one, and is created when missing. Run as root, the POSIX program
-  // follows no link that another user owns: kPermissionDenied.
+  // the new file beside that one, and is created when missing. Run as root, the POSIX program follows no link that another user
+  // owns: kPermissionDenied. A device or a FIFO is written through and never replaced; a FIFO
+  // without a reader fails at once with kDiskNotReady. Written through, the commit only flushes.
   Replacement,
 };
 
@@ -45,7 +46,8 @@ class File {
   // lock timeout of SystemFiles); still held then, it fails with kPermissionDenied. Two opens of
   // one file contend even in one process. Released when the file is closed.
   virtual void Lock() = 0;
-  // Replacement files only: flushes the new file and renames it over the target.
+  // Replacement files only: flushes the new file and renames it over the target (flushes only
+  // where the target is written through).
   virtual void CommitReplacement() = 0;
 };
 

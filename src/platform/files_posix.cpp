@@ -143,14 +143,22 @@ int OpenRecordsDescriptor(const std::string& path) {
   FailOpen(firstError, path, Opening::Creating);
 }
 
+// What a file opened by SystemFiles is, which decides how it is written and what its commit does.
+enum class Kind {
+  Plain,        // opened to read, for records or to append
+  Replacement,  // a new file beside the target, renamed over it at the commit
+  Device,       // a device or FIFO, written through in the order of the writes; never replaced
+};
+
 class SystemFile final : public File {
  public:
-  SystemFile(int descriptor, milliseconds lockTimeout)
-      : descriptor_(descriptor), lockTimeout_(lockTimeout) {}
+  SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain)
+      : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind) {}
   SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
              std::string targetPath)
       : descriptor_(descriptor),
         lockTimeout_(lockTimeout),
+        kind_(Kind::Replacement),
         temporaryPath_(std::move(temporaryPath)),
         targetPath_(std::move(targetPath)) {}
   SystemFile(const SystemFile&) = delete;
@@ -158,7 +166,7 @@ class SystemFile final : public File {
 
   ~SystemFile() override {
     close(descriptor_);
-    if (!temporaryPath_.empty() && !committed_) unlink(temporaryPath_.c_str());
+    if (kind_ == Kind::Replacement && !committed_) unlink(temporaryPath_.c_str());
   }
 
   std::int64_t Size() override {
@@ -184,6 +192,8 @@ class SystemFile final : public File {
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
+    // A device has no positions: it takes the bytes as they come.
+    if (kind_ == Kind::Device) return Append(bytes);
     const std::int64_t oldSize = Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -230,11 +240,13 @@ class SystemFile final : public File {
   }
 
   void CommitReplacement() override {
-    if (temporaryPath_.empty() || committed_) Fail(kPathFileAccessError);
+    if (kind_ == Kind::Plain || committed_) Fail(kPathFileAccessError);
     Flush();
-    if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
+    if (kind_ == Kind::Replacement) {
+      if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
+      SyncFolder(ParentFolder(targetPath_));
+    }
     committed_ = true;
-    SyncFolder(ParentFolder(targetPath_));
   }
 
  private:
@@ -259,6 +271,7 @@ class SystemFile final : public File {
 
   int descriptor_;
   milliseconds lockTimeout_;
+  Kind kind_;
   std::string temporaryPath_;  // a replacement's new file; empty for every other file
   std::string targetPath_;
   bool committed_ = false;
@@ -341,6 +354,17 @@ std::string FollowLinks(std::string path) {
   }
 }
 
+// The target itself, for writing in place. A FIFO without a reader fails at once rather than
+// holding the run; once open, writes wait for the reader as a pipe's do.
+std::unique_ptr<File> OpenDevice(const std::string& path, milliseconds lockTimeout) {
+  const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) FailOpen(errno, path, Opening::Existing);
+  auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Device);
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) FailFromSystem();
+  return file;
+}
+
 // A new file beside `target`, which `existing` describes when there is one.
 std::unique_ptr<File> OpenBeside(const std::string& target, const struct stat* existing,
                                  milliseconds lockTimeout) {
@@ -370,6 +394,9 @@ std::unique_ptr<File> OpenReplacement(const std::string& path, milliseconds lock
   // Nothing there, or a dangling link: the file is created where the links end.
   if (stat(path.c_str(), &info) != 0) return OpenBeside(target, nullptr, lockTimeout);
   if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
+  // A device, a FIFO or a socket is written through its own name, which the system follows
+  // through every link, those into /proc among them.
+  if (!S_ISREG(info.st_mode)) return OpenDevice(path, lockTimeout);
   return OpenBeside(target, &info, lockTimeout);
 }
 

@@ -1,14 +1,19 @@
 // A replacement of the bulletin at a path as boards set it up: a symbolic link to the file in the
-// web folder, followed and kept a link.
+// web folder (followed, and kept a link), a device or a FIFO (written through, never replaced).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/failure.h"
@@ -39,6 +44,29 @@ std::vector<std::string> Listing(const fs::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// What a step run in a child process ended with: the code of the Failure it threw (0 for none),
+// or -1 when it was killed. An alarm ends the child after five seconds, so a step that hangs fails
+// its test rather than holding up the suite.
+int CodeInChild(const std::function<void()>& step) {
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) {
+    alarm(5);
+    try {
+      step();
+    } catch (const Failure& failure) {
+      _exit(failure.code());
+    } catch (...) {
+      _exit(125);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string LinkText(const fs::path& link) {
@@ -151,6 +179,90 @@ TEST(ReplacementTest, RootFollowsNoLinkOfAnotherUser) {
     EXPECT_EQ(Listing(dir.path() / "etc"), std::vector<std::string>{"shadow"});
     EXPECT_EQ(Listing(dir.path() / "web"), std::vector<std::string>{"LINK"});
   }
+}
+
+TEST(ReplacementTest, ADeviceIsWrittenThroughAndNeverReplaced) {
+  TempDir dir;
+  const bool copies = mknod(dir.File("NULL").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  fs::create_symlink("/dev/null", dir.path() / "TO.DEV.NULL");
+  if (copies) fs::create_symlink("NULL", dir.path() / "TO.NULL");
+  const std::vector<std::string> before = Listing(dir.path());
+  struct Row {
+    std::string path;
+    bool needsCopy;
+  };
+  const Row rows[] = {
+      {"/dev/null", false},
+      {dir.File("TO.DEV.NULL"), false},
+      // A copy of /dev/null that a sysop made at the bulletin's path, and a link to it.
+      {dir.File("NULL"), true},
+      {dir.File("TO.NULL"), true},
+  };
+  SystemFiles files;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    if (row.needsCopy && !copies) continue;  // only root makes a device
+    EXPECT_EQ(FailureCode([&] { Replace(files, row.path, std::string(100'000, 'b')); }), 0);
+    struct stat info;
+    ASSERT_EQ(stat(row.path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(info.st_rdev, makedev(1, 3));
+    EXPECT_EQ(Listing(dir.path()), before);
+  }
+  struct stat devNull;
+  ASSERT_EQ(stat("/dev/null", &devNull), 0);
+  EXPECT_TRUE(S_ISCHR(devNull.st_mode));
+}
+
+TEST(ReplacementTest, AFifoWithoutAReaderFailsAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("WHOTODAY").c_str(), 0666), 0);
+  const int code = CodeInChild([&] {
+    SystemFiles files;
+    Replace(files, dir.File("WHOTODAY"), "new bulletin");
+  });
+  EXPECT_EQ(code, kDiskNotReady) << "-1: the child hung and was ended by its alarm";
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "WHOTODAY"));
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"WHOTODAY"});
+}
+
+TEST(ReplacementTest, AFifoWithAReaderGetsTheWholeBulletin) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("WHOTODAY").c_str(), 0666), 0);
+  // The reader is there first; without a writer yet, its open must not wait.
+  const int reader = open(dir.File("WHOTODAY").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+  // More than a pipe holds: the writer waits for the reader to take the rest.
+  std::string bulletin;
+  for (int i = 0; bulletin.size() < 200'000; ++i)
+    bulletin += "caller " + std::to_string(i) + "\r\n";
+
+  SystemFiles files;
+  std::unique_ptr<File> replacement;
+  ASSERT_EQ(
+      FailureCode([&] { replacement = files.Open(dir.File("WHOTODAY"), OpenMode::Replacement); }),
+      0);
+  std::string received;
+  std::thread reading([&] {
+    char block[4096];
+    ssize_t count;
+    while ((count = read(reader, block, sizeof block)) > 0) {
+      received.append(block, static_cast<std::size_t>(count));
+    }
+  });
+  EXPECT_EQ(FailureCode([&] {
+              replacement->WriteAt(0, bulletin);
+              replacement->CommitReplacement();
+            }),
+            0);
+  replacement.reset();  // the reader sees the end
+  reading.join();
+  close(reader);
+  EXPECT_EQ(received.size(), bulletin.size());
+  EXPECT_TRUE(received == bulletin);
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "WHOTODAY"));
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"WHOTODAY"});
 }
 
 }  // namespace
