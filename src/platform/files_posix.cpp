@@ -147,6 +147,7 @@ int OpenRecordsDescriptor(const std::string& path) {
 enum class Kind {
   Plain,        // opened to read, for records or to append
   Replacement,  // a new file beside the target, renamed over it at the commit
+  Rewrite,      // the target itself, emptied at the first write: its folder takes no new file
   Device,       // a device or FIFO, written through in the order of the writes; never replaced
 };
 
@@ -194,6 +195,7 @@ class SystemFile final : public File {
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     // A device has no positions: it takes the bytes as they come.
     if (kind_ == Kind::Device) return Append(bytes);
+    EmptyBeforeFirstWrite();
     const std::int64_t oldSize = Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -214,6 +216,7 @@ class SystemFile final : public File {
   void Append(std::string_view bytes) override {
     // One write for the whole text, so that records appended by several nodes at once do not
     // interleave; only a short write (a full disk, a signal) continues with a second one.
+    EmptyBeforeFirstWrite();
     std::size_t done = 0;
     while (done < bytes.size()) {
       done += Written(write(descriptor_, bytes.data() + done, bytes.size() - done));
@@ -221,6 +224,7 @@ class SystemFile final : public File {
   }
 
   void Truncate(std::int64_t size) override {
+    emptyAtFirstWrite_ = false;
     if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) FailFromSystem();
   }
 
@@ -241,6 +245,8 @@ class SystemFile final : public File {
 
   void CommitReplacement() override {
     if (kind_ == Kind::Plain || committed_) Fail(kPathFileAccessError);
+    // A rewrite that was given nothing ends empty, as a replacement would.
+    EmptyBeforeFirstWrite();
     Flush();
     if (kind_ == Kind::Replacement) {
       if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
@@ -260,6 +266,14 @@ class SystemFile final : public File {
     return static_cast<std::size_t>(count);
   }
 
+  // A rewrite keeps the old bytes until the new ones come, so that a run that fails before it
+  // writes leaves the last bulletin whole.
+  void EmptyBeforeFirstWrite() {
+    if (kind_ != Kind::Rewrite || !emptyAtFirstWrite_) return;
+    if (ftruncate(descriptor_, 0) != 0) FailFromSystem();
+    emptyAtFirstWrite_ = false;
+  }
+
   // Makes the rename durable. Some file systems cannot sync a folder; the file itself is on disk
   // already, so that is no failure.
   static void SyncFolder(const std::string& folder) {
@@ -275,6 +289,7 @@ class SystemFile final : public File {
   std::string temporaryPath_;  // a replacement's new file; empty for every other file
   std::string targetPath_;
   bool committed_ = false;
+  bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
 };
 
 // "<target name>.<process id>-<number>.TMP": the name OpenReplacement gives a new file.
@@ -365,6 +380,16 @@ std::unique_ptr<File> OpenDevice(const std::string& path, milliseconds lockTimeo
   return file;
 }
 
+// The target itself, rewritten in place and locked, so that two runs doing so take turns; null
+// when it cannot be opened for writing.
+std::unique_ptr<File> OpenRewrite(const std::string& path, milliseconds lockTimeout) {
+  const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY);
+  if (descriptor < 0) return nullptr;
+  auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Rewrite);
+  file->Lock();
+  return file;
+}
+
 // A new file beside `target`, which `existing` describes when there is one.
 std::unique_ptr<File> OpenBeside(const std::string& target, const struct stat* existing,
                                  milliseconds lockTimeout) {
@@ -376,8 +401,13 @@ std::unique_ptr<File> OpenBeside(const std::string& target, const struct stat* e
         target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".TMP";
     const int descriptor = OpenDescriptor(temporary, O_RDWR | O_CREAT | O_EXCL);
     if (descriptor < 0) {
-      if (errno == EEXIST) continue;  // left behind by an earlier process of the same id
-      FailOpen(errno, temporary, Opening::Creating);
+      const int error = errno;
+      if (error == EEXIST) continue;  // left behind by an earlier process of the same id
+      // A bulletin the board's user may write in a folder that user may not: rewritten in place.
+      if (existing != nullptr && (error == EACCES || error == EPERM)) {
+        if (auto file = OpenRewrite(target, lockTimeout)) return file;
+      }
+      FailOpen(error, temporary, Opening::Creating);
     }
     // Tells RemoveStaleReplacements of other runs that this one is alive.
     flock(descriptor, LOCK_EX | LOCK_NB);
@@ -397,6 +427,14 @@ std::unique_ptr<File> OpenReplacement(const std::string& path, milliseconds lock
   // A device, a FIFO or a socket is written through its own name, which the system follows
   // through every link, those into /proc among them.
   if (!S_ISREG(info.st_mode)) return OpenDevice(path, lockTimeout);
+  struct stat found;
+  if (stat(target.c_str(), &found) != 0 || found.st_dev != info.st_dev ||
+      found.st_ino != info.st_ino) {
+    // The links end at a name that is not the file: a descriptor in /proc of a file that was
+    // removed or lives elsewhere. Only its own name reaches it.
+    if (auto file = OpenRewrite(path, lockTimeout)) return file;
+    FailOpen(errno, path, Opening::Existing);
+  }
   return OpenBeside(target, &info, lockTimeout);
 }
 

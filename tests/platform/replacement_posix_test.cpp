@@ -1,8 +1,12 @@
 // A replacement of the bulletin at a path as boards set it up: a symbolic link to the file in the
-// web folder (followed, and kept a link), a device or a FIFO (written through, never replaced).
+// web folder (followed, and kept a link), a device or a FIFO (written through, never replaced), a
+// folder the board's user may not write to (the file rewritten in place).
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -12,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +30,7 @@ namespace tally::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
 using test::FailureCode;
 using test::TempDir;
 
@@ -46,14 +52,29 @@ std::vector<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
+// The user to run as where permissions must apply: none when this process is not root (they
+// apply to it already), nobody when it is.
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<User> Nobody() {
+  const passwd* nobody = getpwuid(kNobody);
+  if (nobody == nullptr) return std::nullopt;
+  return User{nobody->pw_uid, nobody->pw_gid};
+}
+
 // What a step run in a child process ended with: the code of the Failure it threw (0 for none),
-// or -1 when it was killed. An alarm ends the child after five seconds, so a step that hangs fails
-// its test rather than holding up the suite.
-int CodeInChild(const std::function<void()>& step) {
+// 126 when the child could not become the user, -1 when it was killed. An alarm ends the child
+// after five seconds, so a step that hangs fails its test rather than holding up the suite.
+int CodeInChild(const std::function<void()>& step, std::optional<User> user = std::nullopt) {
   const pid_t child = fork();
   if (child < 0) return -2;
   if (child == 0) {
     alarm(5);
+    if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0)) {
+      _exit(126);
+    }
     try {
       step();
     } catch (const Failure& failure) {
@@ -263,6 +284,88 @@ TEST(ReplacementTest, AFifoWithAReaderGetsTheWholeBulletin) {
   EXPECT_TRUE(received == bulletin);
   EXPECT_TRUE(fs::is_fifo(dir.path() / "WHOTODAY"));
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"WHOTODAY"});
+}
+
+// /dev/stdout of a program whose output went to a file that was removed since: the link in /proc
+// reads "/path/WHOTODAY (deleted)", which is no name of the file.
+TEST(ReplacementTest, ALinkInProcToARemovedFileIsWrittenThrough) {
+  TempDir dir;
+  dir.Write("WHOTODAY", "the old bulletin, longer than the new one");
+  const int held = open(dir.File("WHOTODAY").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  fs::remove(dir.path() / "WHOTODAY");
+  SystemFiles files;
+  EXPECT_EQ(
+      FailureCode([&] { Replace(files, "/proc/self/fd/" + std::to_string(held), "new bulletin"); }),
+      0);
+  char bytes[64];
+  const ssize_t count = pread(held, bytes, sizeof bytes, 0);
+  close(held);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(count, 0))),
+            "new bulletin");
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
+  std::optional<User> user;
+  if (geteuid() == 0) {
+    user = Nobody();
+    if (!user) GTEST_SKIP() << "no user nobody to run as";
+  }
+  struct Row {
+    const char* what;
+    bool fileWritable;
+    bool written;        // false: opened, then given up before the first write
+    bool heldByAnother;  // another run is rewriting it
+    int code;
+    bool replaced;
+  };
+  const Row rows[] = {
+      {"a bulletin the user may write", true, true, false, 0, true},
+      {"given up before the first write", true, false, false, 0, false},
+      {"a bulletin the user may not write", false, true, false, kPermissionDenied, false},
+      {"another run rewriting it", true, true, true, kPermissionDenied, false},
+  };
+  const std::string old = "the old bulletin, longer than the new one";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const fs::path board = dir.path() / "board";
+    dir.Write("board/WHOTODAY", old);
+    const std::string bulletin = dir.File("board/WHOTODAY");
+    if (user) {
+      // The folder is root's and the user's only to read; the file is the user's, or root's.
+      fs::permissions(board, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+      if (row.fileWritable) {
+        ASSERT_EQ(chown(bulletin.c_str(), user->uid, user->gid), 0);
+      }
+    } else {
+      fs::permissions(board, fs::perms::owner_read | fs::perms::owner_exec);
+      if (!row.fileWritable) fs::permissions(bulletin, fs::perms::owner_read);
+    }
+    const int other = open(bulletin.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    if (row.heldByAnother) {
+      ASSERT_EQ(flock(other, LOCK_EX), 0);
+    }
+
+    const int code = CodeInChild(
+        [&] {
+          SystemFiles files(milliseconds(200));
+          auto replacement = files.Open(bulletin, OpenMode::Replacement);
+          if (!row.written) return;
+          replacement->WriteAt(0, "new bulletin");
+          replacement->CommitReplacement();
+        },
+        user);
+    close(other);
+    fs::permissions(board, fs::perms::owner_all);
+    if (code == 126) GTEST_SKIP() << "cannot run as nobody here";
+    EXPECT_EQ(code, row.code);
+    EXPECT_EQ(dir.Read("board/WHOTODAY"), row.replaced ? "new bulletin" : old);
+    EXPECT_EQ(Listing(board), std::vector<std::string>{"WHOTODAY"});
+  }
 }
 
 }  // namespace
