@@ -23,12 +23,13 @@ enum class OpenMode {
   // A new file beside `path`, written from its start. CommitReplacement puts it in place of `path`
   // whole; a replacement destroyed before that is removed and `path` stays as it was.
   // A symbolic link at `path` stays a link: the file at the end of its chain is replaced, with
-  // the new file beside that one, and is created when missing. Run as root, the POSIX program
-  // follows no link that another user owns: kPermissionDenied. A device or a FIFO is written
-  // through and never replaced; a FIFO without a reader fails at once with kDiskNotReady. A file
-  // whose folder refuses the new file but which may itself be written is rewritten in place,
-  // locked against other runs and emptied at the first write, so that a failure before that
-  // leaves it whole. Written through or in place, the commit only flushes.
+  // the new file beside that one, and is created when missing (on Windows a link that leads to no
+  // file is replaced itself). Run as root, the POSIX program follows no link that another user
+  // owns: kPermissionDenied. A device, a FIFO or a pipe is written through and never replaced; a
+  // FIFO without a reader fails at once with kDiskNotReady. A file whose folder refuses the new
+  // file but which may itself be written is rewritten in place, locked against other runs and
+  // emptied at the first write, so that a failure before that leaves it whole. Written through or
+  // in place, the commit only flushes.
   Replacement,
 };
 
