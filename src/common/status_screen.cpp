@@ -46,10 +46,11 @@ void DrawStartScreen(platform::Console& console) {
   console.EndLine();
   console.MoveTo(3, 34);
   console.Write("Orvane Works", 13);
+  // Where to turn for help, and where a failed run leaves its record.
   console.MoveTo(5, 34);
-  console.Write("The Lantern Room BBS", 10);
+  console.Write("Help: man tallyday (tallyday.txt on Windows)", 10);
   console.MoveTo(6, 34);
-  console.Write("(503) 555-0147  28800 v.34", 11);
+  console.Write("Errors: ERROR.LOG in the home folder", 11);
   console.MoveTo(7, 1);
   console.Write(Edge('\xC3', '\xB4'), kFrameColor);
 }

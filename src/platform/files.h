@@ -22,6 +22,14 @@ enum class OpenMode {
   Append,
   // A new file beside `path`, written from its start. CommitReplacement puts it in place of `path`
   // whole; a replacement destroyed before that is removed and `path` stays as it was.
+  // A symbolic link at `path` stays a link: the file at the end of its chain is replaced, with
+  // the new file beside that one, and is created when missing (on Windows a link that leads to no
+  // file is replaced itself). Run as root, the POSIX program follows no link that another user
+  // owns: kPermissionDenied. A device, a FIFO or a pipe is written through and never replaced; a
+  // FIFO without a reader fails at once with kDiskNotReady. A file whose folder refuses the new
+  // file but which may itself be written is rewritten in place, locked against other runs and
+  // emptied at the first write, so that a failure before that leaves it whole. Written through or
+  // in place, the commit only flushes.
   Replacement,
 };
 
@@ -42,7 +50,8 @@ class File {
   // lock timeout of SystemFiles); still held then, it fails with kPermissionDenied. Two opens of
   // one file contend even in one process. Released when the file is closed.
   virtual void Lock() = 0;
-  // Replacement files only: flushes the new file and renames it over the target.
+  // Replacement files only: flushes the new file and renames it over the target (flushes only
+  // where the target is written through or in place).
   virtual void CommitReplacement() = 0;
 };
 

@@ -143,14 +143,23 @@ int OpenRecordsDescriptor(const std::string& path) {
   FailOpen(firstError, path, Opening::Creating);
 }
 
+// What a file opened by SystemFiles is, which decides how it is written and what its commit does.
+enum class Kind {
+  Plain,        // opened to read, for records or to append
+  Replacement,  // a new file beside the target, renamed over it at the commit
+  Rewrite,      // the target itself, emptied at the first write: its folder takes no new file
+  Device,       // a device or FIFO, written through in the order of the writes; never replaced
+};
+
 class SystemFile final : public File {
  public:
-  SystemFile(int descriptor, milliseconds lockTimeout)
-      : descriptor_(descriptor), lockTimeout_(lockTimeout) {}
+  SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain)
+      : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind) {}
   SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
              std::string targetPath)
       : descriptor_(descriptor),
         lockTimeout_(lockTimeout),
+        kind_(Kind::Replacement),
         temporaryPath_(std::move(temporaryPath)),
         targetPath_(std::move(targetPath)) {}
   SystemFile(const SystemFile&) = delete;
@@ -158,7 +167,7 @@ class SystemFile final : public File {
 
   ~SystemFile() override {
     close(descriptor_);
-    if (!temporaryPath_.empty() && !committed_) unlink(temporaryPath_.c_str());
+    if (kind_ == Kind::Replacement && !committed_) unlink(temporaryPath_.c_str());
   }
 
   std::int64_t Size() override {
@@ -184,6 +193,9 @@ class SystemFile final : public File {
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
+    // A device has no positions: it takes the bytes as they come.
+    if (kind_ == Kind::Device) return Append(bytes);
+    EmptyBeforeFirstWrite();
     const std::int64_t oldSize = Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -204,6 +216,7 @@ class SystemFile final : public File {
   void Append(std::string_view bytes) override {
     // One write for the whole text, so that records appended by several nodes at once do not
     // interleave; only a short write (a full disk, a signal) continues with a second one.
+    EmptyBeforeFirstWrite();
     std::size_t done = 0;
     while (done < bytes.size()) {
       done += Written(write(descriptor_, bytes.data() + done, bytes.size() - done));
@@ -211,6 +224,7 @@ class SystemFile final : public File {
   }
 
   void Truncate(std::int64_t size) override {
+    emptyAtFirstWrite_ = false;
     if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) FailFromSystem();
   }
 
@@ -230,11 +244,15 @@ class SystemFile final : public File {
   }
 
   void CommitReplacement() override {
-    if (temporaryPath_.empty() || committed_) Fail(kPathFileAccessError);
+    if (kind_ == Kind::Plain || committed_) Fail(kPathFileAccessError);
+    // A rewrite that was given nothing ends empty, as a replacement would.
+    EmptyBeforeFirstWrite();
     Flush();
-    if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
+    if (kind_ == Kind::Replacement) {
+      if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
+      SyncFolder(ParentFolder(targetPath_));
+    }
     committed_ = true;
-    SyncFolder(ParentFolder(targetPath_));
   }
 
  private:
@@ -248,6 +266,14 @@ class SystemFile final : public File {
     return static_cast<std::size_t>(count);
   }
 
+  // A rewrite keeps the old bytes until the new ones come, so that a run that fails before it
+  // writes leaves the last bulletin whole.
+  void EmptyBeforeFirstWrite() {
+    if (kind_ != Kind::Rewrite || !emptyAtFirstWrite_) return;
+    if (ftruncate(descriptor_, 0) != 0) FailFromSystem();
+    emptyAtFirstWrite_ = false;
+  }
+
   // Makes the rename durable. Some file systems cannot sync a folder; the file itself is on disk
   // already, so that is no failure.
   static void SyncFolder(const std::string& folder) {
@@ -259,9 +285,11 @@ class SystemFile final : public File {
 
   int descriptor_;
   milliseconds lockTimeout_;
+  Kind kind_;
   std::string temporaryPath_;  // a replacement's new file; empty for every other file
   std::string targetPath_;
   bool committed_ = false;
+  bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
 };
 
 // "<target name>.<process id>-<number>.TMP": the name OpenReplacement gives a new file.
@@ -303,10 +331,68 @@ void RemoveStaleReplacements(const std::string& target) {
   closedir(listing);
 }
 
-std::unique_ptr<File> OpenReplacement(const std::string& target, milliseconds lockTimeout) {
-  struct stat targetInfo;
-  const bool targetExists = stat(target.c_str(), &targetInfo) == 0;
-  if (targetExists && S_ISDIR(targetInfo.st_mode)) Fail(kPathFileAccessError);
+// The text of the symbolic link at `path`.
+std::string LinkText(const std::string& path) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) FailFromSystem();
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
+// Where the chain of symbolic links at `path` ends: the first name in it that is no link, which
+// may not exist (the target of a dangling link, or a link's text that is no path at all, as the
+// "pipe:[123]" of a descriptor in /proc). Run as root, the program follows only links of root's:
+// a link of another user's would let that user have root overwrite any file it names.
+std::string FollowLinks(std::string path) {
+  const bool root = geteuid() == 0;
+  for (int followed = 0;; ++followed) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (followed == kMaxLinks) Fail(ErrorCodeFromSystem(ELOOP));
+    if (root && info.st_uid != 0) Fail(kPermissionDenied);
+    std::string text = LinkText(path);
+    if (!text.starts_with('/')) {
+      // Relative to the folder of the link, as the system reads it.
+      const std::string folder = ParentFolder(path);
+      text = (folder == "/" ? folder : folder + "/") + text;
+    }
+    path = std::move(text);
+  }
+}
+
+// The target itself, for writing in place. A FIFO without a reader fails at once rather than
+// holding the run; once open, writes wait for the reader as a pipe's do.
+std::unique_ptr<File> OpenDevice(const std::string& path, milliseconds lockTimeout) {
+  const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) FailOpen(errno, path, Opening::Existing);
+  auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Device);
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) FailFromSystem();
+  return file;
+}
+
+// The target itself, rewritten in place and locked, so that two runs doing so take turns; null
+// when it cannot be opened for writing.
+std::unique_ptr<File> OpenRewrite(const std::string& path, milliseconds lockTimeout) {
+  const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY);
+  if (descriptor < 0) return nullptr;
+  auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Rewrite);
+  file->Lock();
+  return file;
+}
+
+// A new file beside `target`, which `existing` describes when there is one.
+std::unique_ptr<File> OpenBeside(const std::string& target, const struct stat* existing,
+                                 milliseconds lockTimeout) {
   RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
   for (;;) {
@@ -315,16 +401,41 @@ std::unique_ptr<File> OpenReplacement(const std::string& target, milliseconds lo
         target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".TMP";
     const int descriptor = OpenDescriptor(temporary, O_RDWR | O_CREAT | O_EXCL);
     if (descriptor < 0) {
-      if (errno == EEXIST) continue;  // left behind by an earlier process of the same id
-      FailOpen(errno, temporary, Opening::Creating);
+      const int error = errno;
+      if (error == EEXIST) continue;  // left behind by an earlier process of the same id
+      // A bulletin the board's user may write in a folder that user may not: rewritten in place.
+      if (existing != nullptr && (error == EACCES || error == EPERM)) {
+        if (auto file = OpenRewrite(target, lockTimeout)) return file;
+      }
+      FailOpen(error, temporary, Opening::Creating);
     }
     // Tells RemoveStaleReplacements of other runs that this one is alive.
     flock(descriptor, LOCK_EX | LOCK_NB);
     // The new file keeps the target's permissions. A file system without them (FAT) refuses
     // fchmod, and the file is usable all the same.
-    if (targetExists) fchmod(descriptor, targetInfo.st_mode & 07777);
+    if (existing != nullptr) fchmod(descriptor, existing->st_mode & 07777);
     return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target);
   }
+}
+
+std::unique_ptr<File> OpenReplacement(const std::string& path, milliseconds lockTimeout) {
+  const std::string target = FollowLinks(path);
+  struct stat info;
+  // Nothing there, or a dangling link: the file is created where the links end.
+  if (stat(path.c_str(), &info) != 0) return OpenBeside(target, nullptr, lockTimeout);
+  if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
+  // A device, a FIFO or a socket is written through its own name, which the system follows
+  // through every link, those into /proc among them.
+  if (!S_ISREG(info.st_mode)) return OpenDevice(path, lockTimeout);
+  struct stat found;
+  if (stat(target.c_str(), &found) != 0 || found.st_dev != info.st_dev ||
+      found.st_ino != info.st_ino) {
+    // The links end at a name that is not the file: a descriptor in /proc of a file that was
+    // removed or lives elsewhere. Only its own name reaches it.
+    if (auto file = OpenRewrite(path, lockTimeout)) return file;
+    FailOpen(errno, path, Opening::Existing);
+  }
+  return OpenBeside(target, &info, lockTimeout);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
@@ -113,14 +114,23 @@ OVERLAPPED At(std::uint64_t offset) {
 // One call moves at most this much, so a count always fits a DWORD.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
+// What a file opened by SystemFiles is, which decides how it is written and what its commit does.
+enum class Kind {
+  Plain,        // opened to read, for records or to append
+  Replacement,  // a new file beside the target, renamed over it at the commit
+  Rewrite,      // the target itself, emptied at the first write: its folder takes no new file
+  Device,       // a device or a pipe, written through in the order of the writes; never replaced
+};
+
 class SystemFile final : public File {
  public:
-  SystemFile(HANDLE handle, milliseconds lockTimeout)
-      : handle_(handle), lockTimeout_(lockTimeout) {}
+  SystemFile(HANDLE handle, milliseconds lockTimeout, Kind kind = Kind::Plain)
+      : handle_(handle), lockTimeout_(lockTimeout), kind_(kind) {}
   SystemFile(HANDLE handle, milliseconds lockTimeout, std::wstring temporaryPath,
              std::wstring targetPath)
       : handle_(handle),
         lockTimeout_(lockTimeout),
+        kind_(Kind::Replacement),
         temporaryPath_(std::move(temporaryPath)),
         targetPath_(std::move(targetPath)) {}
   SystemFile(const SystemFile&) = delete;
@@ -135,7 +145,7 @@ class SystemFile final : public File {
       }
       CloseHandle(handle_);
     }
-    if (!temporaryPath_.empty() && !committed_) DeleteFileW(temporaryPath_.c_str());
+    if (kind_ == Kind::Replacement && !committed_) DeleteFileW(temporaryPath_.c_str());
   }
 
   std::int64_t Size() override {
@@ -164,11 +174,14 @@ class SystemFile final : public File {
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     RejectNegative(offset);
+    // A device has no positions: it takes the bytes as they come.
+    if (kind_ == Kind::Device) return WriteInOrder(bytes);
+    EmptyBeforeFirstWrite();
     const std::int64_t oldSize = Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
-      const DWORD error = Write(bytes.substr(done), at, done);
+      const DWORD error = Write(bytes.substr(done), &at, done);
       if (error != ERROR_SUCCESS) {
         // A full disk can take part of a record past the old end: it goes again, so the file
         // holds the whole write or none of it. Writes inside the file need no new space.
@@ -182,17 +195,20 @@ class SystemFile final : public File {
     // One write for the whole text, so that records appended by several nodes at once do not
     // interleave; only a short write continues with a second one. An offset of all ones writes
     // at the end of the file whatever the handle's access.
+    if (kind_ == Kind::Device) return WriteInOrder(bytes);
+    EmptyBeforeFirstWrite();
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED atEnd{};
       atEnd.Offset = 0xFFFFFFFF;
       atEnd.OffsetHigh = 0xFFFFFFFF;
-      const DWORD error = Write(bytes.substr(done), atEnd, done);
+      const DWORD error = Write(bytes.substr(done), &atEnd, done);
       if (error != ERROR_SUCCESS) FailFromSystem(error);
     }
   }
 
   void Truncate(std::int64_t size) override {
+    emptyAtFirstWrite_ = false;
     LARGE_INTEGER position;
     position.QuadPart = size;
     if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
@@ -201,7 +217,8 @@ class SystemFile final : public File {
   }
 
   void Flush() override {
-    if (FlushFileBuffers(handle_)) return;
+    // A device has nothing to make durable; some refuse to flush (NUL does under Wine).
+    if (FlushFileBuffers(handle_) || kind_ == Kind::Device) return;
     const DWORD error = GetLastError();
     // A console or a pipe has nothing to make durable.
     if (error != ERROR_INVALID_HANDLE && error != ERROR_INVALID_FUNCTION) FailFromSystem(error);
@@ -227,8 +244,14 @@ class SystemFile final : public File {
   // a short while and then gives up with "permission denied", removing the new file: the old
   // bulletin stays as it was, and the next run writes the day's callers again from TALLYDAY.DAT.
   void CommitReplacement() override {
-    if (temporaryPath_.empty() || committed_) Fail(kPathFileAccessError);
+    if (kind_ == Kind::Plain || committed_) Fail(kPathFileAccessError);
+    // A rewrite that was given nothing ends empty, as a replacement would.
+    EmptyBeforeFirstWrite();
     Flush();
+    if (kind_ != Kind::Replacement) {
+      committed_ = true;
+      return;
+    }
     // The new file is opened unshared; it cannot be renamed while this handle is open.
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
@@ -255,12 +278,28 @@ class SystemFile final : public File {
     return at;
   }
 
+  // A rewrite keeps the old bytes until the new ones come, so that a run that fails before it
+  // writes leaves the last bulletin whole.
+  void EmptyBeforeFirstWrite() {
+    if (kind_ != Kind::Rewrite || !emptyAtFirstWrite_) return;
+    Truncate(0);
+  }
+
+  // A device's writes, without a position: a console or a pipe takes none.
+  void WriteInOrder(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const DWORD error = Write(bytes.substr(done), nullptr, done);
+      if (error != ERROR_SUCCESS) FailFromSystem(error);
+    }
+  }
+
   // One WriteFile: adds the bytes it took to `done`, or returns its error. A write that takes
   // nothing has met a full disk.
-  DWORD Write(std::string_view bytes, OVERLAPPED& at, std::size_t& done) {
+  DWORD Write(std::string_view bytes, OVERLAPPED* at, std::size_t& done) {
     DWORD count = 0;
     if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxChunk)),
-                   &count, &at)) {
+                   &count, at)) {
       return GetLastError();
     }
     if (count == 0) return ERROR_DISK_FULL;
@@ -280,10 +319,12 @@ class SystemFile final : public File {
 
   HANDLE handle_;
   milliseconds lockTimeout_;
+  Kind kind_;
   std::wstring temporaryPath_;  // a replacement's new file; empty for every other file
   std::wstring targetPath_;
   bool committed_ = false;
   bool locked_ = false;
+  bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
 };
 
 // "<target name>.<process id>-<number>.TMP": the name OpenReplacement gives a new file. Windows
@@ -353,12 +394,76 @@ void RemoveStaleReplacements(const std::wstring& target) {
   FindClose(listing);
 }
 
-std::unique_ptr<File> OpenReplacement(const std::wstring& target, milliseconds lockTimeout) {
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle closed when it goes out of scope, unless it was taken.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  HANDLE Take() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+ private:
+  HANDLE handle_;
+};
+
+// The file a symbolic link or another reparse point leads to, as the system names it; the link
+// itself when that file cannot be opened (a link that names no file).
+std::wstring LinkedFile(const std::wstring& link) {
+  const OwnedHandle file(CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return link;
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file.get(), name.data(), static_cast<DWORD>(name.size()), 0);
+    if (length == 0) return link;
+    if (length < name.size()) {
+      name.resize(length);
+      return name;
+    }
+    name.resize(length);  // the size asked for, with its terminating null
+  }
+}
+
+// The target itself, rewritten in place where its folder takes no new file, and locked, so that
+// two runs doing so take turns; null when it cannot be opened for writing. The board may go on
+// reading it meanwhile.
+std::unique_ptr<File> OpenRewrite(const std::wstring& target, milliseconds lockTimeout) {
+  const HANDLE handle = Create(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  auto file = std::make_unique<SystemFile>(handle, lockTimeout, Kind::Rewrite);
+  file->Lock();
+  return file;
+}
+
+std::unique_ptr<File> OpenReplacement(const std::wstring& path, milliseconds lockTimeout) {
+  std::wstring target = path;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link stays: the file it leads to is replaced, by a new file beside that one.
+    target = LinkedFile(path);
+    attributes = GetFileAttributesW(target.c_str());
+  }
   // Refused now rather than at the rename, after the whole bulletin has been written.
-  const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(kPathFileAccessError);
     if (attributes & FILE_ATTRIBUTE_READONLY) Fail(kPermissionDenied);
+  }
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  {
+    // A device (NUL, CON) or a pipe is written through and never replaced. A file's open is
+    // closed at once: held, it would keep the board from opening the bulletin unshared.
+    OwnedHandle opened(Create(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
+    if (opened.valid() && GetFileType(opened.get()) != FILE_TYPE_DISK) {
+      return std::make_unique<SystemFile>(opened.Take(), lockTimeout, Kind::Device);
+    }
   }
   RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
@@ -372,6 +477,9 @@ std::unique_ptr<File> OpenReplacement(const std::wstring& target, milliseconds l
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS) continue;  // left behind by an earlier process of the same id
+      if (error == ERROR_ACCESS_DENIED && exists) {
+        if (auto file = OpenRewrite(target, lockTimeout)) return file;
+      }
       FailOpen(error, temporary, Opening::Creating);
     }
     return std::make_unique<SystemFile>(handle, lockTimeout, std::move(temporary), target);

@@ -115,10 +115,8 @@ TEST(FilesFaultsTest, AnEmptyPathIsNotFoundAndALoopOfLinksIsAnAccessError) {
                           platform::OpenMode::Append, platform::OpenMode::Replacement}) {
     SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(FailureCode([&] { files.Open("", mode); }), platform::kFileNotFound);
-    if (mode != platform::OpenMode::Replacement) {
-      EXPECT_EQ(FailureCode([&] { files.Open(dir.File("A"), mode); }),
-                platform::kPathFileAccessError);
-    }
+    EXPECT_EQ(FailureCode([&] { files.Open(dir.File("A"), mode); }),
+              platform::kPathFileAccessError);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -152,6 +154,75 @@ TEST_F(FilesWindowsTest, ReadOnlyBulletinIsRefusedBeforeAnythingIsWritten) {
   SetReadOnly(dir_.path() / "WHOCALL.TXT", false);
   EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "old bulletin");
   EXPECT_EQ(FilesIn(dir_), 1);
+}
+
+TEST_F(FilesWindowsTest, ReplacementOfADeviceWritesThroughIt) {
+  // In any folder, NUL is the device.
+  const std::string device = dir_.File("NUL");
+  auto replacement = files_.Open(device, OpenMode::Replacement);
+  replacement->WriteAt(0, "new bulletin");
+  replacement->Append(" and more");
+  EXPECT_EQ(FailureCode([&] { replacement->CommitReplacement(); }), 0);
+  replacement.reset();
+  EXPECT_EQ(FilesIn(dir_), 0) << "a file was made in the device's place";
+}
+
+TEST_F(FilesWindowsTest, ReplacementThroughALinkReplacesTheFileItLeadsTo) {
+  dir_.Write("WEB/WHOCALL.TXT", "old bulletin");
+  const std::filesystem::path link = dir_.path() / "WHOCALL.TXT";
+  std::error_code error;
+  std::filesystem::create_symlink(dir_.path() / "WEB/WHOCALL.TXT", link, error);
+  if (error || !std::filesystem::is_symlink(link)) {
+    GTEST_SKIP() << "this system keeps no symbolic links here (Wine 8 does not)";
+  }
+  auto replacement = files_.Open(link.string(), OpenMode::Replacement);
+  replacement->WriteAt(0, "new bulletin");
+  replacement->CommitReplacement();
+  replacement.reset();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "new bulletin");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "WEB"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// Sets the access list of `folder` from its text form; false when the system refuses.
+bool SetAccess(const std::filesystem::path& folder, const wchar_t* text) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, &descriptor,
+                                                            nullptr)) {
+    return false;
+  }
+  const BOOL done = SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+  LocalFree(descriptor);
+  return done != FALSE;
+}
+
+// The bulletin may be written, but its folder takes no new file: it is rewritten in place.
+TEST_F(FilesWindowsTest, ABulletinInAFolderThatRefusesNewFilesIsRewrittenInPlace) {
+  const std::filesystem::path folder = dir_.path() / "WEB";
+  dir_.Write("WEB/WHOCALL.TXT", "the old bulletin, longer than the new one");
+  // Everyone may do anything in the folder but add a file to it.
+  ASSERT_TRUE(SetAccess(folder, L"D:P(D;;0x2;;;WD)(A;OICI;FA;;;WD)"));
+  struct Restore {
+    std::filesystem::path folder;
+    ~Restore() { SetAccess(folder, L"D:(A;OICI;FA;;;WD)"); }
+  } restore{folder};
+  if (std::ofstream(folder / "PROBE.TXT")) {
+    GTEST_SKIP() << "this system lets the folder take a new file (Wine keeps no access lists)";
+  }
+  const std::string bulletin = (folder / "WHOCALL.TXT").string();
+  auto replacement = files_.Open(bulletin, OpenMode::Replacement);
+  // Another run rewriting it meanwhile waits for the lock and gives up.
+  EXPECT_EQ(FailureCode([&] { files_.Open(bulletin, OpenMode::Replacement); }), kPermissionDenied);
+  EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "the old bulletin, longer than the new one");
+  replacement->WriteAt(0, "new bulletin");
+  replacement->CommitReplacement();
+  replacement.reset();
+  EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "new bulletin");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(FilesWindowsTest, ReadOnlyRecordsAreReadButNotWritten) {

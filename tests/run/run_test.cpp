@@ -66,8 +66,23 @@ TEST_F(RunTest, StartScreenFrameAndTitles) {
   EXPECT_EQ(screen_.ColorAt(2, 32), 14);
   EXPECT_EQ(screen_.Row(3).substr(33, 12), "Orvane Works");
   EXPECT_EQ(screen_.ColorAt(3, 34), 13);
-  EXPECT_EQ(screen_.ColorAt(5, 34), 10);
-  EXPECT_EQ(screen_.ColorAt(6, 34), 11);
+  // The help and error lines start at column 34 and end inside the frame.
+  const struct {
+    int row;
+    int color;
+    std::string text;
+  } credits[] = {
+      {5, 10, "Help: man tallyday (tallyday.txt on Windows)"},
+      {6, 11, "Errors: ERROR.LOG in the home folder"},
+  };
+  for (const auto& credit : credits) {
+    SCOPED_TRACE(credit.row);
+    EXPECT_EQ(screen_.Row(credit.row), "\xB3" + std::string(32, ' ') + credit.text +
+                                           std::string(46 - credit.text.size(), ' ') + "\xB3");
+    for (int column = 34; column < 34 + static_cast<int>(credit.text.size()); ++column) {
+      EXPECT_EQ(screen_.ColorAt(credit.row, column), credit.color) << column;
+    }
+  }
   EXPECT_EQ(screen_.Row(4), "\xB3" + std::string(78, ' ') + "\xB3");
   EXPECT_EQ(screen_.Row(8), "\xB3" + std::string(78, ' ') + "\xB3");
   EXPECT_EQ(screen_.ColorAt(25, 1), -1) << "row 25 is never written";
