@@ -7,6 +7,7 @@
 #include "run/run.h"
 
 int main(int argc, char** argv) {
+  tally::platform::PrepareProcess();
   tally::platform::SystemClock clock;
   tally::platform::SystemFiles files;
   auto console = tally::platform::OpenSystemConsole();

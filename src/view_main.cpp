@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "view/view.h"
 
 int main(int argc, char** argv) {
+  tally::platform::PrepareProcess();
   tally::platform::PrepareStandardOutput();
   tally::platform::SystemFiles files;
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -23,9 +22,6 @@ bool StandardOutputHoldsTheScreen() {
 }  // namespace
 
 std::unique_ptr<Console> OpenSystemConsole() {
-  // Writing never fails: a reader that goes away (a pipe into a pager that was quit) leaves the
-  // output unread, but must not end the run before the database and the bulletin are written.
-  signal(SIGPIPE, SIG_IGN);
   if (StandardOutputHoldsTheScreen()) return std::make_unique<AnsiScreen>(std::cout, std::cerr);
   return std::make_unique<PlainScreen>(std::cout, std::cerr);
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -440,10 +439,7 @@ std::unique_ptr<File> OpenReplacement(const std::string& path, milliseconds lock
 
 }  // namespace
 
-SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {
-  // Past a file-size limit a write then fails with EFBIG (disk full) instead of ending the run.
-  std::signal(SIGXFSZ, SIG_IGN);
-}
+SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {}
 
 std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) {
   // An empty path names no file, whatever the mode would do with a missing one.

@@ -1,5 +1,6 @@
 #pragma once
-// The command-line tail as the system hands it over: the text after the program's name.
+// The process a program runs in: the command-line tail as the system hands it over, and the
+// process-wide settings a run relies on.
 
 #include <string>
 
@@ -7,5 +8,10 @@ namespace tally::platform {
 
 // POSIX joins the arguments with single blanks; Windows takes the raw command line.
 std::string CommandLineTail(int argc, char** argv);
+
+// Makes the system report faults to the run instead of ending the process: a write past a
+// file-size limit fails as a full disk, and a write to a closed pipe (a journal that went away)
+// fails without killing a run before its call is in the database. Called once by each main.
+void PrepareProcess();
 
 }  // namespace tally::platform

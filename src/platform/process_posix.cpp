@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <csignal>
+
 namespace tally::platform {
 
 std::string CommandLineTail(int argc, char** argv) {
@@ -9,6 +11,11 @@ std::string CommandLineTail(int argc, char** argv) {
     tail += argv[i];
   }
   return tail;
+}
+
+void PrepareProcess() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace tally::platform

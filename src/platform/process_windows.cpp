@@ -45,4 +45,7 @@ std::string CommandLineTail(int, char**) {
   return TailOfCommandLine(GetCommandLineW());
 }
 
+// Windows has neither signal: a full disk and a closed pipe are failed writes already.
+void PrepareProcess() {}
+
 }  // namespace tally::platform

@@ -14,6 +14,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 
@@ -23,10 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::FailureCode;
 
-// Lowers this process's file-size limit for the life of the object.
+// Lowers this process's file-size limit for the life of the object. The process is prepared as
+// the program's main prepares it, so a write past the limit fails instead of ending the tests.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
+    platform::PrepareProcess();
     getrlimit(RLIMIT_FSIZE, &saved_);
     const rlimit lower{bytes, saved_.rlim_max};
     setrlimit(RLIMIT_FSIZE, &lower);
