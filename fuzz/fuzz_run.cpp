@@ -18,6 +18,7 @@
 
 #include "daily/caller_record.h"
 #include "fuzz_support.h"
+#include "platform/clock.h"
 #include "platform/failure.h"
 #include "run/run.h"
 
@@ -100,7 +101,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::find(lines.begin(), lines.end(), " No one has Called Today...") != lines.end();
     if (nobody) {
       FUZZ_CHECK(after == database || (!database && after == ""));
-      tally::fuzz::CheckBulletin(*bulletin, config, timeMode, std::nullopt);
+      // Nothing merged: a database of today with callers is listed, unless the newest call was of
+      // another day and the database was not read; the greeting stands for a day with none.
+      const std::string today = tally::platform::FormatDate(run.clock.Now());
+      const bool ofToday =
+          database && database->size() > 10 && database->compare(1, 10, today) == 0;
+      const std::vector<tally::CallerRecord> todays =
+          ofToday ? tally::fuzz::DecodeCallers(*database) : std::vector<tally::CallerRecord>();
+      const bool greeting = bulletin->find("Congratulations!") != std::string::npos;
+      FUZZ_CHECK(greeting || !todays.empty());
+      if (greeting) {
+        tally::fuzz::CheckBulletin(*bulletin, config, timeMode, std::nullopt);
+      } else {
+        tally::fuzz::CheckBulletin(*bulletin, config, timeMode, todays);
+      }
       return 0;
     }
     tally::fuzz::CheckDatabaseShape(*after, run.clock.Now());
