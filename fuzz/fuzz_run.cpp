@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           database && database->size() > 10 && database->compare(1, 10, today) == 0;
       const std::vector<tally::CallerRecord> todays =
           ofToday ? tally::fuzz::DecodeCallers(*database) : std::vector<tally::CallerRecord>();
-      const bool greeting = bulletin->find("Congratulations!") != std::string::npos;
+      // The greeting's bulletin is ten lines; a table's is thirteen and one a caller.
+      const bool greeting = std::count(bulletin->begin(), bulletin->end(), '\n') == 10;
       FUZZ_CHECK(greeting || !todays.empty());
       if (greeting) {
         tally::fuzz::CheckBulletin(*bulletin, config, timeMode, std::nullopt);
