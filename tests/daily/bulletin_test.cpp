@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "daily/daily_database.h"
-#include "daily/daily_fixture.h"
 #include "support/byte_diff.h"
+#include "support/daily_fixture.h"
 
 namespace tally {
 namespace {

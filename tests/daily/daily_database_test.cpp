@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "daily/bulletin.h"
-#include "daily/daily_fixture.h"
 #include "support/byte_diff.h"
+#include "support/daily_fixture.h"
 
 namespace tally {
 namespace {

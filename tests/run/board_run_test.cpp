@@ -13,11 +13,11 @@
 
 #include "common/upper_case.h"
 #include "daily/caller_record.h"
-#include "daily/daily_fixture.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "run/run.h"
 #include "support/byte_diff.h"
+#include "support/daily_fixture.h"
 #include "support/fixed_clock.h"
 #include "support/log_builders.h"
 #include "support/screen_model.h"
