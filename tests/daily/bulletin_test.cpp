@@ -11,11 +11,12 @@
 #include "daily/daily_database.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
+#include "support/failure_code.h"
 
 namespace tally {
 namespace {
 
-using test::CodeOf;
+using test::FailureCode;
 using test::SameBytes;
 using test::Today;
 
@@ -478,10 +479,10 @@ TEST_F(BulletinTest, LockIsHeldUntilTheBulletinIsInPlace) {
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
   UpdateDailyDatabase(run.state);
   const auto otherNode = files_.Open(DatPath(), platform::OpenMode::Records);
-  EXPECT_EQ(CodeOf([&] { otherNode->Lock(); }), platform::kPermissionDenied);
+  EXPECT_EQ(FailureCode([&] { otherNode->Lock(); }), platform::kPermissionDenied);
   WriteBulletin(run.state);
   EXPECT_EQ(run.state.database, nullptr);
-  EXPECT_EQ(CodeOf([&] { otherNode->Lock(); }), 0);
+  EXPECT_EQ(FailureCode([&] { otherNode->Lock(); }), 0);
 }
 
 TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
@@ -490,7 +491,7 @@ TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
   failing.failReplacementWrites = platform::kDiskFull;
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}), &failing);
   UpdateDailyDatabase(run.state);
-  EXPECT_EQ(CodeOf([&] { WriteBulletin(run.state); }), platform::kDiskFull);
+  EXPECT_EQ(FailureCode([&] { WriteBulletin(run.state); }), platform::kDiskFull);
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
   run.state.database.reset();
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "yesterday's bulletin\r\n");
@@ -507,7 +508,7 @@ TEST_F(BulletinTest, MissingFolderOfTheBulletinIsNamed) {
   config_.bulletinPath = dir_.File("GONE") + "/BULLETIN.TXT";
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
   UpdateDailyDatabase(run.state);
-  EXPECT_EQ(CodeOf([&] { WriteBulletin(run.state); }), platform::kPathNotFound);
+  EXPECT_EQ(FailureCode([&] { WriteBulletin(run.state); }), platform::kPathNotFound);
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
 }
 

@@ -8,11 +8,12 @@
 #include "daily/bulletin.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
+#include "support/failure_code.h"
 
 namespace tally {
 namespace {
 
-using test::CodeOf;
+using test::FailureCode;
 using test::HeaderBytes;
 using test::RecordBytes;
 using test::SameBytes;
@@ -250,7 +251,7 @@ TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
     SCOPED_TRACE(row.what);
     dir_.Write("TALLYDAY.DAT", row.before);
     Run run(*this, row.session);
-    EXPECT_EQ(CodeOf([&] { UpdateDailyDatabase(run.state); }), platform::kOverflow);
+    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), platform::kOverflow);
     EXPECT_EQ(run.state.currentPath, DatPath());
     run.state.database.reset();
     EXPECT_TRUE(SameBytes(row.emptied ? "" : row.before, Dat()));

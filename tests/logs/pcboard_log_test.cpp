@@ -10,6 +10,7 @@
 
 #include "platform/failure.h"
 #include "platform/paths.h"
+#include "support/failure_code.h"
 #include "support/log_builders.h"
 #include "support/run_fixture.h"
 

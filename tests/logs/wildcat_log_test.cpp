@@ -13,6 +13,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/failure_code.h"
 #include "support/fixed_clock.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
@@ -98,11 +99,7 @@ class WildcatLogTest : public ::testing::Test {
     state.logPath = LogPath();
     state.screen.row = 10;
     Outcome outcome;
-    try {
-      outcome.flow = AnalyzeWildcatLog(state);
-    } catch (const platform::Failure& failure) {
-      outcome.error = failure.code();
-    }
+    outcome.error = test::FailureCode([&] { outcome.flow = AnalyzeWildcatLog(state); });
     outcome.session = state.session;
     outcome.currentPath = state.currentPath;
     return outcome;
@@ -506,12 +503,7 @@ TEST(WidenLogExtensionTest, FillsShortExtensionsOfTheFileName) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
     if (row.error != 0) {
-      try {
-        WidenLogExtension(row.path);
-        ADD_FAILURE() << "no failure";
-      } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.code(), row.error);
-      }
+      EXPECT_EQ(test::FailureCode([&] { WidenLogExtension(row.path); }), row.error);
       continue;
     }
     EXPECT_EQ(WidenLogExtension(row.path), row.widened);

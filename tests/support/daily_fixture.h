@@ -39,17 +39,6 @@ class JournalFiles final : public platform::Files {
   platform::Files& real_;
 };
 
-// The code of the Failure that `step` throws; 0 when it throws none.
-template <typename Step>
-int CodeOf(Step&& step) {
-  try {
-    step();
-  } catch (const platform::Failure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
-
 // The fields of a call that an analyser reads from the log.
 struct Call {
   std::string name{};

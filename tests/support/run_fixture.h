@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/run_state.h"
-#include "platform/failure.h"
 #include "platform/files.h"
+#include "support/failure_code.h"
 #include "support/fixed_clock.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
@@ -29,17 +29,6 @@ class CountingFiles final : public platform::Files {
  private:
   platform::Files& real_;
 };
-
-// The code of the Failure that `step` throws; 0 when it throws none.
-template <typename Step>
-int FailureCode(Step&& step) {
-  try {
-    step();
-  } catch (const platform::Failure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
 
 class RunFixture : public ::testing::Test {
  protected:
