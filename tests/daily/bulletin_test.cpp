@@ -12,6 +12,7 @@
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
 #include "support/failure_code.h"
+#include "support/recording_files.h"
 
 namespace tally {
 namespace {
@@ -487,7 +488,7 @@ TEST_F(BulletinTest, LockIsHeldUntilTheBulletinIsInPlace) {
 
 TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
   dir_.Write("BULLETIN.TXT", "yesterday's bulletin\r\n");
-  test::JournalFiles failing(files_);
+  test::RecordingFiles failing(files_);
   failing.failReplacementWrites = platform::kDiskFull;
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}), &failing);
   UpdateDailyDatabase(run.state);

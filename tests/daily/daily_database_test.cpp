@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "daily/bulletin.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
 #include "support/failure_code.h"
+#include "support/recording_files.h"
 
 namespace tally {
 namespace {
@@ -260,7 +264,7 @@ TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
 
 TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace) {
   dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
-  test::JournalFiles journal(files_);
+  test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
   WriteBulletin(run.state);
@@ -280,7 +284,15 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
       "close BULLETIN.TXT",
       "close TALLYDAY.DAT",
   };
-  EXPECT_EQ(journal.journal, expected);
+  EXPECT_EQ(journal.Journal(), expected);
+  // In place: the caller at record 2, then the header over the start of the emptied file.
+  std::vector<std::pair<std::int64_t, std::string>> writes;
+  for (const test::FileOperation& operation : journal.operations) {
+    if (operation.kind == test::FileOperation::Kind::Write && operation.name == "TALLYDAY.DAT") {
+      writes.emplace_back(operation.offset, operation.bytes);
+    }
+  }
+  EXPECT_EQ(writes, (std::vector<std::pair<std::int64_t, std::string>>{{65, kJohn}, {0, kToday}}));
 }
 
 TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
@@ -289,12 +301,10 @@ TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
     day += RecordBytes({.name = "Caller " + std::to_string(i), .timeOfCall = "0800", .calls = 1});
   }
   dir_.Write("TALLYDAY.DAT", day);
-  test::JournalFiles journal(files_);
+  test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
-  const auto reads =
-      std::count(journal.journal.begin(), journal.journal.end(), std::string("read TALLYDAY.DAT"));
-  EXPECT_LE(reads, 6);
+  EXPECT_LE(journal.reads["TALLYDAY.DAT"], 6);
   EXPECT_EQ(ReadCallers(*run.state.database).size(), 3001u);
   run.state.database.reset();
   EXPECT_TRUE(SameBytes(day + kJohn, Dat()));

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
@@ -15,6 +13,7 @@
 #include "platform/paths.h"
 #include "support/failure_code.h"
 #include "support/fixed_clock.h"
+#include "support/recording_files.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
 #include "support/wildcat_builders.h"
@@ -408,58 +407,24 @@ TEST_F(WildcatLogTest, MissingExclusionFileFailsOnlyOnceANameIsFound) {
   }
 }
 
-// Forwards to the real files and counts the reads of one of them.
-class CountingFiles final : public platform::Files {
- public:
-  explicit CountingFiles(std::string path) : path_(std::move(path)) {}
-  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override {
-    std::unique_ptr<platform::File> file = system_.Open(path, mode);
-    if (path != path_) return file;
-    return std::make_unique<Counted>(std::move(file), *this);
-  }
-  int reads = 0;
-  std::int64_t bytesAsked = 0;
-
- private:
-  class Counted final : public platform::File {
-   public:
-    Counted(std::unique_ptr<platform::File> file, CountingFiles& counts)
-        : file_(std::move(file)), counts_(counts) {}
-    std::int64_t Size() override { return file_->Size(); }
-    std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
-      ++counts_.reads;
-      counts_.bytesAsked += static_cast<std::int64_t>(size);
-      return file_->ReadAt(offset, data, size);
-    }
-    void WriteAt(std::int64_t offset, std::string_view bytes) override {
-      file_->WriteAt(offset, bytes);
-    }
-    void Append(std::string_view bytes) override { file_->Append(bytes); }
-    void Truncate(std::int64_t size) override { file_->Truncate(size); }
-    void Flush() override { file_->Flush(); }
-    void Lock() override { file_->Lock(); }
-    void CommitReplacement() override { file_->CommitReplacement(); }
-
-   private:
-    std::unique_ptr<platform::File> file_;
-    CountingFiles& counts_;
-  };
-  std::string path_;
-  platform::SystemFiles system_;
-};
-
 TEST_F(WildcatLogTest, ReadsOnlyTheTailInLargeBlocks) {
   std::string log;
   for (int i = 0; i < 20000; ++i) log += ActivityLog({kEarlierCall, "* COMMENT"});
   log += ActivityLog(test::JohnDoeCall());
-  CountingFiles counting(LogPath());
-  files_ = &counting;
+  test::RecordingFiles recording(systemFiles_);
+  files_ = &recording;
   const Outcome outcome = Analyze(log);
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.session.messages, 2);
+  std::int64_t bytesAsked = 0;
+  for (const test::FileOperation& operation : recording.operations) {
+    if (operation.kind == test::FileOperation::Kind::Read && operation.path == LogPath()) {
+      bytesAsked += operation.size;
+    }
+  }
   // The call is a few hundred bytes at the end: one block, or two when it straddles a boundary.
-  EXPECT_LE(counting.reads, 2);
-  EXPECT_LE(counting.bytesAsked, 2 * 8192);
+  EXPECT_LE(recording.reads["ACTIVITY.001"], 2);
+  EXPECT_LE(bytesAsked, 2 * 8192);
 }
 
 TEST_F(WildcatLogTest, LogLongerThanFourGigabytes) {

@@ -1,7 +1,7 @@
 #pragma once
 // A home folder for the daily database and the bulletin, and runs on it: each run is a fresh
-// RunState on the same folder, clock, screen and files, as the next node's run would be. A
-// recording Files wrapper tells what a run did to its files and can fail the bulletin's write.
+// RunState on the same folder, clock, screen and files, as the next node's run would be; a run
+// can be given other files (a RecordingFiles over the fixture's) to see what it did to them.
 
 #include <gtest/gtest.h>
 
@@ -21,23 +21,6 @@
 #include "support/temp_dir.h"
 
 namespace tally::test {
-
-// What happened to the files, one entry per step: "open TALLYDAY.DAT", "lock TALLYDAY.DAT",
-// "open BULLETIN.TXT replacement", "commit BULLETIN.TXT", "close BULLETIN.TXT", ... (names
-// without the folder).
-class JournalFiles final : public platform::Files {
- public:
-  explicit JournalFiles(platform::Files& real) : real_(real) {}
-  inline std::unique_ptr<platform::File> Open(const std::string& path,
-                                              platform::OpenMode mode) override;
-
-  std::vector<std::string> journal;
-  // When set, every write to a replacement file fails with this code after writing half its bytes.
-  std::optional<int> failReplacementWrites;
-
- private:
-  platform::Files& real_;
-};
 
 // The fields of a call that an analyser reads from the log.
 struct Call {
@@ -100,73 +83,6 @@ class DailyFixture : public ::testing::Test {
 };
 
 // Implementation ---------------------------------------------------------------------------------
-
-namespace journal_detail {
-
-inline std::string BaseName(const std::string& path) {
-  return path.substr(path.find_last_of("/\\") + 1);
-}
-
-class JournalFile final : public platform::File {
- public:
-  JournalFile(std::unique_ptr<platform::File> real, std::string name, JournalFiles& owner,
-              bool replacement)
-      : real_(std::move(real)), name_(std::move(name)), owner_(owner), replacement_(replacement) {}
-  ~JournalFile() override { Note("close"); }
-
-  std::int64_t Size() override { return real_->Size(); }
-  std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
-    Note("read");
-    return real_->ReadAt(offset, data, size);
-  }
-  void WriteAt(std::int64_t offset, std::string_view bytes) override {
-    Note("write");
-    if (replacement_ && owner_.failReplacementWrites) {
-      real_->WriteAt(offset, bytes.substr(0, bytes.size() / 2));
-      platform::Fail(*owner_.failReplacementWrites);
-    }
-    real_->WriteAt(offset, bytes);
-  }
-  void Append(std::string_view bytes) override {
-    Note("append");
-    real_->Append(bytes);
-  }
-  void Truncate(std::int64_t size) override {
-    Note("truncate " + std::to_string(size));
-    real_->Truncate(size);
-  }
-  void Flush() override {
-    Note("flush");
-    real_->Flush();
-  }
-  void Lock() override {
-    Note("lock");
-    real_->Lock();
-  }
-  void CommitReplacement() override {
-    Note("commit");
-    real_->CommitReplacement();
-  }
-
- private:
-  void Note(const std::string& what) { owner_.journal.push_back(what + " " + name_); }
-
-  std::unique_ptr<platform::File> real_;
-  std::string name_;
-  JournalFiles& owner_;
-  bool replacement_;
-};
-
-}  // namespace journal_detail
-
-inline std::unique_ptr<platform::File> JournalFiles::Open(const std::string& path,
-                                                          platform::OpenMode mode) {
-  const std::string name = journal_detail::BaseName(path);
-  const bool replacement = mode == platform::OpenMode::Replacement;
-  journal.push_back("open " + name + (replacement ? " replacement" : ""));
-  return std::make_unique<journal_detail::JournalFile>(real_.Open(path, mode), name, *this,
-                                                       replacement);
-}
 
 inline SessionRecord Today(const Call& call) {
   SessionRecord session;
