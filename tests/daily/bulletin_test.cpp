@@ -13,6 +13,7 @@
 #include "support/daily_fixture.h"
 #include "support/failure_code.h"
 #include "support/recording_files.h"
+#include "support/session_builders.h"
 
 namespace tally {
 namespace {
@@ -104,8 +105,8 @@ TEST_F(BulletinTest, ThreeCallersOnPcboard) {
                .minutes = 30,
                .messages = 2,
                .downloads = 1,
-               .carrierDropped = 1,
-               .newUser = 1}));
+               .carrierDropped = true,
+               .newUser = true}));
   Merge(Today({.name = "mary jones",
                .from = "Portland, OR",
                .timeOfCall = "1005",
@@ -113,7 +114,7 @@ TEST_F(BulletinTest, ThreeCallersOnPcboard) {
                .minutes = 5,
                .uploads = 1}));
   Merge(Today(
-      {.name = "Bob", .timeOfCall = "1200", .baud = 300, .minutes = 73, .carrierDropped = 1}));
+      {.name = "Bob", .timeOfCall = "1200", .baud = 300, .minutes = 73, .carrierDropped = true}));
   Run run(*this, Today({.name = "JOHN SMITH",
                         .from = "Springfield, IL",
                         .timeOfCall = "1432",
@@ -309,7 +310,7 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
     std::filesystem::remove(DatPath());
     if (row.datBefore) dir_.Write("TALLYDAY.DAT", *row.datBefore);
     SessionRecord nobody;
-    nobody.notToday = row.notToday ? 1 : 0;
+    nobody.notToday = row.notToday;
     Run run(*this, nobody);
     UpdateDailyDatabase(run.state);
     WriteBulletin(run.state);

@@ -13,6 +13,7 @@
 #include "support/daily_fixture.h"
 #include "support/failure_code.h"
 #include "support/recording_files.h"
+#include "support/session_builders.h"
 
 namespace tally {
 namespace {
@@ -34,7 +35,7 @@ SessionRecord John() {
                 .minutes = 47.4,
                 .messages = 3,
                 .downloads = 4,
-                .carrierDropped = 1});
+                .carrierDropped = true});
 }
 const std::string kJohn = RecordBytes({.name = "John Smith",
                                        .from = "Springfield, IL",
@@ -97,7 +98,7 @@ TEST_F(DailyDatabaseTest, LaterCallOfTheSameCallerIsAddedUp) {
                .messages = 1,
                .uploads = 2,
                .downloads = 3,
-               .newUser = 1}));
+               .newUser = true}));
   const std::string john = RecordBytes({.name = "John Smith",
                                         .from = "Shelbyville, IL",
                                         .timeOfCall = "1432",
@@ -154,9 +155,9 @@ TEST_F(DailyDatabaseTest, CallCountedAlreadyChangesNoCallerButTheHeaderIsRewritt
 
 TEST_F(DailyDatabaseTest, NoSessionOfTodayOpensNoFile) {
   const struct {
-    int notToday;
-    int sessionFound;
-  } rows[] = {{1, 0}, {1, 1}, {0, 0}};
+    bool notToday;
+    bool sessionFound;
+  } rows[] = {{true, false}, {true, true}, {false, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.notToday << row.sessionFound);
     SessionRecord session = John();

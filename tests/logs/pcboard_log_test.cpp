@@ -13,6 +13,7 @@
 #include "support/failure_code.h"
 #include "support/log_builders.h"
 #include "support/run_fixture.h"
+#include "support/session_builders.h"
 
 namespace tally {
 namespace {
@@ -23,41 +24,7 @@ using test::DateLine;
 using test::JohnDoeCallLines;
 using test::SeparatorLine;
 
-// The fields of the session record that the analyser fills, `nameKey` aside.
-struct Expected {
-  std::string name = "";
-  std::string from = "";
-  std::string timeOfCall = "";
-  std::int32_t baud = 0;
-  double minutes = 0;
-  int messages = 0;
-  int uploads = 0;
-  int downloads = 0;
-  int carrierDropped = 0;
-  int newUser = 0;
-  int sessionFound = 0;
-  int notToday = 0;
-};
-
-class PcboardLogTest : public test::RunFixture {
- protected:
-  void ExpectSession(const Expected& expected) {
-    const SessionRecord& actual = state_.session;
-    EXPECT_EQ(actual.name, expected.name);
-    EXPECT_EQ(actual.nameKey, MakeNameKey(expected.name));
-    EXPECT_EQ(actual.from, expected.from);
-    EXPECT_EQ(actual.timeOfCall, expected.timeOfCall);
-    EXPECT_EQ(actual.baud, expected.baud);
-    EXPECT_EQ(actual.minutes, expected.minutes);
-    EXPECT_EQ(actual.messages, expected.messages);
-    EXPECT_EQ(actual.uploads, expected.uploads);
-    EXPECT_EQ(actual.downloads, expected.downloads);
-    EXPECT_EQ(actual.carrierDropped, expected.carrierDropped);
-    EXPECT_EQ(actual.newUser, expected.newUser);
-    EXPECT_EQ(actual.sessionFound, expected.sessionFound);
-    EXPECT_EQ(actual.notToday, expected.notToday);
-  }
-};
+using PcboardLogTest = test::RunFixture;
 
 // John Doe's call with its caller line replaced.
 std::string WithCallerLine(const std::string& callerLine) {
@@ -67,8 +34,8 @@ std::string WithCallerLine(const std::string& callerLine) {
 }
 
 // What John Doe's call gives, with the fields of the caller line replaced.
-Expected JohnDoe(std::string name = "JOHN DOE", std::string from = "DALLAS, TX",
-                 std::int32_t baud = 2400) {
+SessionRecord JohnDoe(std::string name = "JOHN DOE", std::string from = "DALLAS, TX",
+                      std::int32_t baud = 2400) {
   return {.name = name,
           .from = from,
           .timeOfCall = "1447",
@@ -76,8 +43,8 @@ Expected JohnDoe(std::string name = "JOHN DOE", std::string from = "DALLAS, TX",
           .minutes = 12,
           .uploads = 1,
           .downloads = 1,
-          .carrierDropped = 1,
-          .sessionFound = 1};
+          .carrierDropped = true,
+          .sessionFound = true};
 }
 
 std::string Blanks(std::size_t count) {
@@ -100,7 +67,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
   const struct {
     std::string what;
     std::string log;
-    Expected expected;
+    SessionRecord expected;  // the name key aside
   } rows[] = {
       {"worked example", johnDoe, JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14))},
       {"node (3)", WithCallerLine(CallerLine("JANE ROE (33600) (Q) AUSTIN, TX", "3")),
@@ -109,8 +76,8 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
        JohnDoe("JANE ROE", "AUSTIN, TX" + Blanks(9), 33600)},
       {"new user", WithCallerLine(CallerLine("JOHN DOE (2400) (Q) *DALLAS")),
        [] {
-         Expected s = JohnDoe("JOHN DOE", "*DALLAS" + Blanks(17));
-         s.newUser = 1;
+         SessionRecord s = JohnDoe("JOHN DOE", "*DALLAS" + Blanks(17));
+         s.newUser = true;
          return s;
        }()},
       {"second ) in column 61",
@@ -130,7 +97,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
        JohnDoe("JOHN DOE" + Blanks(13), "")},
       {"64 blanks without CR LF run into the newer line", blankRunLog,
        [] {
-         Expected s = JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14));
+         SessionRecord s = JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14));
          s.downloads = 2;
          return s;
        }()},
@@ -142,7 +109,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
        CallerLog({CallerLine("JOHN DOE (2400) (Q) DALLAS, TX", "", "12-21-26", "23:10"),
                   "(D) OLDER.ZIP", DateLine("12-21-26", "23:50", "Logoff"), "MINUTES USED: 5",
                   SeparatorLine()}),
-       {.timeOfCall = "2350", .minutes = 5, .notToday = 1}},
+       {.timeOfCall = "2350", .minutes = 5, .notToday = true}},
       {"the year is not compared",
        CallerLog({CallerLine("JOHN DOE (2400) (Q) DALLAS, TX", "", "12-22-25"),
                   DateLine("12-22-25", "14:47")}),
@@ -150,7 +117,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
         .from = "DALLAS, TX" + Blanks(14),
         .timeOfCall = "1447",
         .baud = 2400,
-        .sessionFound = 1}},
+        .sessionFound = true}},
       {"64 bytes, one date line",
        CallerLog({DateLine("12-22-26", "14:47", "Logoff")}),
        {.timeOfCall = "1447"}},
@@ -169,11 +136,11 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
         .timeOfCall = "1447",
         .baud = 2400,
         .minutes = 7,
-        .sessionFound = 1}},
+        .sessionFound = true}},
       {"keywords in any case, blanks trimmed",
        CallerLog({"(d) a.zip", "  (U) B.ZIP", "minutes used: 9.5", "Carrier Lost", "Message left",
                   "Comment to sysop", "\t(D) TAB.ZIP", "MESSAGES", SeparatorLine()}),
-       {.minutes = 9.5, .messages = 3, .uploads = 1, .downloads = 1, .carrierDropped = 1}},
+       {.minutes = 9.5, .messages = 3, .uploads = 1, .downloads = 1, .carrierDropped = true}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -181,7 +148,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
     state_.screen.row = 9;
     WriteLog(row.log);
     ASSERT_EQ(AnalyzePcboardLog(state_), Flow::Continue);
-    ExpectSession(row.expected);
+    EXPECT_EQ(state_.session, test::WithNameKey(row.expected));
   }
 }
 
@@ -207,7 +174,7 @@ TEST_F(PcboardLogTest, ReadsTheTailOfAHugeLogInAFewReads) {
   }
   ASSERT_EQ(std::filesystem::file_size(state_.logPath), static_cast<std::uintmax_t>(size));
   ASSERT_EQ(AnalyzePcboardLog(state_), Flow::Continue);
-  ExpectSession(JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14)));
+  EXPECT_EQ(state_.session, test::WithNameKey(JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14))));
   EXPECT_LE(files_.reads["CALLER.LOG"], 3);
 }
 
@@ -295,7 +262,7 @@ TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
     WriteLog(row.log);
     WriteExclusion(row.exclusion);
     EXPECT_EQ(AnalyzePcboardLog(state_), Flow::EndRun);
-    EXPECT_EQ(state_.session.sessionFound, 0);
+    EXPECT_FALSE(state_.session.sessionFound);
     EXPECT_EQ(state_.screen.row, 11);
     EXPECT_EQ(state_.boardFile, nullptr);
     EXPECT_FALSE(dir_.Exists("USERS"));

@@ -57,23 +57,7 @@ SessionRecord JohnDoe() {
           .timeOfCall = "14:31",
           .baud = 2400,
           .minutes = 26,
-          .sessionFound = 1};
-}
-
-void ExpectSession(const SessionRecord& actual, const SessionRecord& expected) {
-  EXPECT_EQ(actual.name, expected.name);
-  EXPECT_EQ(actual.nameKey, expected.nameKey);
-  EXPECT_EQ(actual.from, expected.from);
-  EXPECT_EQ(actual.timeOfCall, expected.timeOfCall);
-  EXPECT_EQ(actual.baud, expected.baud);
-  EXPECT_DOUBLE_EQ(actual.minutes, expected.minutes);
-  EXPECT_EQ(actual.messages, expected.messages);
-  EXPECT_EQ(actual.uploads, expected.uploads);
-  EXPECT_EQ(actual.downloads, expected.downloads);
-  EXPECT_EQ(actual.carrierDropped, expected.carrierDropped);
-  EXPECT_EQ(actual.newUser, expected.newUser);
-  EXPECT_EQ(actual.sessionFound, expected.sessionFound);
-  EXPECT_EQ(actual.notToday, expected.notToday);
+          .sessionFound = true};
 }
 
 struct Outcome {
@@ -124,75 +108,64 @@ TEST_F(WildcatLogTest, WorkedExampleOnTheDayOfTheCallAndTheDayAfter) {
                             .minutes = 26,
                             .messages = 2,
                             .downloads = 1,
-                            .carrierDropped = 1,
-                            .sessionFound = 1};
+                            .carrierDropped = true,
+                            .sessionFound = true};
   Outcome outcome = Analyze(log, March12());
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.flow, Flow::Continue);
-  ExpectSession(outcome.session, expected);
+  EXPECT_EQ(outcome.session, expected);
   EXPECT_EQ(screen_.Text(10, 5), "\xFE Analyzing CallerLog...");
 
   expected.name = "";
   expected.nameKey = Key("");
   expected.from = "";
   expected.baud = 0;
-  expected.sessionFound = 0;
-  expected.notToday = 1;
+  expected.sessionFound = false;
+  expected.notToday = true;
   outcome = Analyze(log, March13());
   ASSERT_EQ(outcome.error, 0);
-  ExpectSession(outcome.session, expected);
+  EXPECT_EQ(outcome.session, expected);
 }
 
 TEST_F(WildcatLogTest, EventLines) {
+  struct Counts {
+    int messages = 0, uploads = 0, downloads = 0;
+    bool newUser = false;
+  };
   const struct {
     const char* label;
     std::vector<std::string> events;
-    int messages, uploads, downloads, newUser, error;
+    Counts counts;
+    int error = 0;
   } rows[] = {
-      {"comments in any case, after blanks", {"* COMMENT", "   * comment"}, 2, 0, 0, 0, 0},
-      {"new user", {"* NEW USER ADDED"}, 0, 0, 0, 1, 0},
-      {"files in any case", {"* FILE [1] DOWNLOADED", "* file [12] uploaded"}, 0, 1, 1, 0, 0},
+      {"comments in any case, after blanks", {"* COMMENT", "   * comment"}, {.messages = 2}},
+      {"new user", {"* NEW USER ADDED"}, {.newUser = true}},
+      {"files in any case",
+       {"* FILE [1] DOWNLOADED", "* file [12] uploaded"},
+       {.uploads = 1, .downloads = 1}},
       // Neither kind: read again as a "*" line, whose first blank from column 3 is after FILE.
       {"file line of neither kind",
        {"* FILE [1] SKIPPED", "* FILE LINE MESSAGE [2] X"},
-       1,
-       0,
-       0,
-       0,
-       0},
+       {.messages = 1}},
       // The first blank from column 3 on decides: after LINE in the first and last lines.
       {"LINE MESSAGE after the first blank from column 3",
        {"* LINE MESSAGE", "* X LINE MESSAGE", "*  line message", "*LINE MESSAGE"},
-       2,
-       0,
-       0,
-       0,
-       0},
-      {"lines of no kind", {"", "   ", "Sysop paged", "\t* COMMENT", "-* COMMENT"}, 0, 0, 0, 0, 0},
+       {.messages = 2}},
+      {"lines of no kind", {"", "   ", "Sysop paged", "\t* COMMENT", "-* COMMENT"}, {}},
       {"leading blanks longer than any kept line",
        {std::string(40000, ' ') + "* COMMENT"},
-       1,
-       0,
-       0,
-       0,
-       0},
-      {"blank at column 32767", {"*" + std::string(32765, 'x') + " LINE MESSAGE"}, 1, 0, 0, 0, 0},
-      {"] at column 32767", {"* FILE " + std::string(32759, 'x') + "] UPLOADED"}, 0, 1, 0, 0, 0},
-      {"file line without ]", {"* FILE UPLOADED"}, 0, 0, 0, 0, platform::kOverflow},
-      {"star line without a blank", {"*****"}, 0, 0, 0, 0, platform::kOverflow},
+       {.messages = 1}},
+      {"blank at column 32767", {"*" + std::string(32765, 'x') + " LINE MESSAGE"}, {.messages = 1}},
+      {"] at column 32767", {"* FILE " + std::string(32759, 'x') + "] UPLOADED"}, {.uploads = 1}},
+      {"file line without ]", {"* FILE UPLOADED"}, {}, platform::kOverflow},
+      {"star line without a blank", {"*****"}, {}, platform::kOverflow},
       {"blank past column 32767",
        {"*" + std::string(32766, 'x') + " LINE MESSAGE"},
-       0,
-       0,
-       0,
-       0,
+       {},
        platform::kOverflow},
       {"] past column 32767",
        {"* FILE " + std::string(32760, 'x') + "] UPLOADED"},
-       0,
-       0,
-       0,
-       0,
+       {},
        platform::kOverflow},
   };
   for (const auto& row : rows) {
@@ -201,11 +174,11 @@ TEST_F(WildcatLogTest, EventLines) {
     ASSERT_EQ(outcome.error, row.error);
     if (row.error != 0) continue;
     SessionRecord expected = JohnDoe();
-    expected.messages = row.messages;
-    expected.uploads = row.uploads;
-    expected.downloads = row.downloads;
-    expected.newUser = row.newUser;
-    ExpectSession(outcome.session, expected);
+    expected.messages = row.counts.messages;
+    expected.uploads = row.counts.uploads;
+    expected.downloads = row.counts.downloads;
+    expected.newUser = row.counts.newUser;
+    EXPECT_EQ(outcome.session, expected);
   }
 }
 
@@ -216,7 +189,7 @@ TEST_F(WildcatLogTest, OpeningLines) {
     std::string name, nameKey, from;
     int baud;
     int error = 0;
-    int notToday = 0;
+    bool notToday = false;
   } rows[] = {
       {"speed after at", OpeningLine("John Doe"), "John Doe", Key("JOHN DOE"), "Dallas, TX", 2400},
       {"on first: a local login", OpeningLine("John Doe", "Dallas, TX", ""), "John Doe",
@@ -241,7 +214,7 @@ TEST_F(WildcatLogTest, OpeningLines) {
       {"long line keeps its date at the end",
        "14:05 John Doe [2] - Dallas, TX at 2400 " + std::string(40000, 'x') + " on 03/12/94",
        "John Doe", Key("JOHN DOE"), "Dallas, TX", 2400},
-      {"eight characters: another day", "14:05 XY", "", Key(""), "", 0, 0, 1},
+      {"eight characters: another day", "14:05 XY", "", Key(""), "", 0, 0, true},
       {"seven characters", "14:05 X", "", "", "", 0, platform::kInvalidArgument},
       {"no [", "14:05 John Doe - Dallas at 2400 on 03/12/94", "", "", "", 0, platform::kOverflow},
       {"no - ", "14:05 John Doe [2] Dallas at 2400 on 03/12/94", "", "", "", 0,
@@ -261,9 +234,9 @@ TEST_F(WildcatLogTest, OpeningLines) {
     expected.nameKey = row.nameKey;
     expected.from = row.from;
     expected.baud = row.baud;
-    expected.sessionFound = row.notToday ? 0 : 1;
+    expected.sessionFound = !row.notToday;
     expected.notToday = row.notToday;
-    ExpectSession(outcome.session, expected);
+    EXPECT_EQ(outcome.session, expected);
   }
 }
 
@@ -272,15 +245,15 @@ TEST_F(WildcatLogTest, ClosingLines) {
     std::string closing;
     std::string timeOfCall;
     double minutes;
-    int carrierDropped;
+    bool carrierDropped;
   } rows[] = {
-      {"14:31 ABCDEF dropping carrier: 26 min", "14:31", 26, 1},
-      {"14:31 DROPPING CARRIER: 26 min", "14:31", 26, 0},
-      {"14:31 Logoff: 26.5 min", "14:31", 26.5, 0},
-      {"14:31 Logoff: 26", "14:31", 0, 0},
-      {"14:31 Logoff:  26 min", "14:31", 0, 0},
-      {"14:31:26 min", "14:31", 0, 0},
-      {"14:31 Logoff", "14:31", 0, 0},
+      {"14:31 ABCDEF dropping carrier: 26 min", "14:31", 26, true},
+      {"14:31 DROPPING CARRIER: 26 min", "14:31", 26, false},
+      {"14:31 Logoff: 26.5 min", "14:31", 26.5, false},
+      {"14:31 Logoff: 26", "14:31", 0, false},
+      {"14:31 Logoff:  26 min", "14:31", 0, false},
+      {"14:31:26 min", "14:31", 0, false},
+      {"14:31 Logoff", "14:31", 0, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.closing);
@@ -291,7 +264,7 @@ TEST_F(WildcatLogTest, ClosingLines) {
     expected.timeOfCall = row.timeOfCall;
     expected.minutes = row.minutes;
     expected.carrierDropped = row.carrierDropped;
-    ExpectSession(outcome.session, expected);
+    EXPECT_EQ(outcome.session, expected);
   }
 }
 
@@ -299,7 +272,7 @@ TEST_F(WildcatLogTest, ShapesOfTheLog) {
   const std::string opening = OpeningLine("John Doe");
   SessionRecord withEvents = JohnDoe();
   withEvents.messages = 1;
-  withEvents.newUser = 1;
+  withEvents.newUser = true;
   SessionRecord nobody;
   nobody.nameKey = Key("");
   SessionRecord closedOnly = nobody;
@@ -343,7 +316,7 @@ TEST_F(WildcatLogTest, ShapesOfTheLog) {
       EXPECT_EQ(outcome.currentPath, LogPath());
       continue;
     }
-    ExpectSession(outcome.session, row.expected);
+    EXPECT_EQ(outcome.session, row.expected);
   }
 }
 
@@ -373,14 +346,14 @@ TEST_F(WildcatLogTest, ExclusionComparesTheFullName) {
   Outcome outcome = Analyze(log);
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.flow, Flow::Continue);
-  EXPECT_EQ(outcome.session.sessionFound, 1);
+  EXPECT_TRUE(outcome.session.sessionFound);
   EXPECT_EQ(outcome.session.name, "Bartholomew Fitzwater");
 
   dir_.Write("TALLYDAY.USR", "BARTHOLOMEW FITZWATERS\r\n");
   outcome = Analyze(log);
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.flow, Flow::EndRun);
-  EXPECT_EQ(outcome.session.sessionFound, 0);
+  EXPECT_FALSE(outcome.session.sessionFound);
   EXPECT_EQ(outcome.session.from, "") << "the line is not read past the name";
 }
 

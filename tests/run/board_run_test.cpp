@@ -156,15 +156,6 @@ std::string Bulletin(const Board& b, const std::string& centredTitle,
   return Joined(lines);
 }
 
-// Every field of a record, its texts at full width, in one line that a failure can show.
-std::string Describe(const CallerRecord& r) {
-  return "[" + r.name + "|" + r.from + "|" + r.timeOfCall + "] baud " + std::to_string(r.baud) +
-         " calls " + std::to_string(r.calls) + " minutes " + std::to_string(r.minutes) +
-         " messages " + std::to_string(r.messages) + " up " + std::to_string(r.uploads) + " down " +
-         std::to_string(r.downloads) + " carrier " + std::to_string(r.carrierDropped) + " new " +
-         std::to_string(r.newUser);
-}
-
 // One PCBoard call as the board logs it, oldest line first: the caller line of `start`, the
 // events, the logoff date line of `end`, the minutes and the separator.
 std::vector<std::string> PcboardCall(std::string_view date, std::string_view start,
@@ -256,8 +247,7 @@ class BoardRunTest : public ::testing::Test {
       expected.name = Fit(expected.name, kNameWidth);
       expected.from = Fit(expected.from, kFromWidth);
       expected.timeOfCall = Fit(expected.timeOfCall, kTimeWidth);
-      EXPECT_EQ(Describe(DecodeCallerRecord(dat.substr(kRecordSize * (i + 1), kRecordSize))),
-                Describe(expected));
+      EXPECT_EQ(DecodeCallerRecord(dat.substr(kRecordSize * (i + 1), kRecordSize)), expected);
     }
   }
 

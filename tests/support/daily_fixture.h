@@ -22,23 +22,6 @@
 
 namespace tally::test {
 
-// The fields of a call that an analyser reads from the log.
-struct Call {
-  std::string name{};
-  std::string from{};
-  std::string timeOfCall{};
-  std::int32_t baud = 0;
-  double minutes = 0;
-  int messages = 0;
-  int uploads = 0;
-  int downloads = 0;
-  int carrierDropped = 0;
-  int newUser = 0;
-};
-
-// `call` as an analyser hands over a call of today.
-inline SessionRecord Today(const Call& call);
-
 // A record's 65 bytes and the date header's.
 inline std::string RecordBytes(const CallerRecord& record) {
   return EncodeCallerRecord(record);
@@ -83,24 +66,6 @@ class DailyFixture : public ::testing::Test {
 };
 
 // Implementation ---------------------------------------------------------------------------------
-
-inline SessionRecord Today(const Call& call) {
-  SessionRecord session;
-  session.name = call.name;
-  session.from = call.from;
-  session.timeOfCall = call.timeOfCall;
-  session.baud = call.baud;
-  session.minutes = call.minutes;
-  session.messages = call.messages;
-  session.uploads = call.uploads;
-  session.downloads = call.downloads;
-  session.carrierDropped = call.carrierDropped;
-  session.newUser = call.newUser;
-  FinishSessionRecord(session);
-  session.sessionFound = 1;
-  session.notToday = 0;
-  return session;
-}
 
 inline void DailyFixture::Merge(const SessionRecord& session) {
   Run run(*this, session);
