@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "common/config.h"
 #include "common/run_state.h"
+#include "common/session_record.h"
 #include "daily/caller_record.h"
-#include "daily/daily_database.h"
-#include "platform/failure.h"
 #include "platform/files.h"
 #include "support/fixed_clock.h"
 #include "support/screen_model.h"
@@ -23,39 +21,24 @@
 namespace tally::test {
 
 // A record's 65 bytes and the date header's.
-inline std::string RecordBytes(const CallerRecord& record) {
-  return EncodeCallerRecord(record);
-}
-inline std::string HeaderBytes(std::string_view date) {  // "12-22-2026"
-  return "\x1A" + std::string(date) + std::string(10 + 21 + 5, ' ') + std::string(4 + 14, '\0');
-}
+std::string RecordBytes(const CallerRecord& record);
+std::string HeaderBytes(std::string_view date);  // "12-22-2026"
 
 class DailyFixture : public ::testing::Test {
  protected:
   // One run's state; `files` defaults to the real ones.
   struct Run {
-    Run(DailyFixture& fixture, const SessionRecord& session, platform::Files* files = nullptr)
-        : platform{fixture.clock_, fixture.screen_, files ? *files : fixture.files_},
-          state(platform) {
-      state.homeDir = fixture.dir_.path().string();
-      state.config = fixture.config_;
-      state.timeMode = fixture.timeMode_;
-      state.session = session;
-    }
+    Run(DailyFixture& fixture, const SessionRecord& session, platform::Files* files = nullptr);
     Platform platform;
     RunState state;
   };
 
-  DailyFixture() {
-    config_.title = "The Quiet Harbour BBS";
-    config_.boardType = "PCBOARD";
-    config_.bulletinPath = dir_.File("BULLETIN.TXT");
-  }
+  DailyFixture();
 
   std::string DatPath() const { return dir_.File("TALLYDAY.DAT"); }
   std::string Dat() const { return dir_.Read("TALLYDAY.DAT"); }
   // Merges `session` as one run does and releases the file.
-  inline void Merge(const SessionRecord& session);
+  void Merge(const SessionRecord& session);
 
   TempDir dir_;
   FixedClock clock_{Dec22()};
@@ -64,12 +47,5 @@ class DailyFixture : public ::testing::Test {
   Config config_;
   TimeMode timeMode_ = TimeMode::Baud;
 };
-
-// Implementation ---------------------------------------------------------------------------------
-
-inline void DailyFixture::Merge(const SessionRecord& session) {
-  Run run(*this, session);
-  UpdateDailyDatabase(run.state);
-}
 
 }  // namespace tally::test
