@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/terminal.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 #include "view/display_text.h"
 #include "view/html_page.h"
@@ -42,10 +42,10 @@ std::string DumpDom(const test::TempDir& dir, const std::filesystem::path& chrom
                         " --disable-sync --user-data-dir=\"" +
                         dir.File("profile") + "\"";
   // Chromium's sandbox refuses to start under root.
-  if (platform::RunsAsSuperUser()) command += " --no-sandbox";
+  if (test::RunsAsSuperUser()) command += " --no-sandbox";
   command += " --dump-dom \"file://" + dir.File("page.html") + "\" > \"" + dir.File("dom.html") +
              "\" 2> \"" + dir.File("chromium.log") + "\"";
-  EXPECT_EQ(platform::RunShellCommand(command), 0) << dir.Read("chromium.log");
+  EXPECT_EQ(test::RunShellCommand(command), 0) << dir.Read("chromium.log");
   return dir.Read("dom.html");
 }
 
