@@ -250,7 +250,8 @@ TEST(BulletinLayoutTest, SpeedKeepsItsFiveCharacterCell) {
   }
 }
 
-// Counts and totals are written whole: a number wider than its field widens it on that line.
+// Counts and totals are written whole, as a cut one would show the sysop a wrong number: a number
+// wider than its field widens it on that line.
 TEST(BulletinLayoutTest, NumbersAreNeverCutOrWrapped) {
   const struct {
     const char* what;

@@ -88,8 +88,8 @@ TEST_F(DailyDatabaseTest, FileOfAnotherDayIsEmptiedFirst) {
 TEST_F(DailyDatabaseTest, LaterCallOfTheSameCallerIsAddedUp) {
   Merge(John());
   Merge(Mary());
-  // The afternoon call: from, time and speed replace the morning's; the lost carrier of the
-  // morning stays, the new-user flag of the afternoon is taken.
+  // The afternoon call: the bulletin shows where from, when and how fast the caller called
+  // last, and whether any call of the day lost carrier or was made as a new user.
   Merge(Today({.name = "JOHN SMITH",
                .from = "Shelbyville, IL",
                .timeOfCall = "1432",
@@ -142,8 +142,8 @@ TEST_F(DailyDatabaseTest, CallCountedAlreadyChangesNoCallerButTheHeaderIsRewritt
     SessionRecord call = Today({.name = "John Smith", .timeOfCall = time, .minutes = 5});
     Merge(call);
     const std::string once = Dat();
-    // A header of today with stray bytes past its date: only the date decides, and the whole
-    // header is written again.
+    // A header of today with stray bytes past its date: the date is all that a header carries,
+    // so the file is still today's, and the run writes the whole header again.
     std::string damaged = once;
     damaged.replace(11, 54, std::string(54, 'X'));
     dir_.Write("TALLYDAY.DAT", damaged);
@@ -206,7 +206,8 @@ TEST_F(DailyDatabaseTest, PartialRecordAtTheEndIsComparedThenOverwrittenOrCut) {
   } rows[] = {
       {"the same caller", partialMary, Mary(), kToday + kJohn + maryAgain},
       {"another caller", partialOther, Mary(), kToday + kJohn + kMary},
-      // Found before it, counted already or not: the partial record is cut off.
+      // Found before it, counted already or not: nothing takes the place of the partial record
+      // that a killed run left, so it is cut off and the file holds whole records again.
       {"a caller before it", partialOther, John(), kToday + kJohn},
       {"a caller before it, called again", partialOther,
        Today({.name = "John Smith", .timeOfCall = "1500", .minutes = 1}),

@@ -69,7 +69,8 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
     std::string log;
     SessionRecord expected;  // the name key aside
   } rows[] = {
-      {"worked example", johnDoe, JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14))},
+      {"caller line, upload, download, lost carrier and minutes", johnDoe,
+       JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14))},
       {"node (3)", WithCallerLine(CallerLine("JANE ROE (33600) (Q) AUSTIN, TX", "3")),
        JohnDoe("JANE ROE", "AUSTIN, TX" + Blanks(10), 33600)},
       {"node (12)", WithCallerLine(CallerLine("JANE ROE (33600) (Q) AUSTIN, TX", "12")),
@@ -246,7 +247,8 @@ TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
     std::string log;
     std::string shownName;
   } rows[] = {
-      {"worked example", "John Doe\r\n", CallerLog(JohnDoeCallLines()), "JOHN DOE"},
+      {"the log's upper-case name, listed in mixed case", "John Doe\r\n",
+       CallerLog(JohnDoeCallLines()), "JOHN DOE"},
       {"full long name", thirty + "\r\n", WithCallerLine(CallerLine(thirty + " (2400) (Q) X")),
        thirty},
       // A node number without its ")": the name starts at column 22, and the run ends before the
@@ -270,7 +272,8 @@ TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
               "  \xFE Excluding " + row.shownName + " from the Callers Bulletin...");
   }
 
-  // Only the full name excludes.
+  // The sysop lists the whole name the log gives; its first 21 characters, all that the database
+  // keeps of it, exclude no one.
   state_.session = {};
   WriteLog(WithCallerLine(CallerLine(thirty + " (2400) (Q) X")));
   WriteExclusion(thirty.substr(0, 21));

@@ -98,7 +98,7 @@ class WildcatLogTest : public ::testing::Test {
   platform::Files* files_ = &systemFiles_;
 };
 
-TEST_F(WildcatLogTest, WorkedExampleOnTheDayOfTheCallAndTheDayAfter) {
+TEST_F(WildcatLogTest, CountsEveryEventOfTheCallAndReadsNoCallerOnAnotherDay) {
   const std::string log = ActivityLog(test::JohnDoeCall());
   SessionRecord expected = {.name = "John Doe",
                             .nameKey = Key("JOHN DOE"),
@@ -143,11 +143,14 @@ TEST_F(WildcatLogTest, EventLines) {
       {"files in any case",
        {"* FILE [1] DOWNLOADED", "* file [12] uploaded"},
        {.uploads = 1, .downloads = 1}},
-      // Neither kind: read again as a "*" line, whose first blank from column 3 is after FILE.
+      // Neither an upload nor a download, a FILE line can still be a message line whose kind
+      // happens to be FILE.
       {"file line of neither kind",
        {"* FILE [1] SKIPPED", "* FILE LINE MESSAGE [2] X"},
        {.messages = 1}},
-      // The first blank from column 3 on decides: after LINE in the first and last lines.
+      // A message line has one word between the star and LINE MESSAGE, as in
+      // "* PUBLIC LINE MESSAGE left in General", and the scan steps over it: with no word there
+      // it steps over LINE, and two blanks after the star are an empty word.
       {"LINE MESSAGE after the first blank from column 3",
        {"* LINE MESSAGE", "* X LINE MESSAGE", "*  line message", "*LINE MESSAGE"},
        {.messages = 2}},
