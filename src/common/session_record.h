@@ -13,12 +13,12 @@ namespace tally {
 inline constexpr std::size_t kNameWidth = 21;
 
 struct SessionRecord {
-  std::string name;        // as the log writes it; at most 21 characters after the hand-over
-  std::string nameKey;     // name blank-padded to 21 and upper-cased; set at the hand-over
-  std::string from;        // any length; the database keeps 21
-  std::string timeOfCall;  // "1432" (PCBoard) or "14:32" (Wildcat)
-  std::int32_t baud = 0;   // 0 is a local login
-  double minutes = 0;      // rounded when stored
+  std::string name{};        // as the log writes it; at most 21 characters after the hand-over
+  std::string nameKey{};     // name blank-padded to 21 and upper-cased; set at the hand-over
+  std::string from{};        // any length; the database keeps 21
+  std::string timeOfCall{};  // "1432" (PCBoard) or "14:32" (Wildcat)
+  std::int32_t baud = 0;     // 0 is a local login
+  double minutes = 0;        // rounded when stored
   int messages = 0;
   int uploads = 0;
   int downloads = 0;

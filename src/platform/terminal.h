@@ -1,8 +1,6 @@
 #pragma once
-// What a small tool needs to know about the terminal and the process it runs in, for programs
-// that write to standard output themselves rather than through a Console. None of these fail.
-
-#include <string>
+// What a small tool needs to know about the terminal it writes to, for programs that write to
+// standard output themselves rather than through a Console. Neither of these fails.
 
 namespace tally::platform {
 
@@ -13,12 +11,5 @@ bool StandardOutputIsTerminal();
 // LF line ends. Nothing to do on POSIX; on Windows it switches the console to UTF-8 and to
 // terminal sequences and stops the C library from turning LF into CR LF.
 void PrepareStandardOutput();
-
-// True when the process runs with the rights of the super-user (root); never on Windows.
-bool RunsAsSuperUser();
-
-// Runs `commandLine` through the system's shell and waits for it. Returns its exit status, or -1
-// when it did not end by exiting (killed by a signal, no shell).
-int RunShellCommand(const std::string& commandLine);
 
 }  // namespace tally::platform

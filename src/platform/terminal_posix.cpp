@@ -1,9 +1,6 @@
 #include "platform/terminal.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace tally::platform {
 
@@ -12,15 +9,5 @@ bool StandardOutputIsTerminal() {
 }
 
 void PrepareStandardOutput() {}
-
-bool RunsAsSuperUser() {
-  return geteuid() == 0;
-}
-
-int RunShellCommand(const std::string& commandLine) {
-  const int status = std::system(commandLine.c_str());
-  if (status == -1 || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 }  // namespace tally::platform

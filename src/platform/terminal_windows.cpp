@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace tally::platform {
 
@@ -24,16 +23,6 @@ void PrepareStandardOutput() {
   if (GetConsoleMode(console, &mode)) {
     SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   }
-}
-
-bool RunsAsSuperUser() {
-  return false;
-}
-
-int RunShellCommand(const std::string& commandLine) {
-  // cmd.exe hands back the command's exit code itself. Its /c drops the first and the last
-  // double quote of a line that holds more than two, so the line goes in one more pair.
-  return std::system(("\"" + commandLine + "\"").c_str());
 }
 
 }  // namespace tally::platform

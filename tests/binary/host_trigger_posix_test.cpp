@@ -15,8 +15,8 @@
 
 #include "daily/caller_record.h"
 #include "platform/clock.h"
-#include "platform/terminal.h"
 #include "support/log_builders.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace tally {
@@ -36,7 +36,7 @@ std::string Quoted(std::string_view word) {
 
 // Runs `command` through the shell with its output into `output`; returns the exit status.
 int RunLogged(const std::string& command, const fs::path& output) {
-  return platform::RunShellCommand(command + " > " + Quoted(output.string()) + " 2>&1");
+  return test::RunShellCommand(command + " > " + Quoted(output.string()) + " 2>&1");
 }
 
 // The values of `key` in `section` of a unit file, in order.
@@ -99,7 +99,7 @@ std::vector<std::string> Words(const std::string& commandLine) {
 }
 
 TEST(HostTriggerTest, SystemdAcceptsTheUnits) {
-  if (platform::RunShellCommand("command -v systemd-analyze > /dev/null 2>&1") != 0) {
+  if (test::RunShellCommand("command -v systemd-analyze > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "systemd-analyze is missing (Debian package systemd)";
   }
   test::TempDir dir;

@@ -9,7 +9,7 @@
 
 #include "common/upper_case.h"
 #include "platform/paths.h"
-#include "platform/terminal.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace tally {
@@ -24,7 +24,7 @@ struct Result {
 Result RunProgram(const test::TempDir& dir, const std::string& arguments) {
   const std::string command = std::string("\"") + TALLYDAY_BINARY + "\" " + arguments + " > \"" +
                               dir.File("out.txt") + "\" 2> \"" + dir.File("err.txt") + "\"";
-  const int status = platform::RunShellCommand(command);
+  const int status = test::RunShellCommand(command);
   return {status, dir.Read("out.txt"), dir.Read("err.txt")};
 }
 

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "daily/caller_record.h"
+#include "support/board_colors.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
-
-enum class Board { Pcboard, Wildcat };
 
 inline const char* BoardName(Board board) {
   return board == Board::Pcboard ? "Pcboard" : "Wildcat";
@@ -131,14 +130,14 @@ inline std::string ConfigText(Board board, const std::string& bulletin, const st
   const bool pcb = board == Board::Pcboard;
   std::string text = std::string("Test Board\r\n") + (pcb ? "PCBOARD" : "Wildcat") + "\r\n" +
                      bulletin + "\r\n" + users + "\r\n";
-  for (const char* color : {"0E", "09", "0F", "0B", "0A", "0E", "0D", "0C", "0A", "0B", "0C"}) {
-    text += (pcb ? std::string("@X") + color : std::string("@") + color + "@") + "\r\n";
-  }
+  const BoardColors colors =
+      ColorsOf(board, {"0E", "09", "0F", "0B", "0A", "0E", "0D", "0C", "0A", "0B", "0C"});
+  for (const std::string& line : ColorLines(colors)) text += line + "\r\n";
   return text;
 }
 
 inline std::string PauseLine(Board board) {
-  return board == Board::Pcboard ? "@MORE@\r\n" : "@PAUSE@\r\n";
+  return ColorsOf(board).pause + "\r\n";
 }
 
 // Whether `bytes` are a whole bulletin: "@CLS@" first, the pause code last, CR LF after every

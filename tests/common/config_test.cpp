@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
+#include "support/failure_code.h"
 
 namespace tally {
 namespace {
@@ -61,12 +62,7 @@ TEST(ConfigTest, KeepsEachLineExactly) {
 TEST(ConfigTest, FewerThanFifteenLinesIsInputPastEnd) {
   for (const std::string& bytes : {std::string(), Lines(14, "\r\n"), Lines(14, "\n")}) {
     SCOPED_TRACE(bytes);
-    try {
-      ParseConfig(bytes);
-      ADD_FAILURE() << "no failure";
-    } catch (const platform::Failure& failure) {
-      EXPECT_EQ(failure.code(), platform::kInputPastEnd);
-    }
+    EXPECT_EQ(test::FailureCode([&] { ParseConfig(bytes); }), platform::kInputPastEnd);
   }
 }
 

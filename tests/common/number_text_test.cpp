@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/failure.h"
-#include "support/run_fixture.h"
+#include "support/failure_code.h"
 
 namespace tally {
 namespace {

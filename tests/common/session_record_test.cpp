@@ -7,12 +7,9 @@
 #include <string>
 
 #include "platform/failure.h"
-#include "support/run_fixture.h"
 
 namespace tally {
 namespace {
-
-using test::FailureCode;
 
 TEST(SessionRecordTest, FinishingCutsTheNameAndSetsTheKey) {
   const struct {

@@ -9,29 +9,28 @@
 #include <vector>
 
 #include "daily/daily_database.h"
-#include "daily/daily_fixture.h"
+#include "support/board_colors.h"
 #include "support/byte_diff.h"
+#include "support/daily_fixture.h"
+#include "support/expected_bulletin.h"
+#include "support/failure_code.h"
+#include "support/recording_files.h"
+#include "support/session_builders.h"
 
 namespace tally {
 namespace {
 
-using test::CodeOf;
+using test::Blanks;
+using test::Board;
+using test::ColorsOf;
+using test::ExpectedBulletin;
+using test::FailureCode;
+using test::H;
+using test::kBar;
 using test::SameBytes;
 using test::Today;
 
-const std::string kBar = "\xB3";
-std::string H(int n) {
-  return std::string(n, '\xC4');
-}
-std::string Blanks(int n) {
-  return std::string(n, ' ');
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+const std::string kDec22 = Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25);
 
 // The line without its colour codes, PCBoard's ("@X0F") and Wildcat's ("@0F@").
 std::string Visible(std::string_view line) {
@@ -58,40 +57,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// Each cell as frame, bar, colour and text, then a closing bar.
-std::string Cells(std::string_view frame,
-                  const std::vector<std::pair<std::string, std::string>>& cells) {
-  std::string line;
-  for (const auto& [color, text] : cells) line += std::string(frame) + kBar + color + text;
-  return line + std::string(frame) + kBar;
-}
-
-// The table's top or bottom: the column groups of horizontal lines with `join` between them.
-std::string TableEdge(std::string_view left, std::string_view join, std::string_view right) {
-  std::string line(left);
-  const int groups[] = {21, 21, 5, 5, 4, 3, 3, 3, 4};
-  for (int i = 0; i < 9; ++i) line += H(groups[i]) + std::string(i < 8 ? join : right);
-  return line;
-}
-
-Config Colors(Config config) {
-  config.titleColor = "@X1F";
-  config.frameColor = "@X08";
-  config.nameColor = "@X0A";
-  config.fromColor = "@X0D";
-  config.timeOrBaudColor = "@X02";
-  config.callsColor = "@X03";
-  config.minutesColor = "@X05";
-  config.messagesColor = "@X06";
-  config.uploadsColor = "@X07";
-  config.downloadsColor = "@X09";
-  config.statColor = "@X04";
-  return config;
-}
-
 class BulletinTest : public test::DailyFixture {
  protected:
-  BulletinTest() { config_ = Colors(config_); }
+  BulletinTest() { config_ = test::WithColorLines(config_, ColorsOf(Board::Pcboard)); }
 };
 
 TEST_F(BulletinTest, ThreeCallersOnPcboard) {
@@ -102,8 +70,8 @@ TEST_F(BulletinTest, ThreeCallersOnPcboard) {
                .minutes = 30,
                .messages = 2,
                .downloads = 1,
-               .carrierDropped = 1,
-               .newUser = 1}));
+               .carrierDropped = true,
+               .newUser = true}));
   Merge(Today({.name = "mary jones",
                .from = "Portland, OR",
                .timeOfCall = "1005",
@@ -111,7 +79,7 @@ TEST_F(BulletinTest, ThreeCallersOnPcboard) {
                .minutes = 5,
                .uploads = 1}));
   Merge(Today(
-      {.name = "Bob", .timeOfCall = "1200", .baud = 300, .minutes = 73, .carrierDropped = 1}));
+      {.name = "Bob", .timeOfCall = "1200", .baud = 300, .minutes = 73, .carrierDropped = true}));
   Run run(*this, Today({.name = "JOHN SMITH",
                         .from = "Springfield, IL",
                         .timeOfCall = "1432",
@@ -122,51 +90,18 @@ TEST_F(BulletinTest, ThreeCallersOnPcboard) {
   UpdateDailyDatabase(run.state);
   WriteBulletin(run.state);
 
-  const std::string f = "@X08", w = "@X0F", r = "@X0C", y = "@X0E", c = "@X0B";
-  const std::string top = TableEdge("\xC3", "\xC2", "\xB4");
-  const std::string bottom = TableEdge("\xC0", "\xC1", "\xD9");
-  const auto row = [&](std::string name, std::string from, std::string baud, std::string calls,
-                       std::string minutes, std::string messages, std::string ups,
-                       std::string downs, std::string stat) {
-    return Cells(f, {{"@X0A", name},
-                     {"@X0D", from},
-                     {"@X02", baud},
-                     {"@X03", calls},
-                     {"@X05", minutes},
-                     {"@X06", messages},
-                     {"@X07", ups},
-                     {"@X09", downs},
-                     {"@X04", stat}});
-  };
-  const std::vector<std::string> expected = {
-      "@CLS@",
-      f + "\xDA" + H(77) + "\xBF" + w,
-      f + kBar + "@X1F" + Blanks(27) + "The Quiet Harbour BBS" + Blanks(29) + f + kBar + w,
-      f + kBar + r + Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25) + f + kBar + w,
-      f + "\xC3" + H(77) + "\xB4" + w,
-      f + kBar + "@X0A" + "Name                  " + "@X0D" + "From                  " + "@X02" +
-          "Baud  " + "@X03" + "Calls " + "@X05" + "Time " + "@X06" + "Msg " + "@X07" + "Ups " +
-          "@X09" + "Dns " + "@X04" + "Stat" + f + kBar + w,
-      f + top + w,
-      row("John Smith           ", "Springfield, IL      ", "14400", "    2", "  47", "  3", "  0",
-          "  4", " NC "),
-      row("mary jones           ", "Portland, OR         ", "Local", "    1", "   5", "  0", "  1",
-          "  0", "    "),
-      row("Bob                  ", Blanks(21), "  300", "    1", "  73", "  0", "  0", "  0",
-          "  C "),
-      f + bottom + w,
-      f + "\xDA" + H(77) + "\xBF" + w,
-      f + kBar + w + " System Time: " + y + " 2" + " " + c + "hour(s)" + w + ", and " + y + " 5" +
-          " " + c + "minute(s)" + "   " + w + "Calls: " + y + "4   " + "      " + w +
-          "NewUsers: " + y + "1   " + " " + f + kBar,
-      f + kBar + w + "     UpLoads: " + y + "1   " + "   " + w + "DownLoads: " + y + "4   " +
-          "      " + w + "Messages: " + y + "3   " + "  " + w + "Drop Carrier: " + y + "2   " +
-          " " + f + kBar,
-      f + "\xC0" + H(77) + "\xD9" + w,
-      "@MORE@",
-  };
+  const std::string expected =
+      ExpectedBulletin(ColorsOf(Board::Pcboard), Blanks(27) + "The Quiet Harbour BBS" + Blanks(29),
+                       kDec22, TimeMode::Baud,
+                       {{"John Smith           ", "Springfield, IL      ", "14400", "    2", "  47",
+                         "  3", "  0", "  4", " NC "},
+                        {"mary jones           ", "Portland, OR         ", "Local", "    1", "   5",
+                         "  0", "  1", "  0", "    "},
+                        {"Bob                  ", Blanks(21), "  300", "    1", "  73", "  0",
+                         "  0", "  0", "  C "}},
+                       {" 2", " 5", "4   ", "1   ", "1   ", "4   ", "3   ", "2   "});
   const std::string bulletin = dir_.Read("BULLETIN.TXT");
-  EXPECT_TRUE(SameBytes(Joined(expected), bulletin));
+  EXPECT_TRUE(SameBytes(expected, bulletin));
   const auto lines = SplitLines(bulletin);
   ASSERT_EQ(lines.size(), 16u);
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -179,15 +114,9 @@ TEST_F(BulletinTest, ThreeCallersOnPcboard) {
 }
 
 TEST_F(BulletinTest, TwoCallersOnWildcatWithTimesOfCall) {
-  Config config = config_;
+  Config config = test::WithColorLines(config_, ColorsOf(Board::Wildcat));
   config.boardType = "wildcat";
   config.title = "Night Owl";
-  for (std::string* color :
-       {&config.titleColor, &config.frameColor, &config.nameColor, &config.fromColor,
-        &config.timeOrBaudColor, &config.callsColor, &config.minutesColor, &config.messagesColor,
-        &config.uploadsColor, &config.downloadsColor, &config.statColor}) {
-    *color = "@" + color->substr(2) + "@";  // "@X0A" becomes "@0A@"
-  }
   const std::vector<CallerRecord> callers = {
       DecodeCallerRecord(test::RecordBytes({.name = "KATE MORRIS",
                                             .from = "Dover, DE",
@@ -205,68 +134,21 @@ TEST_F(BulletinTest, TwoCallersOnWildcatWithTimesOfCall) {
                                             .messages = 11,
                                             .uploads = 1})),
   };
-  const std::string f = "@08@", w = "@0F@", r = "@0C@", y = "@0E@", c = "@0B@";
-  const auto row = [&](std::string name, std::string from, std::string time, std::string calls,
-                       std::string minutes, std::string messages, std::string ups,
-                       std::string downs, std::string stat) {
-    return Cells(f, {{"@0A@", name},
-                     {"@0D@", from},
-                     {"@02@", time},
-                     {"@03@", calls},
-                     {"@05@", minutes},
-                     {"@06@", messages},
-                     {"@07@", ups},
-                     {"@09@", downs},
-                     {"@04@", stat}});
-  };
-  const std::string top = TableEdge("\xC3", "\xC2", "\xB4");
-  const std::string bottom = TableEdge("\xC0", "\xC1", "\xD9");
-  const std::vector<std::string> expected = {
-      "@CLS@",
-      f + "\xDA" + H(77) + "\xBF" + w,
-      f + kBar + "@1F@" + Blanks(33) + "Night Owl" + Blanks(35) + f + kBar + w,
-      f + kBar + r + Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25) + f + kBar + w,
-      f + "\xC3" + H(77) + "\xB4" + w,
-      f + kBar + "@0A@" + "Name                  " + "@0D@" + "From                  " + "@02@" +
-          "Time  " + "@03@" + "Calls " + "@05@" + "Time " + "@06@" + "Msg " + "@07@" + "Ups " +
-          "@09@" + "Dns " + "@04@" + "Stat" + f + kBar + w,
-      f + top + w,
-      row("KATE MORRIS          ", "Dover, DE            ", "14:23", "    1", "  12", "  0", "  0",
-          "  2", " N  "),
-      row("LEE PARK             ", "Salem, MA            ", "09:05", "    3", "  45", " 11", "  1",
-          "  0", "    "),
-      f + bottom + w,
-      f + "\xDA" + H(77) + "\xBF" + w,
-      f + kBar + w + " System Time: " + y + " 0" + " " + c + "hour(s)" + w + ", and " + y + "57" +
-          " " + c + "minute(s)" + "   " + w + "Calls: " + y + "4   " + "      " + w +
-          "NewUsers: " + y + "1   " + " " + f + kBar,
-      f + kBar + w + "     UpLoads: " + y + "1   " + "   " + w + "DownLoads: " + y + "2   " +
-          "      " + w + "Messages: " + y + "11  " + "  " + w + "Drop Carrier: " + y + "0   " +
-          " " + f + kBar,
-      f + "\xC0" + H(77) + "\xD9" + w,
-      "@PAUSE@",
-  };
-  EXPECT_TRUE(SameBytes(Joined(expected), BuildBulletin(config, TimeMode::TimeOfCall,
-                                                        "Tuesday, December 22nd, 2026", callers)));
+  const std::string expected = ExpectedBulletin(
+      ColorsOf(Board::Wildcat), Blanks(33) + "Night Owl" + Blanks(35), kDec22, TimeMode::TimeOfCall,
+      {{"KATE MORRIS          ", "Dover, DE            ", "14:23", "    1", "  12", "  0", "  0",
+        "  2", " N  "},
+       {"LEE PARK             ", "Salem, MA            ", "09:05", "    3", "  45", " 11", "  1",
+        "  0", "    "}},
+      {" 0", "57", "4   ", "1   ", "1   ", "2   ", "11  ", "0   "});
+  EXPECT_TRUE(SameBytes(expected, BuildBulletin(config, TimeMode::TimeOfCall,
+                                                "Tuesday, December 22nd, 2026", callers)));
 }
 
 TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
-  const std::string f = "@X08", w = "@X0F", r = "@X0C";
-  const std::string greeting = Joined({
-      "@CLS@",
-      f + "\xDA" + H(77) + "\xBF" + w,
-      f + kBar + "@X1F" + Blanks(27) + "The Quiet Harbour BBS" + Blanks(29) + f + kBar + w,
-      f + kBar + r + Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25) + f + kBar + w,
-      f + "\xC3" + H(77) + "\xB4" + w,
-      f + kBar + "@X0A" + "Name                  " + "@X0D" + "From                  " + "@X02" +
-          "Baud  " + "@X03" + "Calls " + "@X05" + "Time " + "@X06" + "Msg " + "@X07" + "Ups " +
-          "@X09" + "Dns " + "@X04" + "Stat" + f + kBar + w,
-      f + "\xC3" + H(77) + "\xB4" + w,
-      f + kBar + r + Blanks(14) + "Congratulations!  You are the First Caller Today!" + Blanks(14) +
-          f + kBar + w,
-      f + "\xC0" + H(77) + "\xD9" + w,
-      "@MORE@",
-  });
+  const std::string title = Blanks(27) + "The Quiet Harbour BBS" + Blanks(29);
+  const std::string greeting =
+      ExpectedBulletin(ColorsOf(Board::Pcboard), title, kDec22, TimeMode::Baud, {});
   const CallerRecord smith{.name = "John Smith", .timeOfCall = "0915", .calls = 1, .minutes = 7};
   const CallerRecord jones{.name = "Mary Jones", .timeOfCall = "1011", .calls = 2, .minutes = 30};
   const std::string todays =
@@ -275,11 +157,12 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
   const std::string headerOnly = test::HeaderBytes("12-22-2026");
   const std::string partialRecord = headerOnly + test::RecordBytes(smith).substr(0, 40);
   const std::string withPartialTail = todays + test::RecordBytes(smith).substr(0, 40);
-  const std::string table = BuildBulletin(config_, TimeMode::Baud, "Tuesday, December 22nd, 2026",
-                                          std::vector<CallerRecord>{
-                                              DecodeCallerRecord(test::RecordBytes(smith)),
-                                              DecodeCallerRecord(test::RecordBytes(jones)),
-                                          });
+  const std::string table = ExpectedBulletin(
+      ColorsOf(Board::Pcboard), title, kDec22, TimeMode::Baud,
+      {{"John Smith           ", Blanks(21), "Local", "    1", "   7", "  0", "  0", "  0", "    "},
+       {"Mary Jones           ", Blanks(21), "Local", "    2", "  30", "  0", "  0", "  0",
+        "    "}},
+      {" 0", "37", "3   ", "0   ", "0   ", "0   ", "0   ", "0   "});
   const struct {
     const char* what;
     bool notToday;
@@ -307,7 +190,7 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
     std::filesystem::remove(DatPath());
     if (row.datBefore) dir_.Write("TALLYDAY.DAT", *row.datBefore);
     SessionRecord nobody;
-    nobody.notToday = row.notToday ? 1 : 0;
+    nobody.notToday = row.notToday;
     Run run(*this, nobody);
     UpdateDailyDatabase(run.state);
     WriteBulletin(run.state);
@@ -367,7 +250,8 @@ TEST(BulletinLayoutTest, SpeedKeepsItsFiveCharacterCell) {
   }
 }
 
-// Counts and totals are written whole: a number wider than its field widens it on that line.
+// Counts and totals are written whole, as a cut one would show the sysop a wrong number: a number
+// wider than its field widens it on that line.
 TEST(BulletinLayoutTest, NumbersAreNeverCutOrWrapped) {
   const struct {
     const char* what;
@@ -458,19 +342,18 @@ TEST_F(BulletinTest, CallerTextCarriesNoBoardCode) {
 TEST_F(BulletinTest, BoardTypeChoosesColorsAndPauseCode) {
   const struct {
     const char* boardType;
-    const char* white;
-    const char* pause;
-  } rows[] = {{"wildcat", "@0F@", "@PAUSE@"}, {"WILDCAT", "@0F@", "@PAUSE@"},
-              {"WildCat", "@0F@", "@PAUSE@"}, {"PCBOARD", "@X0F", "@MORE@"},
-              {"", "@X0F", "@MORE@"},         {"WILDCAT!", "@X0F", "@MORE@"}};
+    Board board;  // whose own colors and pause code the bulletin takes
+  } rows[] = {{"wildcat", Board::Wildcat}, {"WILDCAT", Board::Wildcat},
+              {"WildCat", Board::Wildcat}, {"PCBOARD", Board::Pcboard},
+              {"", Board::Pcboard},        {"WILDCAT!", Board::Pcboard}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.boardType);
     Config config;
     config.boardType = row.boardType;
     const auto lines = SplitLines(BuildBulletin(config, TimeMode::Baud, "", std::nullopt));
     ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(lines[1], "\xDA" + H(77) + "\xBF" + row.white);
-    EXPECT_EQ(lines.back(), row.pause);
+    EXPECT_EQ(lines[1], "\xDA" + H(77) + "\xBF" + ColorsOf(row.board).white);
+    EXPECT_EQ(lines.back(), ColorsOf(row.board).pause);
   }
 }
 
@@ -478,19 +361,19 @@ TEST_F(BulletinTest, LockIsHeldUntilTheBulletinIsInPlace) {
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
   UpdateDailyDatabase(run.state);
   const auto otherNode = files_.Open(DatPath(), platform::OpenMode::Records);
-  EXPECT_EQ(CodeOf([&] { otherNode->Lock(); }), platform::kPermissionDenied);
+  EXPECT_EQ(FailureCode([&] { otherNode->Lock(); }), platform::kPermissionDenied);
   WriteBulletin(run.state);
   EXPECT_EQ(run.state.database, nullptr);
-  EXPECT_EQ(CodeOf([&] { otherNode->Lock(); }), 0);
+  EXPECT_EQ(FailureCode([&] { otherNode->Lock(); }), 0);
 }
 
 TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
   dir_.Write("BULLETIN.TXT", "yesterday's bulletin\r\n");
-  test::JournalFiles failing(files_);
+  test::RecordingFiles failing(files_);
   failing.failReplacementWrites = platform::kDiskFull;
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}), &failing);
   UpdateDailyDatabase(run.state);
-  EXPECT_EQ(CodeOf([&] { WriteBulletin(run.state); }), platform::kDiskFull);
+  EXPECT_EQ(FailureCode([&] { WriteBulletin(run.state); }), platform::kDiskFull);
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
   run.state.database.reset();
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "yesterday's bulletin\r\n");
@@ -507,7 +390,7 @@ TEST_F(BulletinTest, MissingFolderOfTheBulletinIsNamed) {
   config_.bulletinPath = dir_.File("GONE") + "/BULLETIN.TXT";
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
   UpdateDailyDatabase(run.state);
-  EXPECT_EQ(CodeOf([&] { WriteBulletin(run.state); }), platform::kPathNotFound);
+  EXPECT_EQ(FailureCode([&] { WriteBulletin(run.state); }), platform::kPathNotFound);
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
 }
 

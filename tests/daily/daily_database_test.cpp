@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "daily/bulletin.h"
-#include "daily/daily_fixture.h"
 #include "support/byte_diff.h"
+#include "support/daily_fixture.h"
+#include "support/failure_code.h"
+#include "support/recording_files.h"
+#include "support/session_builders.h"
 
 namespace tally {
 namespace {
 
-using test::CodeOf;
+using test::FailureCode;
 using test::HeaderBytes;
 using test::RecordBytes;
 using test::SameBytes;
@@ -29,7 +35,7 @@ SessionRecord John() {
                 .minutes = 47.4,
                 .messages = 3,
                 .downloads = 4,
-                .carrierDropped = 1});
+                .carrierDropped = true});
 }
 const std::string kJohn = RecordBytes({.name = "John Smith",
                                        .from = "Springfield, IL",
@@ -82,8 +88,8 @@ TEST_F(DailyDatabaseTest, FileOfAnotherDayIsEmptiedFirst) {
 TEST_F(DailyDatabaseTest, LaterCallOfTheSameCallerIsAddedUp) {
   Merge(John());
   Merge(Mary());
-  // The afternoon call: from, time and speed replace the morning's; the lost carrier of the
-  // morning stays, the new-user flag of the afternoon is taken.
+  // The afternoon call: the bulletin shows where from, when and how fast the caller called
+  // last, and whether any call of the day lost carrier or was made as a new user.
   Merge(Today({.name = "JOHN SMITH",
                .from = "Shelbyville, IL",
                .timeOfCall = "1432",
@@ -92,7 +98,7 @@ TEST_F(DailyDatabaseTest, LaterCallOfTheSameCallerIsAddedUp) {
                .messages = 1,
                .uploads = 2,
                .downloads = 3,
-               .newUser = 1}));
+               .newUser = true}));
   const std::string john = RecordBytes({.name = "John Smith",
                                         .from = "Shelbyville, IL",
                                         .timeOfCall = "1432",
@@ -136,8 +142,8 @@ TEST_F(DailyDatabaseTest, CallCountedAlreadyChangesNoCallerButTheHeaderIsRewritt
     SessionRecord call = Today({.name = "John Smith", .timeOfCall = time, .minutes = 5});
     Merge(call);
     const std::string once = Dat();
-    // A header of today with stray bytes past its date: only the date decides, and the whole
-    // header is written again.
+    // A header of today with stray bytes past its date: the date is all that a header carries,
+    // so the file is still today's, and the run writes the whole header again.
     std::string damaged = once;
     damaged.replace(11, 54, std::string(54, 'X'));
     dir_.Write("TALLYDAY.DAT", damaged);
@@ -149,9 +155,9 @@ TEST_F(DailyDatabaseTest, CallCountedAlreadyChangesNoCallerButTheHeaderIsRewritt
 
 TEST_F(DailyDatabaseTest, NoSessionOfTodayOpensNoFile) {
   const struct {
-    int notToday;
-    int sessionFound;
-  } rows[] = {{1, 0}, {1, 1}, {0, 0}};
+    bool notToday;
+    bool sessionFound;
+  } rows[] = {{true, false}, {true, true}, {false, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.notToday << row.sessionFound);
     SessionRecord session = John();
@@ -200,7 +206,8 @@ TEST_F(DailyDatabaseTest, PartialRecordAtTheEndIsComparedThenOverwrittenOrCut) {
   } rows[] = {
       {"the same caller", partialMary, Mary(), kToday + kJohn + maryAgain},
       {"another caller", partialOther, Mary(), kToday + kJohn + kMary},
-      // Found before it, counted already or not: the partial record is cut off.
+      // Found before it, counted already or not: nothing takes the place of the partial record
+      // that a killed run left, so it is cut off and the file holds whole records again.
       {"a caller before it", partialOther, John(), kToday + kJohn},
       {"a caller before it, called again", partialOther,
        Today({.name = "John Smith", .timeOfCall = "1500", .minutes = 1}),
@@ -250,7 +257,7 @@ TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
     SCOPED_TRACE(row.what);
     dir_.Write("TALLYDAY.DAT", row.before);
     Run run(*this, row.session);
-    EXPECT_EQ(CodeOf([&] { UpdateDailyDatabase(run.state); }), platform::kOverflow);
+    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), platform::kOverflow);
     EXPECT_EQ(run.state.currentPath, DatPath());
     run.state.database.reset();
     EXPECT_TRUE(SameBytes(row.emptied ? "" : row.before, Dat()));
@@ -259,7 +266,7 @@ TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
 
 TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace) {
   dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
-  test::JournalFiles journal(files_);
+  test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
   WriteBulletin(run.state);
@@ -279,7 +286,15 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
       "close BULLETIN.TXT",
       "close TALLYDAY.DAT",
   };
-  EXPECT_EQ(journal.journal, expected);
+  EXPECT_EQ(journal.Journal(), expected);
+  // In place: the caller at record 2, then the header over the start of the emptied file.
+  std::vector<std::pair<std::int64_t, std::string>> writes;
+  for (const test::FileOperation& operation : journal.operations) {
+    if (operation.kind == test::FileOperation::Kind::Write && operation.name == "TALLYDAY.DAT") {
+      writes.emplace_back(operation.offset, operation.bytes);
+    }
+  }
+  EXPECT_EQ(writes, (std::vector<std::pair<std::int64_t, std::string>>{{65, kJohn}, {0, kToday}}));
 }
 
 TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
@@ -288,12 +303,10 @@ TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
     day += RecordBytes({.name = "Caller " + std::to_string(i), .timeOfCall = "0800", .calls = 1});
   }
   dir_.Write("TALLYDAY.DAT", day);
-  test::JournalFiles journal(files_);
+  test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
-  const auto reads =
-      std::count(journal.journal.begin(), journal.journal.end(), std::string("read TALLYDAY.DAT"));
-  EXPECT_LE(reads, 6);
+  EXPECT_LE(journal.reads["TALLYDAY.DAT"], 6);
   EXPECT_EQ(ReadCallers(*run.state.database).size(), 3001u);
   run.state.database.reset();
   EXPECT_TRUE(SameBytes(day + kJohn, Dat()));

@@ -10,8 +10,10 @@
 
 #include "platform/failure.h"
 #include "platform/paths.h"
+#include "support/failure_code.h"
 #include "support/log_builders.h"
 #include "support/run_fixture.h"
+#include "support/session_builders.h"
 
 namespace tally {
 namespace {
@@ -22,41 +24,7 @@ using test::DateLine;
 using test::JohnDoeCallLines;
 using test::SeparatorLine;
 
-// The fields of the session record that the analyser fills, `nameKey` aside.
-struct Expected {
-  std::string name = "";
-  std::string from = "";
-  std::string timeOfCall = "";
-  std::int32_t baud = 0;
-  double minutes = 0;
-  int messages = 0;
-  int uploads = 0;
-  int downloads = 0;
-  int carrierDropped = 0;
-  int newUser = 0;
-  int sessionFound = 0;
-  int notToday = 0;
-};
-
-class PcboardLogTest : public test::RunFixture {
- protected:
-  void ExpectSession(const Expected& expected) {
-    const SessionRecord& actual = state_.session;
-    EXPECT_EQ(actual.name, expected.name);
-    EXPECT_EQ(actual.nameKey, MakeNameKey(expected.name));
-    EXPECT_EQ(actual.from, expected.from);
-    EXPECT_EQ(actual.timeOfCall, expected.timeOfCall);
-    EXPECT_EQ(actual.baud, expected.baud);
-    EXPECT_EQ(actual.minutes, expected.minutes);
-    EXPECT_EQ(actual.messages, expected.messages);
-    EXPECT_EQ(actual.uploads, expected.uploads);
-    EXPECT_EQ(actual.downloads, expected.downloads);
-    EXPECT_EQ(actual.carrierDropped, expected.carrierDropped);
-    EXPECT_EQ(actual.newUser, expected.newUser);
-    EXPECT_EQ(actual.sessionFound, expected.sessionFound);
-    EXPECT_EQ(actual.notToday, expected.notToday);
-  }
-};
+using PcboardLogTest = test::RunFixture;
 
 // John Doe's call with its caller line replaced.
 std::string WithCallerLine(const std::string& callerLine) {
@@ -66,8 +34,8 @@ std::string WithCallerLine(const std::string& callerLine) {
 }
 
 // What John Doe's call gives, with the fields of the caller line replaced.
-Expected JohnDoe(std::string name = "JOHN DOE", std::string from = "DALLAS, TX",
-                 std::int32_t baud = 2400) {
+SessionRecord JohnDoe(std::string name = "JOHN DOE", std::string from = "DALLAS, TX",
+                      std::int32_t baud = 2400) {
   return {.name = name,
           .from = from,
           .timeOfCall = "1447",
@@ -75,8 +43,8 @@ Expected JohnDoe(std::string name = "JOHN DOE", std::string from = "DALLAS, TX",
           .minutes = 12,
           .uploads = 1,
           .downloads = 1,
-          .carrierDropped = 1,
-          .sessionFound = 1};
+          .carrierDropped = true,
+          .sessionFound = true};
 }
 
 std::string Blanks(std::size_t count) {
@@ -99,17 +67,18 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
   const struct {
     std::string what;
     std::string log;
-    Expected expected;
+    SessionRecord expected;  // the name key aside
   } rows[] = {
-      {"worked example", johnDoe, JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14))},
+      {"caller line, upload, download, lost carrier and minutes", johnDoe,
+       JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14))},
       {"node (3)", WithCallerLine(CallerLine("JANE ROE (33600) (Q) AUSTIN, TX", "3")),
        JohnDoe("JANE ROE", "AUSTIN, TX" + Blanks(10), 33600)},
       {"node (12)", WithCallerLine(CallerLine("JANE ROE (33600) (Q) AUSTIN, TX", "12")),
        JohnDoe("JANE ROE", "AUSTIN, TX" + Blanks(9), 33600)},
       {"new user", WithCallerLine(CallerLine("JOHN DOE (2400) (Q) *DALLAS")),
        [] {
-         Expected s = JohnDoe("JOHN DOE", "*DALLAS" + Blanks(17));
-         s.newUser = 1;
+         SessionRecord s = JohnDoe("JOHN DOE", "*DALLAS" + Blanks(17));
+         s.newUser = true;
          return s;
        }()},
       {"second ) in column 61",
@@ -129,7 +98,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
        JohnDoe("JOHN DOE" + Blanks(13), "")},
       {"64 blanks without CR LF run into the newer line", blankRunLog,
        [] {
-         Expected s = JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14));
+         SessionRecord s = JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14));
          s.downloads = 2;
          return s;
        }()},
@@ -141,7 +110,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
        CallerLog({CallerLine("JOHN DOE (2400) (Q) DALLAS, TX", "", "12-21-26", "23:10"),
                   "(D) OLDER.ZIP", DateLine("12-21-26", "23:50", "Logoff"), "MINUTES USED: 5",
                   SeparatorLine()}),
-       {.timeOfCall = "2350", .minutes = 5, .notToday = 1}},
+       {.timeOfCall = "2350", .minutes = 5, .notToday = true}},
       {"the year is not compared",
        CallerLog({CallerLine("JOHN DOE (2400) (Q) DALLAS, TX", "", "12-22-25"),
                   DateLine("12-22-25", "14:47")}),
@@ -149,7 +118,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
         .from = "DALLAS, TX" + Blanks(14),
         .timeOfCall = "1447",
         .baud = 2400,
-        .sessionFound = 1}},
+        .sessionFound = true}},
       {"64 bytes, one date line",
        CallerLog({DateLine("12-22-26", "14:47", "Logoff")}),
        {.timeOfCall = "1447"}},
@@ -168,11 +137,11 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
         .timeOfCall = "1447",
         .baud = 2400,
         .minutes = 7,
-        .sessionFound = 1}},
+        .sessionFound = true}},
       {"keywords in any case, blanks trimmed",
        CallerLog({"(d) a.zip", "  (U) B.ZIP", "minutes used: 9.5", "Carrier Lost", "Message left",
                   "Comment to sysop", "\t(D) TAB.ZIP", "MESSAGES", SeparatorLine()}),
-       {.minutes = 9.5, .messages = 3, .uploads = 1, .downloads = 1, .carrierDropped = 1}},
+       {.minutes = 9.5, .messages = 3, .uploads = 1, .downloads = 1, .carrierDropped = true}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -180,7 +149,7 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
     state_.screen.row = 9;
     WriteLog(row.log);
     ASSERT_EQ(AnalyzePcboardLog(state_), Flow::Continue);
-    ExpectSession(row.expected);
+    EXPECT_EQ(state_.session, test::WithNameKey(row.expected));
   }
 }
 
@@ -206,7 +175,7 @@ TEST_F(PcboardLogTest, ReadsTheTailOfAHugeLogInAFewReads) {
   }
   ASSERT_EQ(std::filesystem::file_size(state_.logPath), static_cast<std::uintmax_t>(size));
   ASSERT_EQ(AnalyzePcboardLog(state_), Flow::Continue);
-  ExpectSession(JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14)));
+  EXPECT_EQ(state_.session, test::WithNameKey(JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14))));
   EXPECT_LE(files_.reads["CALLER.LOG"], 3);
 }
 
@@ -278,7 +247,8 @@ TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
     std::string log;
     std::string shownName;
   } rows[] = {
-      {"worked example", "John Doe\r\n", CallerLog(JohnDoeCallLines()), "JOHN DOE"},
+      {"the log's upper-case name, listed in mixed case", "John Doe\r\n",
+       CallerLog(JohnDoeCallLines()), "JOHN DOE"},
       {"full long name", thirty + "\r\n", WithCallerLine(CallerLine(thirty + " (2400) (Q) X")),
        thirty},
       // A node number without its ")": the name starts at column 22, and the run ends before the
@@ -294,7 +264,7 @@ TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
     WriteLog(row.log);
     WriteExclusion(row.exclusion);
     EXPECT_EQ(AnalyzePcboardLog(state_), Flow::EndRun);
-    EXPECT_EQ(state_.session.sessionFound, 0);
+    EXPECT_FALSE(state_.session.sessionFound);
     EXPECT_EQ(state_.screen.row, 11);
     EXPECT_EQ(state_.boardFile, nullptr);
     EXPECT_FALSE(dir_.Exists("USERS"));
@@ -302,7 +272,8 @@ TEST_F(PcboardLogTest, ChecksTheExclusionFileOnceANameIsFound) {
               "  \xFE Excluding " + row.shownName + " from the Callers Bulletin...");
   }
 
-  // Only the full name excludes.
+  // The sysop lists the whole name the log gives; its first 21 characters, all that the database
+  // keeps of it, exclude no one.
   state_.session = {};
   WriteLog(WithCallerLine(CallerLine(thirty + " (2400) (Q) X")));
   WriteExclusion(thirty.substr(0, 21));

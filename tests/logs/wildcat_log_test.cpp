@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/failure_code.h"
 #include "support/fixed_clock.h"
+#include "support/recording_files.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
 #include "support/wildcat_builders.h"
@@ -57,23 +57,7 @@ SessionRecord JohnDoe() {
           .timeOfCall = "14:31",
           .baud = 2400,
           .minutes = 26,
-          .sessionFound = 1};
-}
-
-void ExpectSession(const SessionRecord& actual, const SessionRecord& expected) {
-  EXPECT_EQ(actual.name, expected.name);
-  EXPECT_EQ(actual.nameKey, expected.nameKey);
-  EXPECT_EQ(actual.from, expected.from);
-  EXPECT_EQ(actual.timeOfCall, expected.timeOfCall);
-  EXPECT_EQ(actual.baud, expected.baud);
-  EXPECT_DOUBLE_EQ(actual.minutes, expected.minutes);
-  EXPECT_EQ(actual.messages, expected.messages);
-  EXPECT_EQ(actual.uploads, expected.uploads);
-  EXPECT_EQ(actual.downloads, expected.downloads);
-  EXPECT_EQ(actual.carrierDropped, expected.carrierDropped);
-  EXPECT_EQ(actual.newUser, expected.newUser);
-  EXPECT_EQ(actual.sessionFound, expected.sessionFound);
-  EXPECT_EQ(actual.notToday, expected.notToday);
+          .sessionFound = true};
 }
 
 struct Outcome {
@@ -98,11 +82,7 @@ class WildcatLogTest : public ::testing::Test {
     state.logPath = LogPath();
     state.screen.row = 10;
     Outcome outcome;
-    try {
-      outcome.flow = AnalyzeWildcatLog(state);
-    } catch (const platform::Failure& failure) {
-      outcome.error = failure.code();
-    }
+    outcome.error = test::FailureCode([&] { outcome.flow = AnalyzeWildcatLog(state); });
     outcome.session = state.session;
     outcome.currentPath = state.currentPath;
     return outcome;
@@ -118,7 +98,7 @@ class WildcatLogTest : public ::testing::Test {
   platform::Files* files_ = &systemFiles_;
 };
 
-TEST_F(WildcatLogTest, WorkedExampleOnTheDayOfTheCallAndTheDayAfter) {
+TEST_F(WildcatLogTest, CountsEveryEventOfTheCallAndReadsNoCallerOnAnotherDay) {
   const std::string log = ActivityLog(test::JohnDoeCall());
   SessionRecord expected = {.name = "John Doe",
                             .nameKey = Key("JOHN DOE"),
@@ -128,75 +108,67 @@ TEST_F(WildcatLogTest, WorkedExampleOnTheDayOfTheCallAndTheDayAfter) {
                             .minutes = 26,
                             .messages = 2,
                             .downloads = 1,
-                            .carrierDropped = 1,
-                            .sessionFound = 1};
+                            .carrierDropped = true,
+                            .sessionFound = true};
   Outcome outcome = Analyze(log, March12());
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.flow, Flow::Continue);
-  ExpectSession(outcome.session, expected);
+  EXPECT_EQ(outcome.session, expected);
   EXPECT_EQ(screen_.Text(10, 5), "\xFE Analyzing CallerLog...");
 
   expected.name = "";
   expected.nameKey = Key("");
   expected.from = "";
   expected.baud = 0;
-  expected.sessionFound = 0;
-  expected.notToday = 1;
+  expected.sessionFound = false;
+  expected.notToday = true;
   outcome = Analyze(log, March13());
   ASSERT_EQ(outcome.error, 0);
-  ExpectSession(outcome.session, expected);
+  EXPECT_EQ(outcome.session, expected);
 }
 
 TEST_F(WildcatLogTest, EventLines) {
+  struct Counts {
+    int messages = 0, uploads = 0, downloads = 0;
+    bool newUser = false;
+  };
   const struct {
     const char* label;
     std::vector<std::string> events;
-    int messages, uploads, downloads, newUser, error;
+    Counts counts;
+    int error = 0;
   } rows[] = {
-      {"comments in any case, after blanks", {"* COMMENT", "   * comment"}, 2, 0, 0, 0, 0},
-      {"new user", {"* NEW USER ADDED"}, 0, 0, 0, 1, 0},
-      {"files in any case", {"* FILE [1] DOWNLOADED", "* file [12] uploaded"}, 0, 1, 1, 0, 0},
-      // Neither kind: read again as a "*" line, whose first blank from column 3 is after FILE.
+      {"comments in any case, after blanks", {"* COMMENT", "   * comment"}, {.messages = 2}},
+      {"new user", {"* NEW USER ADDED"}, {.newUser = true}},
+      {"files in any case",
+       {"* FILE [1] DOWNLOADED", "* file [12] uploaded"},
+       {.uploads = 1, .downloads = 1}},
+      // Neither an upload nor a download, a FILE line can still be a message line whose kind
+      // happens to be FILE.
       {"file line of neither kind",
        {"* FILE [1] SKIPPED", "* FILE LINE MESSAGE [2] X"},
-       1,
-       0,
-       0,
-       0,
-       0},
-      // The first blank from column 3 on decides: after LINE in the first and last lines.
+       {.messages = 1}},
+      // A message line has one word between the star and LINE MESSAGE, as in
+      // "* PUBLIC LINE MESSAGE left in General", and the scan steps over it: with no word there
+      // it steps over LINE, and two blanks after the star are an empty word.
       {"LINE MESSAGE after the first blank from column 3",
        {"* LINE MESSAGE", "* X LINE MESSAGE", "*  line message", "*LINE MESSAGE"},
-       2,
-       0,
-       0,
-       0,
-       0},
-      {"lines of no kind", {"", "   ", "Sysop paged", "\t* COMMENT", "-* COMMENT"}, 0, 0, 0, 0, 0},
+       {.messages = 2}},
+      {"lines of no kind", {"", "   ", "Sysop paged", "\t* COMMENT", "-* COMMENT"}, {}},
       {"leading blanks longer than any kept line",
        {std::string(40000, ' ') + "* COMMENT"},
-       1,
-       0,
-       0,
-       0,
-       0},
-      {"blank at column 32767", {"*" + std::string(32765, 'x') + " LINE MESSAGE"}, 1, 0, 0, 0, 0},
-      {"] at column 32767", {"* FILE " + std::string(32759, 'x') + "] UPLOADED"}, 0, 1, 0, 0, 0},
-      {"file line without ]", {"* FILE UPLOADED"}, 0, 0, 0, 0, platform::kOverflow},
-      {"star line without a blank", {"*****"}, 0, 0, 0, 0, platform::kOverflow},
+       {.messages = 1}},
+      {"blank at column 32767", {"*" + std::string(32765, 'x') + " LINE MESSAGE"}, {.messages = 1}},
+      {"] at column 32767", {"* FILE " + std::string(32759, 'x') + "] UPLOADED"}, {.uploads = 1}},
+      {"file line without ]", {"* FILE UPLOADED"}, {}, platform::kOverflow},
+      {"star line without a blank", {"*****"}, {}, platform::kOverflow},
       {"blank past column 32767",
        {"*" + std::string(32766, 'x') + " LINE MESSAGE"},
-       0,
-       0,
-       0,
-       0,
+       {},
        platform::kOverflow},
       {"] past column 32767",
        {"* FILE " + std::string(32760, 'x') + "] UPLOADED"},
-       0,
-       0,
-       0,
-       0,
+       {},
        platform::kOverflow},
   };
   for (const auto& row : rows) {
@@ -205,11 +177,11 @@ TEST_F(WildcatLogTest, EventLines) {
     ASSERT_EQ(outcome.error, row.error);
     if (row.error != 0) continue;
     SessionRecord expected = JohnDoe();
-    expected.messages = row.messages;
-    expected.uploads = row.uploads;
-    expected.downloads = row.downloads;
-    expected.newUser = row.newUser;
-    ExpectSession(outcome.session, expected);
+    expected.messages = row.counts.messages;
+    expected.uploads = row.counts.uploads;
+    expected.downloads = row.counts.downloads;
+    expected.newUser = row.counts.newUser;
+    EXPECT_EQ(outcome.session, expected);
   }
 }
 
@@ -220,7 +192,7 @@ TEST_F(WildcatLogTest, OpeningLines) {
     std::string name, nameKey, from;
     int baud;
     int error = 0;
-    int notToday = 0;
+    bool notToday = false;
   } rows[] = {
       {"speed after at", OpeningLine("John Doe"), "John Doe", Key("JOHN DOE"), "Dallas, TX", 2400},
       {"on first: a local login", OpeningLine("John Doe", "Dallas, TX", ""), "John Doe",
@@ -245,7 +217,7 @@ TEST_F(WildcatLogTest, OpeningLines) {
       {"long line keeps its date at the end",
        "14:05 John Doe [2] - Dallas, TX at 2400 " + std::string(40000, 'x') + " on 03/12/94",
        "John Doe", Key("JOHN DOE"), "Dallas, TX", 2400},
-      {"eight characters: another day", "14:05 XY", "", Key(""), "", 0, 0, 1},
+      {"eight characters: another day", "14:05 XY", "", Key(""), "", 0, 0, true},
       {"seven characters", "14:05 X", "", "", "", 0, platform::kInvalidArgument},
       {"no [", "14:05 John Doe - Dallas at 2400 on 03/12/94", "", "", "", 0, platform::kOverflow},
       {"no - ", "14:05 John Doe [2] Dallas at 2400 on 03/12/94", "", "", "", 0,
@@ -265,9 +237,9 @@ TEST_F(WildcatLogTest, OpeningLines) {
     expected.nameKey = row.nameKey;
     expected.from = row.from;
     expected.baud = row.baud;
-    expected.sessionFound = row.notToday ? 0 : 1;
+    expected.sessionFound = !row.notToday;
     expected.notToday = row.notToday;
-    ExpectSession(outcome.session, expected);
+    EXPECT_EQ(outcome.session, expected);
   }
 }
 
@@ -276,15 +248,15 @@ TEST_F(WildcatLogTest, ClosingLines) {
     std::string closing;
     std::string timeOfCall;
     double minutes;
-    int carrierDropped;
+    bool carrierDropped;
   } rows[] = {
-      {"14:31 ABCDEF dropping carrier: 26 min", "14:31", 26, 1},
-      {"14:31 DROPPING CARRIER: 26 min", "14:31", 26, 0},
-      {"14:31 Logoff: 26.5 min", "14:31", 26.5, 0},
-      {"14:31 Logoff: 26", "14:31", 0, 0},
-      {"14:31 Logoff:  26 min", "14:31", 0, 0},
-      {"14:31:26 min", "14:31", 0, 0},
-      {"14:31 Logoff", "14:31", 0, 0},
+      {"14:31 ABCDEF dropping carrier: 26 min", "14:31", 26, true},
+      {"14:31 DROPPING CARRIER: 26 min", "14:31", 26, false},
+      {"14:31 Logoff: 26.5 min", "14:31", 26.5, false},
+      {"14:31 Logoff: 26", "14:31", 0, false},
+      {"14:31 Logoff:  26 min", "14:31", 0, false},
+      {"14:31:26 min", "14:31", 0, false},
+      {"14:31 Logoff", "14:31", 0, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.closing);
@@ -295,7 +267,7 @@ TEST_F(WildcatLogTest, ClosingLines) {
     expected.timeOfCall = row.timeOfCall;
     expected.minutes = row.minutes;
     expected.carrierDropped = row.carrierDropped;
-    ExpectSession(outcome.session, expected);
+    EXPECT_EQ(outcome.session, expected);
   }
 }
 
@@ -303,7 +275,7 @@ TEST_F(WildcatLogTest, ShapesOfTheLog) {
   const std::string opening = OpeningLine("John Doe");
   SessionRecord withEvents = JohnDoe();
   withEvents.messages = 1;
-  withEvents.newUser = 1;
+  withEvents.newUser = true;
   SessionRecord nobody;
   nobody.nameKey = Key("");
   SessionRecord closedOnly = nobody;
@@ -347,7 +319,7 @@ TEST_F(WildcatLogTest, ShapesOfTheLog) {
       EXPECT_EQ(outcome.currentPath, LogPath());
       continue;
     }
-    ExpectSession(outcome.session, row.expected);
+    EXPECT_EQ(outcome.session, row.expected);
   }
 }
 
@@ -377,14 +349,14 @@ TEST_F(WildcatLogTest, ExclusionComparesTheFullName) {
   Outcome outcome = Analyze(log);
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.flow, Flow::Continue);
-  EXPECT_EQ(outcome.session.sessionFound, 1);
+  EXPECT_TRUE(outcome.session.sessionFound);
   EXPECT_EQ(outcome.session.name, "Bartholomew Fitzwater");
 
   dir_.Write("TALLYDAY.USR", "BARTHOLOMEW FITZWATERS\r\n");
   outcome = Analyze(log);
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.flow, Flow::EndRun);
-  EXPECT_EQ(outcome.session.sessionFound, 0);
+  EXPECT_FALSE(outcome.session.sessionFound);
   EXPECT_EQ(outcome.session.from, "") << "the line is not read past the name";
 }
 
@@ -411,58 +383,24 @@ TEST_F(WildcatLogTest, MissingExclusionFileFailsOnlyOnceANameIsFound) {
   }
 }
 
-// Forwards to the real files and counts the reads of one of them.
-class CountingFiles final : public platform::Files {
- public:
-  explicit CountingFiles(std::string path) : path_(std::move(path)) {}
-  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override {
-    std::unique_ptr<platform::File> file = system_.Open(path, mode);
-    if (path != path_) return file;
-    return std::make_unique<Counted>(std::move(file), *this);
-  }
-  int reads = 0;
-  std::int64_t bytesAsked = 0;
-
- private:
-  class Counted final : public platform::File {
-   public:
-    Counted(std::unique_ptr<platform::File> file, CountingFiles& counts)
-        : file_(std::move(file)), counts_(counts) {}
-    std::int64_t Size() override { return file_->Size(); }
-    std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
-      ++counts_.reads;
-      counts_.bytesAsked += static_cast<std::int64_t>(size);
-      return file_->ReadAt(offset, data, size);
-    }
-    void WriteAt(std::int64_t offset, std::string_view bytes) override {
-      file_->WriteAt(offset, bytes);
-    }
-    void Append(std::string_view bytes) override { file_->Append(bytes); }
-    void Truncate(std::int64_t size) override { file_->Truncate(size); }
-    void Flush() override { file_->Flush(); }
-    void Lock() override { file_->Lock(); }
-    void CommitReplacement() override { file_->CommitReplacement(); }
-
-   private:
-    std::unique_ptr<platform::File> file_;
-    CountingFiles& counts_;
-  };
-  std::string path_;
-  platform::SystemFiles system_;
-};
-
 TEST_F(WildcatLogTest, ReadsOnlyTheTailInLargeBlocks) {
   std::string log;
   for (int i = 0; i < 20000; ++i) log += ActivityLog({kEarlierCall, "* COMMENT"});
   log += ActivityLog(test::JohnDoeCall());
-  CountingFiles counting(LogPath());
-  files_ = &counting;
+  test::RecordingFiles recording(systemFiles_);
+  files_ = &recording;
   const Outcome outcome = Analyze(log);
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.session.messages, 2);
+  std::int64_t bytesAsked = 0;
+  for (const test::FileOperation& operation : recording.operations) {
+    if (operation.kind == test::FileOperation::Kind::Read && operation.path == LogPath()) {
+      bytesAsked += operation.size;
+    }
+  }
   // The call is a few hundred bytes at the end: one block, or two when it straddles a boundary.
-  EXPECT_LE(counting.reads, 2);
-  EXPECT_LE(counting.bytesAsked, 2 * 8192);
+  EXPECT_LE(recording.reads["ACTIVITY.001"], 2);
+  EXPECT_LE(bytesAsked, 2 * 8192);
 }
 
 TEST_F(WildcatLogTest, LogLongerThanFourGigabytes) {
@@ -506,12 +444,7 @@ TEST(WidenLogExtensionTest, FillsShortExtensionsOfTheFileName) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
     if (row.error != 0) {
-      try {
-        WidenLogExtension(row.path);
-        ADD_FAILURE() << "no failure";
-      } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.code(), row.error);
-      }
+      EXPECT_EQ(test::FailureCode([&] { WidenLogExtension(row.path); }), row.error);
       continue;
     }
     EXPECT_EQ(WidenLogExtension(row.path), row.widened);

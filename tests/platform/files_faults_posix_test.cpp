@@ -15,7 +15,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "support/run_fixture.h"
+#include "support/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace tally {

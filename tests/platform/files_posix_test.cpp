@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "support/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace tally::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FailureCode;
 using test::TempDir;
-
-// The code of the Failure that `step` throws; 0 when it throws none.
-template <typename Step>
-int CodeOf(Step&& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
 
 std::string ReadAll(File& file) {
   std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
@@ -66,10 +57,10 @@ TEST_F(FilesTest, ReadSharedReadsAnExistingFileAndCreatesNone) {
   ASSERT_EQ(file->ReadAt(2, bytes, sizeof bytes), 4u);
   EXPECT_EQ(std::string(bytes, 4), "cdef");
   EXPECT_EQ(file->ReadAt(6, bytes, sizeof bytes), 0u);
-  EXPECT_EQ(CodeOf([&] { file->WriteAt(0, "x"); }), kPermissionDenied);
+  EXPECT_EQ(FailureCode([&] { file->WriteAt(0, "x"); }), kPermissionDenied);
   EXPECT_EQ(dir_.Read("CALLER"), "abcdef");
 
-  EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File("MISSING"), OpenMode::ReadShared); }),
+  EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("MISSING"), OpenMode::ReadShared); }),
             kFileNotFound);
   EXPECT_FALSE(dir_.Exists("MISSING"));
 }
@@ -103,11 +94,11 @@ TEST_F(FilesTest, RecordsFallsBackToWriteAloneThenToReadAlone) {
   auto writeOnly = files_.Open(dir_.File("WRITEONLY.DAT"), OpenMode::Records);
   writeOnly->WriteAt(3, "d");
   char byte;
-  EXPECT_EQ(CodeOf([&] { writeOnly->ReadAt(0, &byte, 1); }), kPathFileAccessError);
+  EXPECT_EQ(FailureCode([&] { writeOnly->ReadAt(0, &byte, 1); }), kPathFileAccessError);
 
   auto readOnly = files_.Open(dir_.File("READONLY.DAT"), OpenMode::Records);
   EXPECT_EQ(ReadAll(*readOnly), "abc");
-  EXPECT_EQ(CodeOf([&] { readOnly->WriteAt(0, "x"); }), kPathFileAccessError);
+  EXPECT_EQ(FailureCode([&] { readOnly->WriteAt(0, "x"); }), kPathFileAccessError);
 
   fs::permissions(dir_.path() / "WRITEONLY.DAT", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(dir_.Read("WRITEONLY.DAT"), "abcd");
@@ -117,7 +108,7 @@ TEST_F(FilesTest, RecordsInAFolderThatRefusesCreationIsPermissionDenied) {
   if (WritesPastReadOnly(dir_)) GTEST_SKIP() << "permissions do not apply to this user";
   dir_.Write("LOCKED/KEEP", "");
   fs::permissions(dir_.path() / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File("LOCKED/NEW.DAT"), OpenMode::Records); }),
+  EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("LOCKED/NEW.DAT"), OpenMode::Records); }),
             kPermissionDenied);
   fs::permissions(dir_.path() / "LOCKED", fs::perms::owner_all);
 }
@@ -133,9 +124,9 @@ TEST_F(FilesTest, AppendCreatesTheFileAndAddsAtItsEnd) {
 
 TEST_F(FilesTest, AWriteToAFullDiskIsDiskFull) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  EXPECT_EQ(CodeOf([&] { files_.Open("/dev/full", OpenMode::Append)->Append("record"); }),
+  EXPECT_EQ(FailureCode([&] { files_.Open("/dev/full", OpenMode::Append)->Append("record"); }),
             kDiskFull);
-  EXPECT_EQ(CodeOf([&] { files_.Open("/dev/full", OpenMode::Records)->WriteAt(0, "record"); }),
+  EXPECT_EQ(FailureCode([&] { files_.Open("/dev/full", OpenMode::Records)->WriteAt(0, "record"); }),
             kDiskFull);
 }
 
@@ -157,7 +148,7 @@ TEST_F(FilesTest, FindsFileAndFolderNamesWithoutRegardToCase) {
     SCOPED_TRACE(row.path);
     const std::string path = dir_.File(row.path);
     if (row.expected.empty()) {
-      EXPECT_EQ(CodeOf([&] { files_.Open(path, OpenMode::ReadShared); }), kFileNotFound);
+      EXPECT_EQ(FailureCode([&] { files_.Open(path, OpenMode::ReadShared); }), kFileNotFound);
     } else {
       EXPECT_EQ(ReadAll(*files_.Open(path, OpenMode::ReadShared)), row.expected);
     }
@@ -208,11 +199,11 @@ TEST_F(FilesTest, LockWaitsForTheHolderAndFailsWhileItHolds) {
   auto holder = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::Records);
   holder->Lock();
   auto waiter = files_.Open(dir_.File("tallyday.dat"), OpenMode::Records);
-  EXPECT_EQ(CodeOf([&] { waiter->Lock(); }), kPermissionDenied);
+  EXPECT_EQ(FailureCode([&] { waiter->Lock(); }), kPermissionDenied);
   holder.reset();
-  EXPECT_EQ(CodeOf([&] { waiter->Lock(); }), 0);
+  EXPECT_EQ(FailureCode([&] { waiter->Lock(); }), 0);
   auto third = files_.Open(dir_.File("TALLYDAY.DAT"), OpenMode::ReadShared);
-  EXPECT_EQ(CodeOf([&] { third->Lock(); }), kPermissionDenied);
+  EXPECT_EQ(FailureCode([&] { third->Lock(); }), kPermissionDenied);
 }
 
 TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
@@ -220,7 +211,8 @@ TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
   for (OpenMode mode :
        {OpenMode::ReadShared, OpenMode::Records, OpenMode::Append, OpenMode::Replacement}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File("TALLYDAY.DAT"), mode); }), kPathFileAccessError);
+    EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("TALLYDAY.DAT"), mode); }),
+              kPathFileAccessError);
   }
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"TALLYDAY.DAT"});
 }
@@ -243,7 +235,7 @@ TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    EXPECT_EQ(CodeOf([&] { files_.Open(dir_.File(row.path), row.mode); }), row.expected);
+    EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File(row.path), row.mode); }), row.expected);
   }
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"PLAIN.TXT"});
 }

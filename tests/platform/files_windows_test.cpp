@@ -15,22 +15,15 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "support/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace tally::platform {
 namespace {
 
 using std::chrono::milliseconds;
+using test::FailureCode;
 using test::TempDir;
-
-int FailureCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
 
 std::string ReadAll(File& file) {
   std::string bytes(static_cast<std::size_t>(file.Size()), '\0');

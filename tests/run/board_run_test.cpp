@@ -13,11 +13,13 @@
 
 #include "common/upper_case.h"
 #include "daily/caller_record.h"
-#include "daily/daily_fixture.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "run/run.h"
+#include "support/board_colors.h"
 #include "support/byte_diff.h"
+#include "support/daily_fixture.h"
+#include "support/expected_bulletin.h"
 #include "support/fixed_clock.h"
 #include "support/log_builders.h"
 #include "support/screen_model.h"
@@ -27,6 +29,13 @@
 namespace tally {
 namespace {
 
+using test::Blanks;
+using test::Board;
+using test::ColorsOf;
+using test::ExpectedBulletin;
+using test::Fit;
+using test::Joined;
+using test::kBar;
 using test::SameBytes;
 
 const std::string kReadingLog = " Reading CallerLog Information...";
@@ -43,126 +52,14 @@ const std::vector<std::string> kPcboardRun = {kReadingLog, kAnalyzing, kUserFile
 const std::vector<std::string> kWildcatRun = {kReadingLog, kAnalyzing, kReadingDatabase,
                                               kSearching,  kCreating,  kDone};
 
-const std::string kBar = "\xB3";
-
-std::string H(int n) {
-  return std::string(n, '\xC4');
-}
-std::string Blanks(int n) {
-  return std::string(n, ' ');
-}
-std::string Fit(std::string_view text, std::size_t width) {
-  std::string fitted(text.substr(0, width));
-  fitted.resize(width, ' ');
-  return fitted;
-}
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// The colour codes of a board's configuration (lines 5 to 15) and the board's own colour set.
-struct Board {
-  std::string type;
-  std::string title, frame, name, from, timeOrBaud, calls, minutes, messages, uploads, downloads,
-      stat;
-  std::string white, red, yellow, cyan, pause;
-};
-const Board kPcboard{"PCBOARD", "@X1F", "@X08", "@X0A", "@X0D", "@X02", "@X03", "@X05",  "@X06",
-                     "@X07",    "@X09", "@X04", "@X0F", "@X0C", "@X0E", "@X0B", "@MORE@"};
-const Board kWildcat{"Wildcat", "@1F@", "@08@", "@0A@", "@0D@", "@02@", "@03@", "@05@",   "@06@",
-                     "@07@",    "@09@", "@04@", "@0F@", "@0C@", "@0E@", "@0B@", "@PAUSE@"};
-
-std::vector<std::string> ConfigLines(const Board& b, std::string_view title,
+// TALLYDAY.CFG's lines for `board`, with the tests' colors.
+std::vector<std::string> ConfigLines(Board board, std::string_view title,
                                      std::string_view bulletinPath, std::string_view userFilePath) {
-  return {std::string(title),
-          b.type,
-          std::string(bulletinPath),
-          std::string(userFilePath),
-          b.title,
-          b.frame,
-          b.name,
-          b.from,
-          b.timeOrBaud,
-          b.calls,
-          b.minutes,
-          b.messages,
-          b.uploads,
-          b.downloads,
-          b.stat};
-}
-
-// One caller row as the bulletin shows it, each cell at its full width.
-struct Row {
-  std::string name, from, timeOrBaud, calls, minutes, messages, uploads, downloads, stat;
-};
-// The totals box's fields at their widths: hours and rest 2, the others 4, left-aligned.
-struct Totals {
-  std::string hours, rest, calls, newUsers, uploads, downloads, messages, drops;
-};
-
-// The whole bulletin: `centredTitle` and `centredDate` hold their margins; no rows stands for the
-// greeting of the first caller.
-std::string Bulletin(const Board& b, const std::string& centredTitle,
-                     const std::string& centredDate, bool timeMode, const std::vector<Row>& rows,
-                     const Totals& totals = {}) {
-  const std::string& f = b.frame;
-  const std::string& w = b.white;
-  const std::string& y = b.yellow;
-  const std::string& c = b.cyan;
-  std::vector<std::string> lines = {
-      "@CLS@",
-      f + "\xDA" + H(77) + "\xBF" + w,
-      f + kBar + b.title + centredTitle + f + kBar + w,
-      f + kBar + b.red + centredDate + f + kBar + w,
-      f + "\xC3" + H(77) + "\xB4" + w,
-      f + kBar + b.name + "Name                  " + b.from + "From                  " +
-          b.timeOrBaud + (timeMode ? "Time  " : "Baud  ") + b.calls + "Calls " + b.minutes +
-          "Time " + b.messages + "Msg " + b.uploads + "Ups " + b.downloads + "Dns " + b.stat +
-          "Stat" + f + kBar + w,
-  };
-  if (rows.empty()) {
-    lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
-    lines.push_back(f + kBar + b.red + Blanks(14) +
-                    "Congratulations!  You are the First Caller Today!" + Blanks(14) + f + kBar +
-                    w);
-  } else {
-    lines.push_back(f + "\xC3" + H(21) + "\xC2" + H(21) + "\xC2" + H(5) + "\xC2" + H(5) + "\xC2" +
-                    H(4) + "\xC2" + H(3) + "\xC2" + H(3) + "\xC2" + H(3) + "\xC2" + H(4) + "\xB4" +
-                    w);
-    for (const Row& r : rows) {
-      lines.push_back(f + kBar + b.name + r.name + f + kBar + b.from + r.from + f + kBar +
-                      b.timeOrBaud + r.timeOrBaud + f + kBar + b.calls + r.calls + f + kBar +
-                      b.minutes + r.minutes + f + kBar + b.messages + r.messages + f + kBar +
-                      b.uploads + r.uploads + f + kBar + b.downloads + r.downloads + f + kBar +
-                      b.stat + r.stat + f + kBar);
-    }
-    lines.push_back(f + "\xC0" + H(21) + "\xC1" + H(21) + "\xC1" + H(5) + "\xC1" + H(5) + "\xC1" +
-                    H(4) + "\xC1" + H(3) + "\xC1" + H(3) + "\xC1" + H(3) + "\xC1" + H(4) + "\xD9" +
-                    w);
-    lines.push_back(f + "\xDA" + H(77) + "\xBF" + w);
-    lines.push_back(f + kBar + w + " System Time: " + y + totals.hours + " " + c + "hour(s)" + w +
-                    ", and " + y + totals.rest + " " + c + "minute(s)" + "   " + w + "Calls: " + y +
-                    totals.calls + "      " + w + "NewUsers: " + y + totals.newUsers + " " + f +
-                    kBar);
-    lines.push_back(f + kBar + w + "     UpLoads: " + y + totals.uploads + "   " + w +
-                    "DownLoads: " + y + totals.downloads + "      " + w + "Messages: " + y +
-                    totals.messages + "  " + w + "Drop Carrier: " + y + totals.drops + " " + f +
-                    kBar);
-  }
-  lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
-  lines.push_back(b.pause);
-  return Joined(lines);
-}
-
-// Every field of a record, its texts at full width, in one line that a failure can show.
-std::string Describe(const CallerRecord& r) {
-  return "[" + r.name + "|" + r.from + "|" + r.timeOfCall + "] baud " + std::to_string(r.baud) +
-         " calls " + std::to_string(r.calls) + " minutes " + std::to_string(r.minutes) +
-         " messages " + std::to_string(r.messages) + " up " + std::to_string(r.uploads) + " down " +
-         std::to_string(r.downloads) + " carrier " + std::to_string(r.carrierDropped) + " new " +
-         std::to_string(r.newUser);
+  std::vector<std::string> lines = {std::string(title),
+                                    board == Board::Pcboard ? "PCBOARD" : "Wildcat",
+                                    std::string(bulletinPath), std::string(userFilePath)};
+  for (const std::string& line : test::ColorLines(ColorsOf(board))) lines.push_back(line);
+  return lines;
 }
 
 // One PCBoard call as the board logs it, oldest line first: the caller line of `start`, the
@@ -256,8 +153,7 @@ class BoardRunTest : public ::testing::Test {
       expected.name = Fit(expected.name, kNameWidth);
       expected.from = Fit(expected.from, kFromWidth);
       expected.timeOfCall = Fit(expected.timeOfCall, kTimeWidth);
-      EXPECT_EQ(Describe(DecodeCallerRecord(dat.substr(kRecordSize * (i + 1), kRecordSize))),
-                Describe(expected));
+      EXPECT_EQ(DecodeCallerRecord(dat.substr(kRecordSize * (i + 1), kRecordSize)), expected);
     }
   }
 
@@ -273,7 +169,7 @@ class PcboardBoardTest : public BoardRunTest {
  protected:
   PcboardBoardTest() {
     WriteConfig(
-        ConfigLines(kPcboard, "The Lantern Room", dir_.File("WHOTODAY"), dir_.File("USERS")));
+        ConfigLines(Board::Pcboard, "The Lantern Room", dir_.File("WHOTODAY"), dir_.File("USERS")));
     dir_.Write("TALLYDAY.USR", "");
     dir_.Write("USERS", test::UserRecord("KATE MORRIS", "Toronto, Ontario") +
                             test::UserRecord("Mary Roe", "Broken Arrow, Oklahoma"));
@@ -358,18 +254,18 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
   ExpectDatabase("12-22-2026", {john2, ellen, mary, dan});
 
   const std::string bulletin =
-      Bulletin(kPcboard, title_, dec22_, false,
-               {
-                   {Fit("JOHN DOE", 21), Fit("FORT WORTH, TX", 21), "28800", "    2", "  53", "  2",
-                    "  1", "  2", "    "},
-                   {Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "33600", "    1", "  16",
-                    "  1", "  0", "  0", " N  "},
-                   {Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "14400", "    1", "  25", "  0",
-                    "  0", "  2", "  C "},
-                   {Fit("DAN KELLER", 21), Fit("SYSOP CONSOLE", 21), "Local", "    1", "   4",
-                    "  0", "  0", "  0", "    "},
-               },
-               {" 1", "38", "5   ", "1   ", "1   ", "4   ", "3   ", "1   "});
+      ExpectedBulletin(ColorsOf(Board::Pcboard), title_, dec22_, TimeMode::Baud,
+                       {
+                           {Fit("JOHN DOE", 21), Fit("FORT WORTH, TX", 21), "28800", "    2",
+                            "  53", "  2", "  1", "  2", "    "},
+                           {Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "33600", "    1",
+                            "  16", "  1", "  0", "  0", " N  "},
+                           {Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "14400", "    1", "  25",
+                            "  0", "  0", "  2", "  C "},
+                           {Fit("DAN KELLER", 21), Fit("SYSOP CONSOLE", 21), "Local", "    1",
+                            "   4", "  0", "  0", "  0", "    "},
+                       },
+                       {" 1", "38", "5   ", "1   ", "1   ", "4   ", "3   ", "1   "});
   EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
   const std::string dat = dir_.Read("TALLYDAY.DAT");
 
@@ -411,7 +307,9 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
   ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoOne, kCreating, kDone});
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT"))) << "yesterday's database stays";
   const std::string dec23 = Blanks(23) + "Wednesday, December 23rd, 2026" + Blanks(24);
-  EXPECT_TRUE(SameBytes(Bulletin(kPcboard, title_, dec23, false, {}), dir_.Read("WHOTODAY")));
+  EXPECT_TRUE(
+      SameBytes(ExpectedBulletin(ColorsOf(Board::Pcboard), title_, dec23, TimeMode::Baud, {}),
+                dir_.Read("WHOTODAY")));
 
   // The first call of the day empties yesterday's database.
   CallEnds(23, 8, 12,
@@ -424,11 +322,12 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                                  .baud = 2400,
                                  .calls = 1,
                                  .minutes = 12}});
-  EXPECT_TRUE(SameBytes(Bulletin(kPcboard, title_, dec23, false,
+  EXPECT_TRUE(
+      SameBytes(ExpectedBulletin(ColorsOf(Board::Pcboard), title_, dec23, TimeMode::Baud,
                                  {{Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21), " 2400", "    1",
                                    "  12", "  0", "  0", "  0", "    "}},
                                  {" 0", "12", "1   ", "0   ", "0   ", "0   ", "0   ", "0   "}),
-                        dir_.Read("WHOTODAY")));
+                dir_.Read("WHOTODAY")));
 
   EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
 }
@@ -438,7 +337,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
 class WildcatBoardTest : public BoardRunTest {
  protected:
   WildcatBoardTest() {
-    WriteConfig(ConfigLines(kWildcat, "Night Owl", dir_.File("WHOTODAY.BBS"), ""));
+    WriteConfig(ConfigLines(Board::Wildcat, "Night Owl", dir_.File("WHOTODAY.BBS"), ""));
     dir_.Write("TALLYDAY.USR", "");
     nodes_[0] = {Opening("22:10", "Mary Wilson", "Seattle, WA", "14400", "12/21/26"),
                  "   * FILE [1] DOWNLOADED QMODEM5.ZIP",
@@ -522,10 +421,10 @@ TEST_F(WildcatBoardTest, TwoNodesShareTheDay) {
                                  .downloads = 1}});
 
   const std::string dec22 = Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25);
-  const Totals totals = {" 1", "31", "5   ", "1   ", "1   ", "3   ", "3   ", "1   "};
+  const test::BulletinTotals totals = {" 1", "31", "5   ", "1   ", "1   ", "3   ", "3   ", "1   "};
   const auto rows = [](const std::string& john, const std::string& ellen, const std::string& dan,
                        const std::string& mary) {
-    return std::vector<Row>{
+    return std::vector<test::BulletinRow>{
         {Fit("John Doe", 21), Fit("Fort Worth, TX", 21), john, "    2", "  41", "  1", "  1", "  2",
          "  C "},
         {Fit("Ellen Parks", 21), Fit("Portland, OR", 21), ellen, "    1", "  30", "  1", "  0",
@@ -536,9 +435,9 @@ TEST_F(WildcatBoardTest, TwoNodesShareTheDay) {
          "    "},
     };
   };
-  EXPECT_TRUE(SameBytes(
-      Bulletin(kWildcat, title_, dec22, false, rows("14400", "33600", "Local", " 9600"), totals),
-      dir_.Read("WHOTODAY.BBS")));
+  EXPECT_TRUE(SameBytes(ExpectedBulletin(ColorsOf(Board::Wildcat), title_, dec22, TimeMode::Baud,
+                                         rows("14400", "33600", "Local", " 9600"), totals),
+                        dir_.Read("WHOTODAY.BBS")));
 
   // The same call again with the time switch: nothing counted, the times of call shown.
   const std::string dat = dir_.Read("TALLYDAY.DAT");
@@ -546,9 +445,10 @@ TEST_F(WildcatBoardTest, TwoNodesShareTheDay) {
   RunBoard(dir_.File("ACTIVITY.1") + " /TIME");
   ExpectStatusLines(kWildcatRun);
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
-  EXPECT_TRUE(SameBytes(
-      Bulletin(kWildcat, title_, dec22, true, rows("11:31", "09:40", "10:35", "11:50"), totals),
-      dir_.Read("WHOTODAY.BBS")));
+  EXPECT_TRUE(
+      SameBytes(ExpectedBulletin(ColorsOf(Board::Wildcat), title_, dec22, TimeMode::TimeOfCall,
+                                 rows("11:31", "09:40", "10:35", "11:50"), totals),
+                dir_.Read("WHOTODAY.BBS")));
 
   // The next morning's first call, on node 2, starts a new day.
   CallEnds(2, 23, 8, 30,
@@ -563,10 +463,11 @@ TEST_F(WildcatBoardTest, TwoNodesShareTheDay) {
                                  .minutes = 20,
                                  .downloads = 1}});
   EXPECT_TRUE(SameBytes(
-      Bulletin(kWildcat, title_, Blanks(23) + "Wednesday, December 23rd, 2026" + Blanks(24), false,
-               {{Fit("Kate Morris", 21), Fit("Toronto, ON", 21), "28800", "    1", "  20", "  0",
-                 "  0", "  1", "    "}},
-               {" 0", "20", "1   ", "0   ", "0   ", "1   ", "0   ", "0   "}),
+      ExpectedBulletin(ColorsOf(Board::Wildcat), title_,
+                       Blanks(23) + "Wednesday, December 23rd, 2026" + Blanks(24), TimeMode::Baud,
+                       {{Fit("Kate Morris", 21), Fit("Toronto, ON", 21), "28800", "    1", "  20",
+                         "  0", "  0", "  1", "    "}},
+                       {" 0", "20", "1   ", "0   ", "0   ", "1   ", "0   ", "0   "}),
       dir_.Read("WHOTODAY.BBS")));
 
   EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
@@ -578,7 +479,8 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
   const std::string home = Home();
   const std::string rule(40, '\xC4');
   const auto pcboardConfig = [&] {
-    return ConfigLines(kPcboard, "The Lantern Room", dir_.File("WHOTODAY"), dir_.File("USERS"));
+    return ConfigLines(Board::Pcboard, "The Lantern Room", dir_.File("WHOTODAY"),
+                       dir_.File("USERS"));
   };
   const std::vector<std::string> firstCall =
       PcboardCall("12-22-26", "09:02", "09:20", "JOHN DOE (2400) (Q) DALLAS, TX", {}, 18);
@@ -651,7 +553,7 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
     std::string logArgument;
     std::string bulletinName;
     if (row.wildcat) {
-      WriteConfig(ConfigLines(kWildcat, "Night Owl", dir_.File("WHOTODAY.BBS"), ""));
+      WriteConfig(ConfigLines(Board::Wildcat, "Night Owl", dir_.File("WHOTODAY.BBS"), ""));
       dir_.Write("ACTIVITY.001",
                  test::ActivityLog({"Activity log of node 1",
                                     Opening("09:00", "John Doe", "Dallas, TX", "2400"),

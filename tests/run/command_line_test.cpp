@@ -16,7 +16,8 @@ TEST(CommandLineTest, SplitsTheTailIntoHomeLogAndTimeMode) {
   const Row rows[] = {
       {"C:\\SC C:\\PCB\\MAIN\\CALLER", true, "C:\\SC", "C:\\PCB\\MAIN\\CALLER", false},
       {"c:\\sc c:\\pcb\\caller /time", true, "C:\\SC", "C:\\PCB\\CALLER", true},
-      // The character before the switch goes whatever it is.
+      // The switch goes with the character before it, which a batch file makes the separating
+      // blank: without one, the log's last letter goes.
       {"C:\\SC C:\\LOG/TIME", true, "C:\\SC", "C:\\LO", true},
       {"C:\\SC  C:\\LOG", true, "C:\\SC", " C:\\LOG", false},
       {"C:\\SC  /TIME", true, "C:\\SC", "", true},

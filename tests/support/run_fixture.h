@@ -1,45 +1,21 @@
 #pragma once
 // A run's state on a fresh folder, for the stages after the configuration: the clock at Dec22(),
-// a ScreenModel, the real files (through a wrapper that counts reads), the home directory, a
-// caller log path and a user file path in the folder, and an empty TALLYDAY.USR.
+// a ScreenModel, the real files (through a RecordingFiles, which counts the reads), the home
+// directory, a caller log path and a user file path in the folder, and an empty TALLYDAY.USR.
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
-#include <string>
+#include <string_view>
 
 #include "common/run_state.h"
-#include "platform/failure.h"
 #include "platform/files.h"
+#include "support/failure_code.h"
 #include "support/fixed_clock.h"
+#include "support/recording_files.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
-
-// The real files, counting the reads made through each file by its name (without the folder).
-class CountingFiles final : public platform::Files {
- public:
-  explicit CountingFiles(platform::Files& real) : real_(real) {}
-  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override;
-
-  std::map<std::string, int> reads;
-
- private:
-  platform::Files& real_;
-};
-
-// The code of the Failure that `step` throws; 0 when it throws none.
-template <typename Step>
-int FailureCode(Step&& step) {
-  try {
-    step();
-  } catch (const platform::Failure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
 
 class RunFixture : public ::testing::Test {
  protected:
@@ -54,7 +30,7 @@ class RunFixture : public ::testing::Test {
   FixedClock clock_{Dec22()};
   ScreenModel screen_;
   platform::SystemFiles systemFiles_;
-  CountingFiles files_{systemFiles_};
+  RecordingFiles files_{systemFiles_};
   Platform platform_{clock_, screen_, files_};
   RunState state_{platform_};
 };

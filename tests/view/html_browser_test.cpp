@@ -9,7 +9,9 @@
 #include <regex>
 #include <string>
 
-#include "platform/terminal.h"
+#include "support/board_colors.h"
+#include "support/expected_bulletin.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 #include "view/display_text.h"
 #include "view/html_page.h"
@@ -42,10 +44,10 @@ std::string DumpDom(const test::TempDir& dir, const std::filesystem::path& chrom
                         " --disable-sync --user-data-dir=\"" +
                         dir.File("profile") + "\"";
   // Chromium's sandbox refuses to start under root.
-  if (platform::RunsAsSuperUser()) command += " --no-sandbox";
+  if (test::RunsAsSuperUser()) command += " --no-sandbox";
   command += " --dump-dom \"file://" + dir.File("page.html") + "\" > \"" + dir.File("dom.html") +
              "\" 2> \"" + dir.File("chromium.log") + "\"";
-  EXPECT_EQ(platform::RunShellCommand(command), 0) << dir.Read("chromium.log");
+  EXPECT_EQ(test::RunShellCommand(command), 0) << dir.Read("chromium.log");
   return dir.Read("dom.html");
 }
 
@@ -67,35 +69,26 @@ std::string TextOfScreens(const std::string& dom) {
   return text;
 }
 
-// One caller row as the bulletin writer lays it out, in its colours.
-std::string CallerRow(const std::string& name, const std::string& from, const std::string& cells) {
-  return "@X08\xB3@X0F" + name + "@X08\xB3@X0B" + from + cells + "\r\n";
-}
-
-// A who-called-today bulletin written by hand in the board's layout, with two callers whose names
-// and cities are meant to break a careless page.
-std::string HandWrittenBulletin() {
-  const std::string top = "@X08\xDA" + std::string(77, '\xC4') + "\xBF@X0F\r\n";
-  const std::string bar = "@X08\xB3";
-  return "@CLS@\r\n" + top + bar + "@X0E" + std::string(30, ' ') + "The <Lantern> Room" +
-         std::string(29, ' ') + bar + "@X0F\r\n" + bar + "@X0C" + std::string(24, ' ') +
-         "Tuesday, December 22nd, 2026" + std::string(25, ' ') + bar + "@X0F\r\n" + "@X08\xC3" +
-         std::string(77, '\xC4') + "\xB4@X0F\r\n" +
-         CallerRow("<script>x</script>   ", "Tom & Jerry's \"Den\"  ",
-                   "@X08\xB3@X0A14400@X08\xB3@X0C    2@X08\xB3@X0D  47@X08\xB3@X0E  3@X08\xB3@X0F"
-                   "  0@X08\xB3@X0B  4@X08\xB3@X0C NC @X08\xB3") +
-         CallerRow("O'Brien              ", "Caf\x82 <b>bold</b>     ",
-                   "@X08\xB3@X0ALocal@X08\xB3@X0C    1@X08\xB3@X0D   5@X08\xB3@X0E  0@X08\xB3@X0F"
-                   "  1@X08\xB3@X0B  0@X08\xB3@X0C    @X08\xB3") +
-         "@X08\xC0" + std::string(77, '\xC4') + "\xD9@X0F\r\n@MORE@\r\n";
+// A who-called-today bulletin in the board's layout, with two callers whose names and cities are
+// meant to break a careless page.
+std::string HostileBulletin() {
+  return test::ExpectedBulletin(
+      test::ColorsOf(test::Board::Pcboard,
+                     {"0E", "08", "0F", "0B", "0A", "0C", "0D", "0E", "0F", "0B", "0C"}),
+      test::Blanks(30) + "The <Lantern> Room" + test::Blanks(29),
+      test::Blanks(24) + "Tuesday, December 22nd, 2026" + test::Blanks(25), TimeMode::Baud,
+      {{"<script>x</script>   ", "Tom & Jerry's \"Den\"  ", "14400", "    2", "  47", "  3", "  0",
+        "  4", " NC "},
+       {"O'Brien              ", "Caf\x82 <b>bold</b>     ", "Local", "    1", "   5", "  0", "  1",
+        "  0", "    "}},
+      {" 0", "52", "3   ", "1   ", "1   ", "4   ", "3   ", "1   "});
 }
 
 TEST(HtmlBrowserTest, ChromiumShowsTheCallerTableAsText) {
   const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
   if (!chromium) GTEST_SKIP() << "chromium is not on PATH (apt-get install chromium)";
   test::TempDir dir;
-  const std::vector<DisplayPiece> pieces =
-      TranslateDisplay(HandWrittenBulletin(), CodeSet::Pcboard);
+  const std::vector<DisplayPiece> pieces = TranslateDisplay(HostileBulletin(), CodeSet::Pcboard);
   const std::string dom = DumpDom(dir, *chromium, RenderHtmlPage(pieces, "BLT.TXT"));
 
   EXPECT_EQ(dom.find("<script"), std::string::npos);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/terminal.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 #include "view/display_text.h"
 #include "view/html_page.h"
@@ -125,9 +125,9 @@ TEST_F(ViewTest, UnreadableOrUnwritableFilesExitWithTwo) {
 TEST_F(ViewTest, BuiltProgramWritesPlainTextToAPipe) {
   dir_.Write("SCREEN.BBS", kWildcatScreen);
   auto run = [&](const std::string& arguments) {
-    return platform::RunShellCommand(std::string("\"") + TALLYDAY_VIEW_BINARY + "\" " + arguments +
-                                     " > \"" + dir_.File("out.txt") + "\" 2> \"" +
-                                     dir_.File("err.txt") + "\"");
+    return test::RunShellCommand(std::string("\"") + TALLYDAY_VIEW_BINARY + "\" " + arguments +
+                                 " > \"" + dir_.File("out.txt") + "\" 2> \"" +
+                                 dir_.File("err.txt") + "\"");
   };
   EXPECT_EQ(run("\"" + dir_.File("SCREEN.BBS") + "\""), 0);
   EXPECT_EQ(dir_.Read("out.txt"), "\nHello <you>\n[PAUSE]\n");

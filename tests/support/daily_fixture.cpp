@@ -1,0 +1,34 @@
+#include "support/daily_fixture.h"
+
+#include "daily/daily_database.h"
+
+namespace tally::test {
+
+std::string RecordBytes(const CallerRecord& record) {
+  return EncodeCallerRecord(record);
+}
+
+std::string HeaderBytes(std::string_view date) {
+  return "\x1A" + std::string(date) + std::string(10 + 21 + 5, ' ') + std::string(4 + 14, '\0');
+}
+
+DailyFixture::Run::Run(DailyFixture& fixture, const SessionRecord& session, platform::Files* files)
+    : platform{fixture.clock_, fixture.screen_, files ? *files : fixture.files_}, state(platform) {
+  state.homeDir = fixture.dir_.path().string();
+  state.config = fixture.config_;
+  state.timeMode = fixture.timeMode_;
+  state.session = session;
+}
+
+DailyFixture::DailyFixture() {
+  config_.title = "The Quiet Harbour BBS";
+  config_.boardType = "PCBOARD";
+  config_.bulletinPath = dir_.File("BULLETIN.TXT");
+}
+
+void DailyFixture::Merge(const SessionRecord& session) {
+  Run run(*this, session);
+  UpdateDailyDatabase(run.state);
+}
+
+}  // namespace tally::test

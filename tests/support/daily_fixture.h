@@ -1,0 +1,51 @@
+#pragma once
+// A home folder for the daily database and the bulletin, and runs on it: each run is a fresh
+// RunState on the same folder, clock, screen and files, as the next node's run would be; a run
+// can be given other files (a RecordingFiles over the fixture's) to see what it did to them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "common/config.h"
+#include "common/run_state.h"
+#include "common/session_record.h"
+#include "daily/caller_record.h"
+#include "platform/files.h"
+#include "support/fixed_clock.h"
+#include "support/screen_model.h"
+#include "support/temp_dir.h"
+
+namespace tally::test {
+
+// A record's 65 bytes and the date header's.
+std::string RecordBytes(const CallerRecord& record);
+std::string HeaderBytes(std::string_view date);  // "12-22-2026"
+
+class DailyFixture : public ::testing::Test {
+ protected:
+  // One run's state; `files` defaults to the real ones.
+  struct Run {
+    Run(DailyFixture& fixture, const SessionRecord& session, platform::Files* files = nullptr);
+    Platform platform;
+    RunState state;
+  };
+
+  DailyFixture();
+
+  std::string DatPath() const { return dir_.File("TALLYDAY.DAT"); }
+  std::string Dat() const { return dir_.Read("TALLYDAY.DAT"); }
+  // Merges `session` as one run does and releases the file.
+  void Merge(const SessionRecord& session);
+
+  TempDir dir_;
+  FixedClock clock_{Dec22()};
+  ScreenModel screen_;
+  platform::SystemFiles files_{std::chrono::milliseconds(100)};
+  Config config_;
+  TimeMode timeMode_ = TimeMode::Baud;
+};
+
+}  // namespace tally::test

@@ -1,0 +1,79 @@
+#include "support/expected_bulletin.h"
+
+namespace tally::test {
+
+std::string H(int n) {
+  return std::string(n, '\xC4');
+}
+
+std::string Blanks(int n) {
+  return std::string(n, ' ');
+}
+
+std::string Fit(std::string_view text, std::size_t width) {
+  std::string fitted(text.substr(0, width));
+  fitted.resize(width, ' ');
+  return fitted;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string ExpectedBulletin(const BoardColors& b, std::string_view centredTitle,
+                             std::string_view centredDate, TimeMode timeMode,
+                             const std::vector<BulletinRow>& rows, const BulletinTotals& totals) {
+  const std::string& f = b.frame;
+  const std::string& w = b.white;
+  const std::string& y = b.yellow;
+  const std::string& c = b.cyan;
+  const std::string title(centredTitle);
+  const std::string date(centredDate);
+  std::vector<std::string> lines = {
+      "@CLS@",
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + b.title + title + f + kBar + w,
+      f + kBar + b.red + date + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + b.name + "Name                  " + b.from + "From                  " +
+          b.timeOrBaud + (timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  ") + b.calls +
+          "Calls " + b.minutes + "Time " + b.messages + "Msg " + b.uploads + "Ups " + b.downloads +
+          "Dns " + b.stat + "Stat" + f + kBar + w,
+  };
+  if (rows.empty()) {
+    lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
+    lines.push_back(f + kBar + b.red + Blanks(14) +
+                    "Congratulations!  You are the First Caller Today!" + Blanks(14) + f + kBar +
+                    w);
+  } else {
+    lines.push_back(f + "\xC3" + H(21) + "\xC2" + H(21) + "\xC2" + H(5) + "\xC2" + H(5) + "\xC2" +
+                    H(4) + "\xC2" + H(3) + "\xC2" + H(3) + "\xC2" + H(3) + "\xC2" + H(4) + "\xB4" +
+                    w);
+    for (const BulletinRow& r : rows) {
+      lines.push_back(f + kBar + b.name + r.name + f + kBar + b.from + r.from + f + kBar +
+                      b.timeOrBaud + r.timeOrBaud + f + kBar + b.calls + r.calls + f + kBar +
+                      b.minutes + r.minutes + f + kBar + b.messages + r.messages + f + kBar +
+                      b.uploads + r.uploads + f + kBar + b.downloads + r.downloads + f + kBar +
+                      b.stat + r.stat + f + kBar);
+    }
+    lines.push_back(f + "\xC0" + H(21) + "\xC1" + H(21) + "\xC1" + H(5) + "\xC1" + H(5) + "\xC1" +
+                    H(4) + "\xC1" + H(3) + "\xC1" + H(3) + "\xC1" + H(3) + "\xC1" + H(4) + "\xD9" +
+                    w);
+    lines.push_back(f + "\xDA" + H(77) + "\xBF" + w);
+    lines.push_back(f + kBar + w + " System Time: " + y + totals.hours + " " + c + "hour(s)" + w +
+                    ", and " + y + totals.rest + " " + c + "minute(s)" + "   " + w + "Calls: " + y +
+                    totals.calls + "      " + w + "NewUsers: " + y + totals.newUsers + " " + f +
+                    kBar);
+    lines.push_back(f + kBar + w + "     UpLoads: " + y + totals.uploads + "   " + w +
+                    "DownLoads: " + y + totals.downloads + "      " + w + "Messages: " + y +
+                    totals.messages + "  " + w + "Drop Carrier: " + y + totals.drops + " " + f +
+                    kBar);
+  }
+  lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
+  lines.push_back(b.pause);
+  return Joined(lines);
+}
+
+}  // namespace tally::test

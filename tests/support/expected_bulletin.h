@@ -1,0 +1,44 @@
+#pragma once
+// Whole bulletins as a test expects them, built here line by line from the layout a caller sees
+// (never by the program's own code): the colors of the board, the centred title and date, the
+// caller rows and the totals, each already at the width it is shown in.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/config.h"
+#include "support/board_colors.h"
+
+namespace tally::test {
+
+// The box's vertical bar, `n` of its horizontal line, `n` blanks.
+inline const std::string kBar = "\xB3";
+std::string H(int n);
+std::string Blanks(int n);
+// `text` cut to `width` characters or filled up with blanks.
+std::string Fit(std::string_view text, std::size_t width);
+// The lines, each followed by CR LF.
+std::string Joined(const std::vector<std::string>& lines);
+
+// One caller row, each cell at its full width: name and from 21, time or speed 5, calls 5,
+// minutes 4, messages, uploads and downloads 3, stat 4.
+struct BulletinRow {
+  std::string name, from, timeOrBaud, calls, minutes, messages, uploads, downloads, stat;
+};
+
+// The totals box's fields: hours and the minutes past them 2 wide, right-aligned; the others 4
+// wide, left-aligned. A wider number widens its line.
+struct BulletinTotals {
+  std::string hours, rest, calls, newUsers, uploads, downloads, messages, drops;
+};
+
+// The whole bulletin. `centredTitle` and `centredDate` hold their margins (77 characters when they
+// fit); no rows stands for the greeting of the first caller, which has no totals.
+std::string ExpectedBulletin(const BoardColors& colors, std::string_view centredTitle,
+                             std::string_view centredDate, TimeMode timeMode,
+                             const std::vector<BulletinRow>& rows,
+                             const BulletinTotals& totals = {});
+
+}  // namespace tally::test

@@ -1,0 +1,56 @@
+#pragma once
+// Files over other Files (the real ones or MemoryFiles) that record what a run does to them: every
+// operation in the order asked, with the path, the open mode and the bytes written, and the number
+// of reads of each file. On demand the writes to a replacement file fail part way, as on a full
+// disk. An operation is recorded as it is asked, before the files underneath do it: one that
+// fails there is in the journal too. Replayed in order, the journal is the run's file system
+// history: Records and Append create a missing file, Commit renames a replacement over its
+// target, and a replacement closed before its Commit is removed.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace tally::test {
+
+// One operation on a file.
+struct FileOperation {
+  enum class Kind { Open, Lock, Read, Write, Append, Truncate, Flush, Commit, Close };
+  Kind kind = Kind::Open;
+  std::size_t file = 0;  // which open file: the index of its Open in the journal
+  std::string path{};    // as the run gave it to Open
+  std::string name{};    // the path without its folder
+  platform::OpenMode mode = platform::OpenMode::ReadShared;  // the file's open mode
+  std::int64_t offset = 0;  // Read and Write: the first byte; Truncate: the new size
+  std::int64_t size = 0;    // Read: the bytes asked for; Write and Append: the bytes given
+  std::string bytes{};      // Write and Append: what went to the files underneath
+  int failure = 0;          // a write failed on demand: its code, after `bytes` were written
+};
+
+class RecordingFiles final : public platform::Files {
+ public:
+  explicit RecordingFiles(platform::Files& files) : files_(files) {}
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override;
+
+  // The journal in the tests' words, one entry per operation: "open TALLYDAY.DAT", "open
+  // BULLETIN.TXT replacement", "lock NAME", "read NAME", "write NAME", "append NAME", "truncate 0
+  // NAME", "flush NAME", "commit NAME", "close NAME" (names without the folder).
+  std::vector<std::string> Journal() const;
+
+  std::vector<FileOperation> operations;
+  // The reads made through each file, by its name without the folder.
+  std::map<std::string, int> reads;
+  // When set, every write to a replacement file writes half its bytes, then fails with this code.
+  std::optional<int> failReplacementWrites;
+
+ private:
+  platform::Files& files_;
+};
+
+}  // namespace tally::test

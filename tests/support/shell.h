@@ -1,0 +1,16 @@
+#pragma once
+// Starting other programs from a test through the system's shell, as a board's batch file or a
+// sysop at the prompt would: the built programs, a browser, systemd's checker. Neither fails.
+
+#include <string>
+
+namespace tally::test {
+
+// Runs `commandLine` through the system's shell (sh, or cmd.exe on Windows) and waits for it.
+// Returns its exit status, or -1 when it did not end by exiting (killed by a signal, no shell).
+int RunShellCommand(const std::string& commandLine);
+
+// True when the tests run with the rights of the super-user (root); never on Windows.
+bool RunsAsSuperUser();
+
+}  // namespace tally::test
