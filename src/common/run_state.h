@@ -46,6 +46,10 @@ struct RunState {
     currentPath = path;
     return platform.files.Open(path, mode);
   }
+  std::unique_ptr<platform::Replacement> OpenReplacement(const std::string& path) {
+    currentPath = path;
+    return platform.files.OpenReplacement(path);
+  }
 };
 
 }  // namespace tally

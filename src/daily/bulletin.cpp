@@ -275,7 +275,7 @@ void WriteBulletin(RunState& state) {
         state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), platform::OpenMode::Records);
     state.database->Lock();
   }
-  auto bulletin = state.Open(state.config.bulletinPath, platform::OpenMode::Replacement);
+  auto bulletin = state.OpenReplacement(state.config.bulletinPath);
   // Read once the bulletin is open: from here on every failure names the bulletin's path.
   // A run that merged nothing (a caller who hung up at the login prompt, a repeated run) still
   // lists the day's callers: the greeting is only for a day nobody has called yet.
@@ -285,8 +285,8 @@ void WriteBulletin(RunState& state) {
   } else if (state.database) {
     callers = ReadCallersOfDay(*state.database, state.today);
   }
-  bulletin->WriteAt(0, BuildBulletin(state.config, state.timeMode, dateLine, callers));
-  bulletin->CommitReplacement();
+  bulletin->Write(BuildBulletin(state.config, state.timeMode, dateLine, callers));
+  bulletin->Commit();
   bulletin.reset();
   state.database.reset();
   ShowStatus(state.screen, " Done.  Exiting TallyDay...");

@@ -20,17 +20,6 @@ enum class OpenMode {
   Records,
   // Appending; created when missing. Not shared (ERROR.LOG).
   Append,
-  // A new file beside `path`, written from its start. CommitReplacement puts it in place of `path`
-  // whole; a replacement destroyed before that is removed and `path` stays as it was.
-  // A symbolic link at `path` stays a link: the file at the end of its chain is replaced, with
-  // the new file beside that one, and is created when missing (on Windows a link that leads to no
-  // file is replaced itself). Run as root, the POSIX program follows no link that another user
-  // owns: kPermissionDenied. A device, a FIFO or a pipe is written through and never replaced; a
-  // FIFO without a reader fails at once with kDiskNotReady. A file whose folder refuses the new
-  // file but which may itself be written is rewritten in place, locked against other runs and
-  // emptied at the first write, so that a failure before that leaves it whole. Written through or
-  // in place, the commit only flushes.
-  Replacement,
 };
 
 class File {
@@ -50,9 +39,27 @@ class File {
   // lock timeout of SystemFiles); still held then, it fails with kPermissionDenied. Two opens of
   // one file contend even in one process. Released when the file is closed.
   virtual void Lock() = 0;
-  // Replacement files only: flushes the new file and renames it over the target (flushes only
-  // where the target is written through or in place).
-  virtual void CommitReplacement() = 0;
+};
+
+// A file that takes the place of its target whole. The new bytes go to a new file beside the
+// target; Commit flushes it and renames it over the target. A replacement destroyed before that
+// is removed, and the target stays as it was.
+// A symbolic link at the target stays a link: the file at the end of its chain is replaced, with
+// the new file beside that one, and is created when missing (on Windows a link that leads to no
+// file is replaced itself). Run as root, the POSIX program follows no link that another user
+// owns: kPermissionDenied. A device, a FIFO or a pipe is written through and never replaced; a
+// FIFO without a reader fails at once with kDiskNotReady. A file whose folder refuses the new
+// file but which may itself be written is rewritten in place, locked against other runs and
+// emptied at the first write, so that a failure before that leaves it whole. Written through or
+// in place, the commit only flushes.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+
+  // Writes `bytes` after what was written before.
+  virtual void Write(std::string_view bytes) = 0;
+  // Puts what was written in the target's place; once only.
+  virtual void Commit() = 0;
 };
 
 // Up to `size` bytes from the start of `file`; fewer when the file is shorter.
@@ -62,6 +69,8 @@ class Files {
  public:
   virtual ~Files() = default;
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+  // A replacement of the file at `path`, which need not exist yet.
+  virtual std::unique_ptr<Replacement> OpenReplacement(const std::string& path) = 0;
 };
 
 // The real file system.
@@ -70,6 +79,7 @@ class SystemFiles final : public Files {
   // `lockTimeout` is how long Lock waits for another holder; tests shorten it.
   explicit SystemFiles(std::chrono::milliseconds lockTimeout = std::chrono::seconds(30));
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  std::unique_ptr<Replacement> OpenReplacement(const std::string& path) override;
 
  private:
   std::chrono::milliseconds lockTimeout_;

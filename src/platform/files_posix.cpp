@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <thread>
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
+#include "platform/replacement_name.h"
 
 namespace tally::platform {
 
@@ -242,8 +244,9 @@ class SystemFile final : public File {
     }
   }
 
-  void CommitReplacement() override {
-    if (kind_ == Kind::Plain || committed_) Fail(kPathFileAccessError);
+  // A replacement's commit: renamed over the target, or, written through or in place, flushed.
+  void Commit() {
+    if (committed_) Fail(kPathFileAccessError);
     // A rewrite that was given nothing ends empty, as a replacement would.
     EmptyBeforeFirstWrite();
     Flush();
@@ -291,19 +294,6 @@ class SystemFile final : public File {
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
 };
 
-// "<target name>.<process id>-<number>.TMP": the name OpenReplacement gives a new file.
-bool IsReplacementName(std::string_view name, std::string_view target) {
-  if (!name.starts_with(target) || !name.ends_with(".TMP")) return false;
-  name = name.substr(target.size(), name.size() - target.size() - 4);
-  const std::size_t hyphen = name.find('-');
-  const auto digits = [](std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return name.starts_with('.') && hyphen != std::string_view::npos &&
-         digits(name.substr(1, hyphen - 1)) && digits(name.substr(hyphen + 1));
-}
-
 // Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its
 // replacement from the moment it creates it until it is renamed or removed, so one that can be
 // locked has no living owner; and it must not have been written for a minute, which covers the
@@ -316,7 +306,9 @@ void RemoveStaleReplacements(const std::string& target) {
   if (listing == nullptr) return;
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(listing)) {
-    if (!IsReplacementName(entry->d_name, name)) continue;
+    if (!IsReplacementName<char>(entry->d_name, name, std::equal_to<std::string_view>())) {
+      continue;
+    }
     const std::string path = folder + "/" + entry->d_name;
     const int descriptor = OpenDescriptor(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0) continue;
@@ -370,7 +362,7 @@ std::string FollowLinks(std::string path) {
 
 // The target itself, for writing in place. A FIFO without a reader fails at once rather than
 // holding the run; once open, writes wait for the reader as a pipe's do.
-std::unique_ptr<File> OpenDevice(const std::string& path, milliseconds lockTimeout) {
+std::unique_ptr<SystemFile> OpenDevice(const std::string& path, milliseconds lockTimeout) {
   const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) FailOpen(errno, path, Opening::Existing);
   auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Device);
@@ -381,7 +373,7 @@ std::unique_ptr<File> OpenDevice(const std::string& path, milliseconds lockTimeo
 
 // The target itself, rewritten in place and locked, so that two runs doing so take turns; null
 // when it cannot be opened for writing.
-std::unique_ptr<File> OpenRewrite(const std::string& path, milliseconds lockTimeout) {
+std::unique_ptr<SystemFile> OpenRewrite(const std::string& path, milliseconds lockTimeout) {
   const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY);
   if (descriptor < 0) return nullptr;
   auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Rewrite);
@@ -390,14 +382,14 @@ std::unique_ptr<File> OpenRewrite(const std::string& path, milliseconds lockTime
 }
 
 // A new file beside `target`, which `existing` describes when there is one.
-std::unique_ptr<File> OpenBeside(const std::string& target, const struct stat* existing,
-                                 milliseconds lockTimeout) {
+std::unique_ptr<SystemFile> OpenBeside(const std::string& target, const struct stat* existing,
+                                       milliseconds lockTimeout) {
   RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
   for (;;) {
     // Beside the target, so that the rename stays on one file system.
     std::string temporary =
-        target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".TMP";
+        ReplacementName<char>(target, static_cast<unsigned long>(getpid()), ++serial);
     const int descriptor = OpenDescriptor(temporary, O_RDWR | O_CREAT | O_EXCL);
     if (descriptor < 0) {
       const int error = errno;
@@ -417,7 +409,7 @@ std::unique_ptr<File> OpenBeside(const std::string& target, const struct stat* e
   }
 }
 
-std::unique_ptr<File> OpenReplacement(const std::string& path, milliseconds lockTimeout) {
+std::unique_ptr<SystemFile> ReplaceAt(const std::string& path, milliseconds lockTimeout) {
   const std::string target = FollowLinks(path);
   struct stat info;
   // Nothing there, or a dangling link: the file is created where the links end.
@@ -437,6 +429,22 @@ std::unique_ptr<File> OpenReplacement(const std::string& path, milliseconds lock
   return OpenBeside(target, &info, lockTimeout);
 }
 
+// The replacement a run writes: its bytes in order, then the commit.
+class SystemReplacement final : public Replacement {
+ public:
+  explicit SystemReplacement(std::unique_ptr<SystemFile> file) : file_(std::move(file)) {}
+
+  void Write(std::string_view bytes) override {
+    file_->WriteAt(written_, bytes);
+    written_ += static_cast<std::int64_t>(bytes.size());
+  }
+  void Commit() override { file_->Commit(); }
+
+ private:
+  std::unique_ptr<SystemFile> file_;
+  std::int64_t written_ = 0;
+};
+
 }  // namespace
 
 SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {}
@@ -446,17 +454,15 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
   if (path.empty()) Fail(kFileNotFound);
   // Nearly every name exists as written: one open settles it, and the case-blind search runs
   // only when that open finds nothing.
-  if (mode != OpenMode::Replacement) {
-    std::string written = path;
-    std::replace(written.begin(), written.end(), '\\', '/');
-    const int flags = mode == OpenMode::ReadShared ? O_RDONLY
-                      : mode == OpenMode::Records  ? O_RDWR
-                                                   : O_WRONLY | O_APPEND;
-    const int descriptor = OpenDescriptor(written, flags);
-    if (descriptor >= 0) {
-      RejectFolder(descriptor);
-      return std::make_unique<SystemFile>(descriptor, lockTimeout_);
-    }
+  std::string written = path;
+  std::replace(written.begin(), written.end(), '\\', '/');
+  const int flags = mode == OpenMode::ReadShared ? O_RDONLY
+                    : mode == OpenMode::Records  ? O_RDWR
+                                                 : O_WRONLY | O_APPEND;
+  const int found = OpenDescriptor(written, flags);
+  if (found >= 0) {
+    RejectFolder(found);
+    return std::make_unique<SystemFile>(found, lockTimeout_);
   }
   const std::string resolved = ResolvePath(path);
   int descriptor = -1;
@@ -470,10 +476,14 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       descriptor = OpenDescriptor(resolved, O_WRONLY | O_APPEND | O_CREAT);
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);
       break;
-    case OpenMode::Replacement: return OpenReplacement(resolved, lockTimeout_);
   }
   RejectFolder(descriptor);
   return std::make_unique<SystemFile>(descriptor, lockTimeout_);
+}
+
+std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
+  if (path.empty()) Fail(kFileNotFound);
+  return std::make_unique<SystemReplacement>(ReplaceAt(ResolvePath(path), lockTimeout_));
 }
 
 }  // namespace tally::platform

@@ -10,6 +10,7 @@
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
+#include "platform/replacement_name.h"
 
 namespace tally::platform {
 
@@ -243,8 +244,8 @@ class SystemFile final : public File {
   // open without sharing its deletion, Windows refuses to replace it; the commit tries again for
   // a short while and then gives up with "permission denied", removing the new file: the old
   // bulletin stays as it was, and the next run writes the day's callers again from TALLYDAY.DAT.
-  void CommitReplacement() override {
-    if (kind_ == Kind::Plain || committed_) Fail(kPathFileAccessError);
+  void Commit() {
+    if (committed_) Fail(kPathFileAccessError);
     // A rewrite that was given nothing ends empty, as a replacement would.
     EmptyBeforeFirstWrite();
     Flush();
@@ -327,27 +328,11 @@ class SystemFile final : public File {
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
 };
 
-// "<target name>.<process id>-<number>.TMP": the name OpenReplacement gives a new file. Windows
-// finds names without regard to case, so the comparison does too.
-bool IsReplacementName(std::wstring_view name, std::wstring_view target) {
-  const auto same = [](std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-  };
-  constexpr std::wstring_view kSuffix = L".TMP";
-  if (name.size() < target.size() + kSuffix.size() ||
-      !same(name.substr(0, target.size()), target) ||
-      !same(name.substr(name.size() - kSuffix.size()), kSuffix)) {
-    return false;
-  }
-  name = name.substr(target.size(), name.size() - target.size() - kSuffix.size());
-  const std::size_t hyphen = name.find(L'-');
-  const auto digits = [](std::wstring_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-  };
-  return name.starts_with(L'.') && hyphen != std::wstring_view::npos &&
-         digits(name.substr(1, hyphen - 1)) && digits(name.substr(hyphen + 1));
+// Windows finds names without regard to case, so the names of leftover replacements are compared
+// so too.
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // A leftover must not have been written for this long (in FILETIME's 100 ns units). That covers
@@ -389,7 +374,9 @@ void RemoveStaleReplacements(const std::wstring& target) {
                                           FindExSearchNameMatch, nullptr, 0);
   if (listing == INVALID_HANDLE_VALUE) return;
   do {
-    if (IsReplacementName(entry.cFileName, name)) RemoveIfStale(folder + entry.cFileName);
+    if (IsReplacementName<wchar_t>(entry.cFileName, name, SameName)) {
+      RemoveIfStale(folder + entry.cFileName);
+    }
   } while (FindNextFileW(listing, &entry));
   FindClose(listing);
 }
@@ -435,7 +422,7 @@ std::wstring LinkedFile(const std::wstring& link) {
 // The target itself, rewritten in place where its folder takes no new file, and locked, so that
 // two runs doing so take turns; null when it cannot be opened for writing. The board may go on
 // reading it meanwhile.
-std::unique_ptr<File> OpenRewrite(const std::wstring& target, milliseconds lockTimeout) {
+std::unique_ptr<SystemFile> OpenRewrite(const std::wstring& target, milliseconds lockTimeout) {
   const HANDLE handle = Create(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   auto file = std::make_unique<SystemFile>(handle, lockTimeout, Kind::Rewrite);
@@ -443,7 +430,7 @@ std::unique_ptr<File> OpenRewrite(const std::wstring& target, milliseconds lockT
   return file;
 }
 
-std::unique_ptr<File> OpenReplacement(const std::wstring& path, milliseconds lockTimeout) {
+std::unique_ptr<SystemFile> ReplaceAt(const std::wstring& path, milliseconds lockTimeout) {
   std::wstring target = path;
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -469,8 +456,7 @@ std::unique_ptr<File> OpenReplacement(const std::wstring& path, milliseconds loc
   static std::atomic<unsigned> serial{0};
   for (;;) {
     // Beside the target, so that the rename stays on one volume.
-    std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(++serial) + L".TMP";
+    std::wstring temporary = ReplacementName<wchar_t>(target, GetCurrentProcessId(), ++serial);
     // Unshared, and held until the commit: that tells RemoveStaleReplacements of other runs that
     // this one is alive.
     const HANDLE handle = Create(temporary, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
@@ -485,6 +471,22 @@ std::unique_ptr<File> OpenReplacement(const std::wstring& path, milliseconds loc
     return std::make_unique<SystemFile>(handle, lockTimeout, std::move(temporary), target);
   }
 }
+
+// The replacement a run writes: its bytes in order, then the commit.
+class SystemReplacement final : public Replacement {
+ public:
+  explicit SystemReplacement(std::unique_ptr<SystemFile> file) : file_(std::move(file)) {}
+
+  void Write(std::string_view bytes) override {
+    file_->WriteAt(written_, bytes);
+    written_ += static_cast<std::int64_t>(bytes.size());
+  }
+  void Commit() override { file_->Commit(); }
+
+ private:
+  std::unique_ptr<SystemFile> file_;
+  std::int64_t written_ = 0;
+};
 
 }  // namespace
 
@@ -503,9 +505,13 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       break;
     case OpenMode::Records: handle = OpenRecordsHandle(wide); break;
     case OpenMode::Append: handle = OpenAppendHandle(wide); break;
-    case OpenMode::Replacement: return OpenReplacement(wide, lockTimeout_);
   }
   return std::make_unique<SystemFile>(handle, lockTimeout_);
+}
+
+std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
+  if (path.empty()) Fail(kFileNotFound);
+  return std::make_unique<SystemReplacement>(ReplaceAt(WidePath(path), lockTimeout_));
 }
 
 }  // namespace tally::platform

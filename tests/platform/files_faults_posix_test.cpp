@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/failure_code.h"
+#include "support/open_as.h"
 #include "support/temp_dir.h"
 
 namespace tally {
@@ -80,9 +81,9 @@ TEST(FilesFaultsTest, AReplacementRemovesOnlyOldUnownedReplacementsOfItsTarget) 
   ASSERT_EQ(flock(owner, LOCK_EX), 0);
 
   platform::SystemFiles files;
-  auto replacement = files.Open(dir.File("WHOTODAY.BBS"), platform::OpenMode::Replacement);
-  replacement->WriteAt(0, "new");
-  replacement->CommitReplacement();
+  auto replacement = files.OpenReplacement(dir.File("WHOTODAY.BBS"));
+  replacement->Write("new");
+  replacement->Commit();
   close(owner);
 
   EXPECT_FALSE(dir.Exists("WHOTODAY.BBS.4242-1.TMP"));
@@ -97,7 +98,7 @@ TEST(FilesFaultsTest, AReplacementRemovesOnlyOldUnownedReplacementsOfItsTarget) 
 TEST(FilesFaultsTest, AReplacementBeingWrittenIsLockedAgainstOtherRuns) {
   test::TempDir dir;
   platform::SystemFiles files;
-  auto replacement = files.Open(dir.File("WHOTODAY"), platform::OpenMode::Replacement);
+  auto replacement = files.OpenReplacement(dir.File("WHOTODAY"));
   std::string temporary;
   for (const auto& entry : fs::directory_iterator(dir.path())) temporary = entry.path().string();
   ASSERT_FALSE(temporary.empty());
@@ -114,11 +115,12 @@ TEST(FilesFaultsTest, AnEmptyPathIsNotFoundAndALoopOfLinksIsAnAccessError) {
   fs::create_symlink(dir.File("B"), dir.File("A"));
   fs::create_symlink(dir.File("A"), dir.File("B"));
   platform::SystemFiles files;
-  for (const auto mode : {platform::OpenMode::ReadShared, platform::OpenMode::Records,
-                          platform::OpenMode::Append, platform::OpenMode::Replacement}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    EXPECT_EQ(FailureCode([&] { files.Open("", mode); }), platform::kFileNotFound);
-    EXPECT_EQ(FailureCode([&] { files.Open(dir.File("A"), mode); }),
+  for (const test::Opening opening :
+       {test::Opening(platform::OpenMode::ReadShared), test::Opening(platform::OpenMode::Records),
+        test::Opening(platform::OpenMode::Append), test::Opening(test::kReplacement)}) {
+    SCOPED_TRACE(opening ? static_cast<int>(*opening) : -1);
+    EXPECT_EQ(FailureCode([&] { test::OpenAs(files, "", opening); }), platform::kFileNotFound);
+    EXPECT_EQ(FailureCode([&] { test::OpenAs(files, dir.File("A"), opening); }),
               platform::kPathFileAccessError);
   }
 }

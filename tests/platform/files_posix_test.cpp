@@ -10,6 +10,7 @@
 
 #include "platform/failure.h"
 #include "support/failure_code.h"
+#include "support/open_as.h"
 #include "support/temp_dir.h"
 
 namespace tally::platform {
@@ -164,13 +165,13 @@ TEST_F(FilesTest, CommittedReplacementTakesTheTargetsNameAndMode) {
   dir_.Write("BULLETIN.TXT", "old bulletin");
   fs::permissions(dir_.path() / "BULLETIN.TXT",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  auto replacement = files_.Open(dir_.File("bulletin.txt"), OpenMode::Replacement);
-  replacement->WriteAt(0, "new");
-  replacement->WriteAt(3, " text");
+  auto replacement = files_.OpenReplacement(dir_.File("bulletin.txt"));
+  replacement->Write("new");
+  replacement->Write(" text");
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "old bulletin");
   EXPECT_EQ(Listing(dir_.path()).size(), 2u) << "the new file is written beside the target";
 
-  replacement->CommitReplacement();
+  replacement->Commit();
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "new text");
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"BULLETIN.TXT"});
   EXPECT_EQ(fs::status(dir_.path() / "BULLETIN.TXT").permissions(),
@@ -181,16 +182,16 @@ TEST_F(FilesTest, CommittedReplacementTakesTheTargetsNameAndMode) {
 
 TEST_F(FilesTest, UncommittedReplacementLeavesEverythingAsItWas) {
   dir_.Write("BULLETIN.TXT", "old bulletin");
-  files_.Open(dir_.File("BULLETIN.TXT"), OpenMode::Replacement)->WriteAt(0, "half");
+  files_.OpenReplacement(dir_.File("BULLETIN.TXT"))->Write("half");
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"BULLETIN.TXT"});
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "old bulletin");
 
-  files_.Open(dir_.File("NEW.TXT"), OpenMode::Replacement)->WriteAt(0, "half");
+  files_.OpenReplacement(dir_.File("NEW.TXT"))->Write("half");
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"BULLETIN.TXT"});
 
-  auto created = files_.Open(dir_.File("NEW.TXT"), OpenMode::Replacement);
-  created->WriteAt(0, "whole");
-  created->CommitReplacement();
+  auto created = files_.OpenReplacement(dir_.File("NEW.TXT"));
+  created->Write("whole");
+  created->Commit();
   EXPECT_EQ(dir_.Read("NEW.TXT"), "whole");
 }
 
@@ -208,10 +209,11 @@ TEST_F(FilesTest, LockWaitsForTheHolderAndFailsWhileItHolds) {
 
 TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
   fs::create_directories(dir_.path() / "TALLYDAY.DAT");
-  for (OpenMode mode :
-       {OpenMode::ReadShared, OpenMode::Records, OpenMode::Append, OpenMode::Replacement}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("TALLYDAY.DAT"), mode); }),
+  for (const test::Opening opening :
+       {test::Opening(OpenMode::ReadShared), test::Opening(OpenMode::Records),
+        test::Opening(OpenMode::Append), test::Opening(test::kReplacement)}) {
+    SCOPED_TRACE(opening ? static_cast<int>(*opening) : -1);
+    EXPECT_EQ(FailureCode([&] { test::OpenAs(files_, dir_.File("TALLYDAY.DAT"), opening); }),
               kPathFileAccessError);
   }
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"TALLYDAY.DAT"});
@@ -221,7 +223,7 @@ TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
   dir_.Write("PLAIN.TXT", "");
   struct Row {
     std::string path;
-    OpenMode mode;
+    test::Opening opening;
     int expected;
   };
   const Row rows[] = {
@@ -229,13 +231,14 @@ TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
       {"NODIR/NOPE.CFG", OpenMode::ReadShared, kPathNotFound},
       {"NODIR\\TALLYDAY.DAT", OpenMode::Records, kPathNotFound},
       {"NODIR/ERROR.LOG", OpenMode::Append, kPathNotFound},
-      {"NODIR/BULLETIN.TXT", OpenMode::Replacement, kPathNotFound},
+      {"NODIR/BULLETIN.TXT", test::kReplacement, kPathNotFound},
       {"PLAIN.TXT/NOPE.CFG", OpenMode::ReadShared, kPathNotFound},
       {"PLAIN.TXT/NOPE.DAT", OpenMode::Records, kPathNotFound},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File(row.path), row.mode); }), row.expected);
+    EXPECT_EQ(FailureCode([&] { test::OpenAs(files_, dir_.File(row.path), row.opening); }),
+              row.expected);
   }
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"PLAIN.TXT"});
 }

@@ -16,6 +16,7 @@
 
 #include "platform/failure.h"
 #include "support/failure_code.h"
+#include "support/open_as.h"
 #include "support/temp_dir.h"
 
 namespace tally::platform {
@@ -106,9 +107,9 @@ TEST_F(FilesWindowsTest, ReplacementOfAHeldBulletinLeavesTheOldOneWhole) {
   const std::string bulletin = dir_.File("WHOCALL.TXT");
   // The board reading the bulletin, sharing reads and writes but not its deletion.
   auto board = files_.Open(bulletin, OpenMode::Records);
-  auto replacement = files_.Open(bulletin, OpenMode::Replacement);
-  replacement->Append("new bulletin");
-  EXPECT_EQ(FailureCode([&] { replacement->CommitReplacement(); }), kPermissionDenied);
+  auto replacement = files_.OpenReplacement(bulletin);
+  replacement->Write("new bulletin");
+  EXPECT_EQ(FailureCode([&] { replacement->Commit(); }), kPermissionDenied);
   replacement.reset();
   board.reset();
   EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "old bulletin");
@@ -120,14 +121,14 @@ TEST_F(FilesWindowsTest, ReplacementWaitsBrieflyForTheBoardToLetGo) {
   const std::string bulletin = dir_.File("WHOCALL.TXT");
   auto board = files_.Open(bulletin, OpenMode::ReadShared);
   auto holder = files_.Open(bulletin, OpenMode::Records);
-  auto replacement = files_.Open(bulletin, OpenMode::Replacement);
-  replacement->Append("new bulletin");
+  auto replacement = files_.OpenReplacement(bulletin);
+  replacement->Write("new bulletin");
   std::thread releaser([&] {
     std::this_thread::sleep_for(milliseconds(300));
     holder.reset();
     board.reset();
   });
-  EXPECT_EQ(FailureCode([&] { replacement->CommitReplacement(); }), 0);
+  EXPECT_EQ(FailureCode([&] { replacement->Commit(); }), 0);
   releaser.join();
   EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "new bulletin");
   EXPECT_EQ(FilesIn(dir_), 1);
@@ -142,7 +143,7 @@ void SetReadOnly(const std::filesystem::path& path, bool readOnly) {
 TEST_F(FilesWindowsTest, ReadOnlyBulletinIsRefusedBeforeAnythingIsWritten) {
   dir_.Write("WHOCALL.TXT", "old bulletin");
   SetReadOnly(dir_.path() / "WHOCALL.TXT", true);
-  EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("WHOCALL.TXT"), OpenMode::Replacement); }),
+  EXPECT_EQ(FailureCode([&] { files_.OpenReplacement(dir_.File("WHOCALL.TXT")); }),
             kPermissionDenied);
   SetReadOnly(dir_.path() / "WHOCALL.TXT", false);
   EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "old bulletin");
@@ -152,10 +153,10 @@ TEST_F(FilesWindowsTest, ReadOnlyBulletinIsRefusedBeforeAnythingIsWritten) {
 TEST_F(FilesWindowsTest, ReplacementOfADeviceWritesThroughIt) {
   // In any folder, NUL is the device.
   const std::string device = dir_.File("NUL");
-  auto replacement = files_.Open(device, OpenMode::Replacement);
-  replacement->WriteAt(0, "new bulletin");
-  replacement->Append(" and more");
-  EXPECT_EQ(FailureCode([&] { replacement->CommitReplacement(); }), 0);
+  auto replacement = files_.OpenReplacement(device);
+  replacement->Write("new bulletin");
+  replacement->Write(" and more");
+  EXPECT_EQ(FailureCode([&] { replacement->Commit(); }), 0);
   replacement.reset();
   EXPECT_EQ(FilesIn(dir_), 0) << "a file was made in the device's place";
 }
@@ -168,9 +169,9 @@ TEST_F(FilesWindowsTest, ReplacementThroughALinkReplacesTheFileItLeadsTo) {
   if (error || !std::filesystem::is_symlink(link)) {
     GTEST_SKIP() << "this system keeps no symbolic links here (Wine 8 does not)";
   }
-  auto replacement = files_.Open(link.string(), OpenMode::Replacement);
-  replacement->WriteAt(0, "new bulletin");
-  replacement->CommitReplacement();
+  auto replacement = files_.OpenReplacement(link.string());
+  replacement->Write("new bulletin");
+  replacement->Commit();
   replacement.reset();
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "new bulletin");
@@ -205,12 +206,12 @@ TEST_F(FilesWindowsTest, ABulletinInAFolderThatRefusesNewFilesIsRewrittenInPlace
     GTEST_SKIP() << "this system lets the folder take a new file (Wine keeps no access lists)";
   }
   const std::string bulletin = (folder / "WHOCALL.TXT").string();
-  auto replacement = files_.Open(bulletin, OpenMode::Replacement);
+  auto replacement = files_.OpenReplacement(bulletin);
   // Another run rewriting it meanwhile waits for the lock and gives up.
-  EXPECT_EQ(FailureCode([&] { files_.Open(bulletin, OpenMode::Replacement); }), kPermissionDenied);
+  EXPECT_EQ(FailureCode([&] { files_.OpenReplacement(bulletin); }), kPermissionDenied);
   EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "the old bulletin, longer than the new one");
-  replacement->WriteAt(0, "new bulletin");
-  replacement->CommitReplacement();
+  replacement->Write("new bulletin");
+  replacement->Commit();
   replacement.reset();
   EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "new bulletin");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
@@ -242,22 +243,22 @@ TEST_F(FilesWindowsTest, OpensFailWithTheProgramsCodes) {
   std::filesystem::create_directory(dir_.path() / "FOLDER");
   const struct {
     std::string path;
-    OpenMode mode;
+    test::Opening opening;
     int code;
   } rows[] = {
       {dir_.File("MISSING.CFG"), OpenMode::ReadShared, kFileNotFound},
       {dir_.File("NOWHERE\\TALLYDAY.CFG"), OpenMode::ReadShared, kPathNotFound},
       {dir_.File("NOWHERE/ERROR.LOG"), OpenMode::Append, kPathNotFound},
       {dir_.File("NOWHERE\\TALLYDAY.DAT"), OpenMode::Records, kPathNotFound},
-      {dir_.File("NOWHERE\\WHOCALL.TXT"), OpenMode::Replacement, kPathNotFound},
+      {dir_.File("NOWHERE\\WHOCALL.TXT"), test::kReplacement, kPathNotFound},
       {dir_.File("FOLDER"), OpenMode::ReadShared, kPathFileAccessError},
       {dir_.File("FOLDER"), OpenMode::Records, kPathFileAccessError},
-      {dir_.File("FOLDER"), OpenMode::Replacement, kPathFileAccessError},
+      {dir_.File("FOLDER"), test::kReplacement, kPathFileAccessError},
       {dir_.File("BAD<NAME>.CFG"), OpenMode::ReadShared, kBadFileName},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
-    EXPECT_EQ(FailureCode([&] { files_.Open(row.path, row.mode); }), row.code);
+    EXPECT_EQ(FailureCode([&] { test::OpenAs(files_, row.path, row.opening); }), row.code);
   }
 }
 
@@ -363,9 +364,9 @@ TEST_F(FilesWindowsTest, AReplacementRemovesOnlyOldUnheldReplacementsOfItsTarget
     }
   }
 
-  auto replacement = files_.Open(dir_.File("WHOCALL.TXT"), OpenMode::Replacement);
-  replacement->Append("new bulletin");
-  replacement->CommitReplacement();
+  auto replacement = files_.OpenReplacement(dir_.File("WHOCALL.TXT"));
+  replacement->Write("new bulletin");
+  replacement->Commit();
   for (const HANDLE holder : holders) CloseHandle(holder);
   EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "new bulletin");
   for (const auto& row : rows) {

@@ -38,9 +38,9 @@ constexpr uid_t kNobody = 65534;
 
 // Writes `bytes` as the new bulletin at `path` and commits it.
 void Replace(Files& files, const std::string& path, std::string_view bytes) {
-  auto replacement = files.Open(path, OpenMode::Replacement);
-  replacement->WriteAt(0, bytes);
-  replacement->CommitReplacement();
+  auto replacement = files.OpenReplacement(path);
+  replacement->Write(bytes);
+  replacement->Commit();
 }
 
 std::vector<std::string> Listing(const fs::path& folder) {
@@ -133,10 +133,10 @@ TEST(ReplacementTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
     const std::string linkBefore = LinkText(dir.path() / row.links[0].first);
 
     SystemFiles files;
-    auto replacement = files.Open(dir.File("BOARD/whotoday"), OpenMode::Replacement);
-    replacement->WriteAt(0, "new bulletin");
+    auto replacement = files.OpenReplacement(dir.File("BOARD/whotoday"));
+    replacement->Write("new bulletin");
     EXPECT_EQ(Listing(dir.path() / "board"), std::vector<std::string>{"WHOTODAY"});
-    replacement->CommitReplacement();
+    replacement->Commit();
     replacement.reset();
 
     EXPECT_EQ(LinkText(dir.path() / row.links[0].first), linkBefore);
@@ -260,10 +260,8 @@ TEST(ReplacementTest, AFifoWithAReaderGetsTheWholeBulletin) {
     bulletin += "caller " + std::to_string(i) + "\r\n";
 
   SystemFiles files;
-  std::unique_ptr<File> replacement;
-  ASSERT_EQ(
-      FailureCode([&] { replacement = files.Open(dir.File("WHOTODAY"), OpenMode::Replacement); }),
-      0);
+  std::unique_ptr<Replacement> replacement;
+  ASSERT_EQ(FailureCode([&] { replacement = files.OpenReplacement(dir.File("WHOTODAY")); }), 0);
   std::string received;
   std::thread reading([&] {
     char block[4096];
@@ -273,8 +271,8 @@ TEST(ReplacementTest, AFifoWithAReaderGetsTheWholeBulletin) {
     }
   });
   EXPECT_EQ(FailureCode([&] {
-              replacement->WriteAt(0, bulletin);
-              replacement->CommitReplacement();
+              replacement->Write(bulletin);
+              replacement->Commit();
             }),
             0);
   replacement.reset();  // the reader sees the end
@@ -353,10 +351,10 @@ TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
     const int code = CodeInChild(
         [&] {
           SystemFiles files(milliseconds(200));
-          auto replacement = files.Open(bulletin, OpenMode::Replacement);
+          auto replacement = files.OpenReplacement(bulletin);
           if (!row.written) return;
-          replacement->WriteAt(0, "new bulletin");
-          replacement->CommitReplacement();
+          replacement->Write("new bulletin");
+          replacement->Commit();
         },
         user);
     close(other);

@@ -15,9 +15,7 @@ using EntryMap = std::map<std::string, std::shared_ptr<Entry>>;
 
 class MemoryFile final : public platform::File {
  public:
-  // `replaced` is where a replacement's bytes go on commit; empty for every other file.
-  MemoryFile(std::shared_ptr<Entry> entry, EntryMap* replaced, std::string path)
-      : entry_(std::move(entry)), replaced_(replaced), path_(std::move(path)) {}
+  explicit MemoryFile(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
   ~MemoryFile() override {
     if (holdsLock_) entry_->locked = false;
   }
@@ -58,17 +56,28 @@ class MemoryFile final : public platform::File {
     holdsLock_ = true;
   }
 
-  void CommitReplacement() override {
-    if (replaced_ == nullptr || committed_) platform::Fail(platform::kPathFileAccessError);
-    (*replaced_)[path_] = entry_;
+ private:
+  std::shared_ptr<Entry> entry_;
+  bool holdsLock_ = false;
+};
+
+// A new entry of its own, put at `path` in `entries` by the commit.
+class MemoryReplacement final : public platform::Replacement {
+ public:
+  MemoryReplacement(EntryMap& entries, std::string path)
+      : entries_(entries), path_(std::move(path)) {}
+
+  void Write(std::string_view bytes) override { entry_->bytes += bytes; }
+  void Commit() override {
+    if (committed_) platform::Fail(platform::kPathFileAccessError);
+    entries_[path_] = entry_;
     committed_ = true;
   }
 
  private:
-  std::shared_ptr<Entry> entry_;
-  EntryMap* replaced_;
+  EntryMap& entries_;
   std::string path_;
-  bool holdsLock_ = false;
+  std::shared_ptr<Entry> entry_ = std::make_shared<Entry>();
   bool committed_ = false;
 };
 
@@ -89,10 +98,17 @@ std::unique_ptr<platform::File> MemoryFiles::Open(const std::string& path,
     case platform::OpenMode::Append:
       if (found == entries_.end()) found = entries_.emplace(path, std::make_shared<Entry>()).first;
       break;
-    case platform::OpenMode::Replacement:
-      return std::make_unique<MemoryFile>(std::make_shared<Entry>(), &entries_, path);
   }
-  return std::make_unique<MemoryFile>(found->second, nullptr, path);
+  return std::make_unique<MemoryFile>(found->second);
+}
+
+std::unique_ptr<platform::Replacement> MemoryFiles::OpenReplacement(const std::string& path) {
+  if (path.empty()) platform::Fail(platform::kFileNotFound);
+  const auto found = entries_.find(path);
+  if (found != entries_.end() && found->second->folder) {
+    platform::Fail(platform::kPathFileAccessError);
+  }
+  return std::make_unique<MemoryReplacement>(entries_, path);
 }
 
 void MemoryFiles::Put(const std::string& path, std::string bytes) {

@@ -1,7 +1,7 @@
 #pragma once
 // Files kept in memory by their exact path, for fuzzing and for runs that need no disk. The open
 // modes behave as the real files do: ReadShared of a missing file fails with kFileNotFound,
-// Records and Append create it, a Replacement stays apart until CommitReplacement swaps it in,
+// Records and Append create it, a replacement stays apart until its Commit swaps it in,
 // and a Lock that another open of the same file holds fails at once with kPermissionDenied.
 
 #include <map>
@@ -16,6 +16,7 @@ namespace tally::test {
 class MemoryFiles final : public platform::Files {
  public:
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override;
+  std::unique_ptr<platform::Replacement> OpenReplacement(const std::string& path) override;
 
   void Put(const std::string& path, std::string bytes);
   // A folder at `path`: opening it fails with kPathFileAccessError, as on disk.

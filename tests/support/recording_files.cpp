@@ -11,6 +11,18 @@ namespace {
 
 using Kind = FileOperation::Kind;
 
+// Records an operation on the file whose open is operation `open` of the journal.
+FileOperation& Record(RecordingFiles& owner, std::size_t open, Kind kind, std::int64_t offset,
+                      std::int64_t size, std::string_view bytes) {
+  FileOperation operation = owner.operations[open];
+  operation.kind = kind;
+  operation.offset = offset;
+  operation.size = size;
+  operation.bytes = std::string(bytes);
+  owner.operations.push_back(std::move(operation));
+  return owner.operations.back();
+}
+
 class RecordingFile final : public platform::File {
  public:
   RecordingFile(std::unique_ptr<platform::File> file, RecordingFiles& owner, std::size_t open)
@@ -24,14 +36,6 @@ class RecordingFile final : public platform::File {
     return file_->ReadAt(offset, data, size);
   }
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
-    const bool replacement = owner_.operations[open_].mode == platform::OpenMode::Replacement;
-    if (replacement && owner_.failReplacementWrites) {
-      const std::string_view half = bytes.substr(0, bytes.size() / 2);
-      Note(Kind::Write, offset, static_cast<std::int64_t>(bytes.size()), half).failure =
-          *owner_.failReplacementWrites;
-      file_->WriteAt(offset, half);
-      platform::Fail(*owner_.failReplacementWrites);
-    }
     Note(Kind::Write, offset, static_cast<std::int64_t>(bytes.size()), bytes);
     file_->WriteAt(offset, bytes);
   }
@@ -51,26 +55,53 @@ class RecordingFile final : public platform::File {
     Note(Kind::Lock);
     file_->Lock();
   }
-  void CommitReplacement() override {
-    Note(Kind::Commit);
-    file_->CommitReplacement();
-  }
 
  private:
   FileOperation& Note(Kind kind, std::int64_t offset = 0, std::int64_t size = 0,
                       std::string_view bytes = {}) {
-    FileOperation operation = owner_.operations[open_];
-    operation.kind = kind;
-    operation.offset = offset;
-    operation.size = size;
-    operation.bytes = std::string(bytes);
-    owner_.operations.push_back(std::move(operation));
-    return owner_.operations.back();
+    return Record(owner_, open_, kind, offset, size, bytes);
   }
 
   std::unique_ptr<platform::File> file_;
   RecordingFiles& owner_;
   std::size_t open_;
+};
+
+class RecordingReplacement final : public platform::Replacement {
+ public:
+  RecordingReplacement(std::unique_ptr<platform::Replacement> replacement, RecordingFiles& owner,
+                       std::size_t open)
+      : replacement_(std::move(replacement)), owner_(owner), open_(open) {}
+  ~RecordingReplacement() override { Note(Kind::Close); }
+
+  void Write(std::string_view bytes) override {
+    const auto offset = written_;
+    written_ += static_cast<std::int64_t>(bytes.size());
+    if (owner_.failReplacementWrites) {
+      const std::string_view half = bytes.substr(0, bytes.size() / 2);
+      Note(Kind::Write, offset, static_cast<std::int64_t>(bytes.size()), half).failure =
+          *owner_.failReplacementWrites;
+      replacement_->Write(half);
+      platform::Fail(*owner_.failReplacementWrites);
+    }
+    Note(Kind::Write, offset, static_cast<std::int64_t>(bytes.size()), bytes);
+    replacement_->Write(bytes);
+  }
+  void Commit() override {
+    Note(Kind::Commit);
+    replacement_->Commit();
+  }
+
+ private:
+  FileOperation& Note(Kind kind, std::int64_t offset = 0, std::int64_t size = 0,
+                      std::string_view bytes = {}) {
+    return Record(owner_, open_, kind, offset, size, bytes);
+  }
+
+  std::unique_ptr<platform::Replacement> replacement_;
+  RecordingFiles& owner_;
+  std::size_t open_;
+  std::int64_t written_ = 0;
 };
 
 const char* Verb(Kind kind) {
@@ -101,13 +132,23 @@ std::unique_ptr<platform::File> RecordingFiles::Open(const std::string& path,
   return std::make_unique<RecordingFile>(files_.Open(path, mode), *this, open);
 }
 
+std::unique_ptr<platform::Replacement> RecordingFiles::OpenReplacement(const std::string& path) {
+  const std::size_t open = operations.size();
+  operations.push_back({.kind = Kind::Open,
+                        .file = open,
+                        .path = path,
+                        .name = path.substr(path.find_last_of("/\\") + 1),
+                        .replacement = true});
+  return std::make_unique<RecordingReplacement>(files_.OpenReplacement(path), *this, open);
+}
+
 std::vector<std::string> RecordingFiles::Journal() const {
   std::vector<std::string> journal;
   for (const FileOperation& operation : operations) {
     std::string entry = Verb(operation.kind);
     if (operation.kind == Kind::Truncate) entry += " " + std::to_string(operation.offset);
     entry += " " + operation.name;
-    if (operation.kind == Kind::Open && operation.mode == platform::OpenMode::Replacement) {
+    if (operation.kind == Kind::Open && operation.replacement) {
       entry += " replacement";
     }
     journal.push_back(std::move(entry));

@@ -27,16 +27,19 @@ struct FileOperation {
   std::string path{};    // as the run gave it to Open
   std::string name{};    // the path without its folder
   platform::OpenMode mode = platform::OpenMode::ReadShared;  // the file's open mode
-  std::int64_t offset = 0;  // Read and Write: the first byte; Truncate: the new size
-  std::int64_t size = 0;    // Read: the bytes asked for; Write and Append: the bytes given
-  std::string bytes{};      // Write and Append: what went to the files underneath
-  int failure = 0;          // a write failed on demand: its code, after `bytes` were written
+  bool replacement = false;  // the file is a replacement (OpenReplacement), not an open file
+  std::int64_t offset = 0;   // Read and Write: the first byte (a replacement's: where its bytes
+                             // follow on); Truncate: the new size
+  std::int64_t size = 0;     // Read: the bytes asked for; Write and Append: the bytes given
+  std::string bytes{};       // Write and Append: what went to the files underneath
+  int failure = 0;           // a write failed on demand: its code, after `bytes` were written
 };
 
 class RecordingFiles final : public platform::Files {
  public:
   explicit RecordingFiles(platform::Files& files) : files_(files) {}
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override;
+  std::unique_ptr<platform::Replacement> OpenReplacement(const std::string& path) override;
 
   // The journal in the tests' words, one entry per operation: "open TALLYDAY.DAT", "open
   // BULLETIN.TXT replacement", "lock NAME", "read NAME", "write NAME", "append NAME", "truncate 0
