@@ -353,8 +353,9 @@ std::string FollowLinks(std::string path) {
     std::string text = LinkText(path);
     if (!text.starts_with('/')) {
       // Relative to the folder of the link, as the system reads it.
-      const std::string folder = ParentFolder(path);
-      text = (folder == "/" ? folder : folder + "/") + text;
+      std::string folder = ParentFolder(path);
+      if (folder != "/") folder += '/';
+      text.insert(0, folder);
     }
     path = std::move(text);
   }
