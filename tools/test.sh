@@ -44,7 +44,7 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYDAY_SANITI
 cmake --build build/sanitize -j "$jobs"
 
 echo "== clang-tidy: the checks of .clang-tidy on src/"
-run-clang-tidy-14 -p build/sanitize -quiet -j "$jobs" "$PWD/src/" >build/clang-tidy.log 2>&1 ||
+run-clang-tidy-14 -p build/sanitize -quiet -j "$jobs" -extra-arg=-Wno-unknown-warning-option "$PWD/src/" >build/clang-tidy.log 2>&1 ||
   { grep -E "error:" build/clang-tidy.log >&2; exit 1; }
 
 echo "== the suite under AddressSanitizer and UBSan"

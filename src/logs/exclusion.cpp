@@ -11,8 +11,10 @@ namespace tally {
 
 namespace {
 
-// A DOS editor ends a text file with this mark; nothing after it is text.
-constexpr char kEndOfFile = '\x1A';
+// What ends an item. A DOS editor ends a text file with byte 26, the end-of-file mark: nothing
+// after it is text. A line may end in CR LF or, from an editor of another system, in LF alone.
+constexpr std::string_view kQuotedEnd("\"\x1A", 2);
+constexpr std::string_view kUnquotedEnd(",\r\n\x1A", 4);
 // The file names one user in a line or two; what the first item needs is read at once.
 constexpr std::size_t kPrefixSize = std::size_t{64} * 1024;
 
@@ -27,13 +29,12 @@ Item FirstItem(std::string_view bytes) {
   if (at == std::string_view::npos) return {};
   Item item;
   if (bytes[at] == '"') {
-    const std::size_t close = bytes.find_first_of(std::string_view("\"\x1A", 2), at + 1);
+    const std::size_t close = bytes.find_first_of(kQuotedEnd, at + 1);
     item.ended = close != std::string_view::npos;
     item.text = bytes.substr(at + 1, item.ended ? close - at - 1 : std::string_view::npos);
     return item;
   }
-  // A line may end in CR LF or, from an editor of another system, in LF alone.
-  const std::size_t end = bytes.find_first_of(std::string_view(",\r\n\x1A", 4), at);
+  const std::size_t end = bytes.find_first_of(kUnquotedEnd, at);
   item.ended = end != std::string_view::npos;
   item.text = bytes.substr(at, item.ended ? end - at : std::string_view::npos);
   // Only blanks go from its end: the item loses what a line's tail of blanks adds.
