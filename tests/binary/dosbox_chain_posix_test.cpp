@@ -239,7 +239,15 @@ class DosBoxChainTest : public ::testing::Test {
                                     dir_.path() / (name + ".log"));
   }
 
-  std::string Log(const std::string& name) const { return dir_.Read(name + ".log"); }
+  // DOSBox's output, without the line that each round of WAIT.BAT adds.
+  std::string Log(const std::string& name) const {
+    std::string log = dir_.Read(name + ".log");
+    const std::string round = "SHELL:Redirect output to NUL\n";
+    for (auto at = log.find(round); at != std::string::npos; at = log.find(round, at)) {
+      log.erase(at, round.size());
+    }
+    return log;
+  }
 
   // The shipped logoff-batch file for `board` of the signal-file way, with DOS line ends.
   static std::string ShippedLogoffBatch(const std::string& file) {
@@ -294,6 +302,7 @@ TEST_F(DosBoxChainTest, ACallEndsInDosAndItsCallerIsInTheBulletinDosSees) {
   test::WriteFile(log, test::ReadFile(log) + test::CallLines(test::Board::Pcboard, earlier, 1));
   ASSERT_EQ(RunService(node, dir_.path() / "earlier.txt"), (std::vector<int>{0, 0}))
       << dir_.Read("earlier.txt");
+  ASSERT_TRUE(fs::exists(bulletin)) << "the earlier call's run wrote no bulletin";
 
   // The call ends: the board has appended it to the log, and runs $$LOGOFF.BAT. Meanwhile the
   // host plays tallyday@1.path and tallyday@1.service.
@@ -430,6 +439,8 @@ TEST_F(DosBoxChainTest, TwoNodesEndCallsAtOnceAndBothAreCounted) {
   if (test::Today().tm_mday != day) GTEST_SKIP() << "the day changed meanwhile";
 
   // Both calls counted once; the bulletin whole, with both callers, as either DOS side sees it.
+  ASSERT_TRUE(fs::exists(home / "TALLYDAY.DAT")) << "the runs counted nothing";
+  ASSERT_TRUE(fs::exists(bulletin)) << "the runs wrote no bulletin";
   const std::vector<CallerRecord> callers = test::ReadDatabase(home / "TALLYDAY.DAT");
   ASSERT_EQ(callers.size(), 2u);
   for (const test::BoardCall& call : calls) {
