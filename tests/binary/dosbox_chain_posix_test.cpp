@@ -40,6 +40,7 @@ const fs::path kExamples = fs::path(TALLYDAY_SOURCE_DIR) / "examples";
 // a file, or the batch ending. A session takes about a second.
 constexpr auto kPatience = std::chrono::seconds(20);
 
+// The dosbox program that PATH leads to, or nothing.
 std::string FindDosBox() {
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "/usr/bin:/bin";
@@ -95,20 +96,19 @@ std::string WaitBatch() {
 // test's folder as D: (as a sysop mounts the board: MOUNT in [autoexec]), runs D:\<batch> and
 // exits.
 std::string DosBoxConfig(const fs::path& board, const fs::path& dos, const std::string& batch) {
-  return "[sdl]\nfullscreen=false\noutput=surface\n"
-         "[cpu]\ncycles=max\n"
-         "[mixer]\nnosound=true\n"
-         "[midi]\nmpu401=none\nmididevice=none\n"
-         "[sblaster]\nsbtype=none\n"
-         "[gus]\ngus=false\n"
-         "[speaker]\npcspeaker=false\ntandy=off\n"
-         "[autoexec]\n"
-         "MOUNT C \"" +
-         board.string() + "\"\nMOUNT D \"" + dos.string() +
-         "\"\n"
-         "C:\n"
-         "CALL D:\\" +
-         batch + "\nEXIT\n";
+  std::string config =
+      "[sdl]\nfullscreen=false\noutput=surface\n"
+      "[cpu]\ncycles=max\n"
+      "[mixer]\nnosound=true\n"
+      "[midi]\nmpu401=none\nmididevice=none\n"
+      "[sblaster]\nsbtype=none\n"
+      "[gus]\ngus=false\n"
+      "[speaker]\npcspeaker=false\ntandy=off\n"
+      "[autoexec]\n";
+  config += "MOUNT C \"" + board.string() + "\"\n";
+  config += "MOUNT D \"" + dos.string() + "\"\n";
+  config += "C:\nCALL D:\\" + batch + "\nEXIT\n";
+  return config;
 }
 
 // One DOSBox process, in a process group of its own, with its output in a log file. It is killed
@@ -209,7 +209,7 @@ std::string ConfigWithPaths(const std::string& config, const std::string& bullet
                             const std::string& users) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < config.size();) {
-    const std::size_t end = config.find("\r\n", at);
+    const std::size_t end = std::min(config.find("\r\n", at), config.size());
     lines.push_back(config.substr(at, end - at));
     at = end + 2;
   }
@@ -249,7 +249,7 @@ class DosBoxChainTest : public ::testing::Test {
     return log;
   }
 
-  // The shipped logoff-batch file for `board` of the signal-file way, with DOS line ends.
+  // The shipped logoff-batch file `file` of the signal-file way, which must keep DOS line ends.
   static std::string ShippedLogoffBatch(const std::string& file) {
     const std::string text = test::ReadFile(kExamples / "host" / "signal" / file);
     EXPECT_TRUE(HasDosLineEnds(text)) << file << " has a line without CR LF";
