@@ -17,6 +17,7 @@ command -v run-clang-tidy-14 >/dev/null || need+=(clang-tidy)
 [ -f /usr/lib/x86_64-linux-gnu/libc.a ] || [ -f /usr/lib/libc.a ] || need+=(libc6-dev)
 command -v chromium >/dev/null || need+=(chromium)  # renders tallyday-view's page in a test
 command -v systemd-analyze >/dev/null || need+=(systemd)  # checks the shipped units
+command -v dosbox >/dev/null || need+=(dosbox)  # runs the shipped batch lines of a board in DOS
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "binary/systemd_units.h"
 #include "daily/caller_record.h"
 #include "platform/clock.h"
 #include "support/log_builders.h"
@@ -24,80 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kUnits = fs::path(TALLYDAY_SOURCE_DIR) / "examples" / "host" / "systemd";
-// Where the shipped files put the board; a test puts its board in a TempDir instead.
-const std::string kBoardRoot = "/srv/bbs";
-
-std::string Quoted(std::string_view word) {
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs `command` through the shell with its output into `output`; returns the exit status.
-int RunLogged(const std::string& command, const fs::path& output) {
-  return test::RunShellCommand(command + " > " + Quoted(output.string()) + " 2>&1");
-}
-
-// The values of `key` in `section` of a unit file, in order.
-std::vector<std::string> UnitValues(const std::string& unit, std::string_view section,
-                                    std::string_view key) {
-  std::vector<std::string> values;
-  std::istringstream lines(unit);
-  std::string line, current;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-    if (line[0] == '[') {
-      current = line.substr(1, line.find(']') - 1);
-      continue;
-    }
-    const auto equals = line.find('=');
-    if (current == section && line.substr(0, equals) == key)
-      values.push_back(line.substr(equals + 1));
-  }
-  return values;
-}
-
-// The assignments of an environment file (no quotes or continued lines in the shipped ones).
-std::map<std::string, std::string> EnvironmentFile(const std::string& text) {
-  std::map<std::string, std::string> variables;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto equals = line.find('=');
-    variables[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return variables;
-}
-
-// `text` with the instance for %i and each ${NAME} from `variables`, as systemd expands a word
-// of a command line or a path; a name that no environment file sets fails the test.
-std::string Expand(std::string text, const std::string& instance,
-                   const std::map<std::string, std::string>& variables) {
-  for (auto at = text.find("%i"); at != std::string::npos; at = text.find("%i", at)) {
-    text.replace(at, 2, instance);
-  }
-  for (auto at = text.find("${"); at != std::string::npos; at = text.find("${", at)) {
-    const auto end = text.find('}', at);
-    const std::string name = text.substr(at + 2, end - at - 2);
-    const auto value = variables.find(name);
-    EXPECT_NE(value, variables.end()) << "no environment file sets " << name;
-    const std::string replacement = value == variables.end() ? "" : value->second;
-    text.replace(at, end - at + 1, replacement);
-    at += replacement.size();
-  }
-  EXPECT_EQ(text.find_first_of("$%"), std::string::npos) << text;
-  return text;
-}
-
-std::vector<std::string> Words(const std::string& commandLine) {
-  std::vector<std::string> words;
-  std::istringstream in(commandLine);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 TEST(HostTriggerTest, SystemdAcceptsTheUnits) {
   if (test::RunShellCommand("command -v systemd-analyze > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "systemd-analyze is missing (Debian package systemd)";
@@ -105,32 +31,33 @@ TEST(HostTriggerTest, SystemdAcceptsTheUnits) {
   test::TempDir dir;
   // The unit names tallyday without a folder, which systemd looks up in /usr/bin and the like;
   // the copy names the built program, so that the check does not depend on an installed one.
-  std::string service = test::ReadFile(kUnits / "tallyday@.service");
+  std::string service = test::ReadFile(test::kShippedUnits / "tallyday@.service");
   const std::string bareStart = "\nExecStart=tallyday ";
   ASSERT_NE(service.find(bareStart), std::string::npos);
   service.replace(service.find(bareStart), bareStart.size(),
                   "\nExecStart=" + std::string(TALLYDAY_BINARY) + " ");
   dir.Write("tallyday@.service", service);
-  dir.Write("tallyday@.path", test::ReadFile(kUnits / "tallyday@.path"));
+  dir.Write("tallyday@.path", test::ReadFile(test::kShippedUnits / "tallyday@.path"));
   // Documentation= names the manual page, which must be found as man finds it once installed.
   fs::create_directories(dir.path() / "man" / "man1");
   test::WriteFile(dir.path() / "man" / "man1" / "tallyday.1",
                   test::ReadFile(fs::path(TALLYDAY_SOURCE_DIR) / "man" / "tallyday.1"));
   // Unknown keys are only warnings: --recursive-errors=no makes them fail the check as well.
   const auto verify = [&](const std::string& units) {
-    return "cd " + Quoted(dir.path().string()) + " && MANPATH=" + Quoted(dir.File("man")) +
+    return "cd " + test::ShellQuoted(dir.path().string()) +
+           " && MANPATH=" + test::ShellQuoted(dir.File("man")) +
            " systemd-analyze verify --recursive-errors=no " + units;
   };
 
   dir.Write("control.service", "[Service]\nType=oneshot\nExecStart=/bin/true\n");
-  if (RunLogged(verify("control.service"), dir.File("control.txt")) != 0) {
+  if (test::RunLogged(verify("control.service"), dir.File("control.txt")) != 0) {
     GTEST_SKIP() << "systemd-analyze verify cannot check units here: " << dir.Read("control.txt");
   }
   dir.Write("misspelt.service", "[Service]\nType=oneshot\nExecStart=/bin/true\nUsr=bbs\n");
-  EXPECT_NE(RunLogged(verify("misspelt.service"), dir.File("misspelt.txt")), 0)
+  EXPECT_NE(test::RunLogged(verify("misspelt.service"), dir.File("misspelt.txt")), 0)
       << "a misspelt key passed: " << dir.Read("misspelt.txt");
 
-  EXPECT_EQ(RunLogged(verify("tallyday@.path tallyday@.service"), dir.File("units.txt")), 0)
+  EXPECT_EQ(test::RunLogged(verify("tallyday@.path tallyday@.service"), dir.File("units.txt")), 0)
       << dir.Read("units.txt");
   EXPECT_EQ(dir.Read("units.txt").find("tallyday@"), std::string::npos) << dir.Read("units.txt");
 }
@@ -149,34 +76,12 @@ std::vector<std::string> TemporaryFiles(const fs::path& folder) {
 TEST(HostTriggerTest, ASignalWrittenTwiceCountsTheCallOnce) {
   test::TempDir dir;
   const std::string root = dir.path().string();
-  const std::string service = test::ReadFile(kUnits / "tallyday@.service");
-  const std::string path = test::ReadFile(kUnits / "tallyday@.path");
-
-  // The environment files that the unit reads for node 1, in its order (a later file wins, as
-  // with systemd), are the shipped ones installed where the guide puts them. The board root of
-  // every path moves into the TempDir.
-  const std::map<std::string, std::string> shipped = {{"/etc/default/tallyday", "tallyday.default"},
-                                                      {"/etc/tallyday/node1.conf", "node1.conf"}};
-  const std::vector<std::string> files = UnitValues(service, "Service", "EnvironmentFile");
-  ASSERT_EQ(files.size(), shipped.size());
-  std::map<std::string, std::string> variables;
-  for (const std::string& file : files) {
-    const auto source = shipped.find(Expand(file, "1", {}));
-    ASSERT_NE(source, shipped.end()) << file;
-    for (auto [name, value] : EnvironmentFile(test::ReadFile(kUnits / source->second))) {
-      ASSERT_EQ(value.rfind(kBoardRoot + "/", 0), 0u) << name << "=" << value;
-      variables[name] = root + value.substr(kBoardRoot.size());
-    }
-  }
-  const std::vector<std::string> watched = UnitValues(path, "Path", "PathExists");
-  ASSERT_EQ(watched.size(), 1u);
-  ASSERT_EQ(watched[0].rfind(kBoardRoot + "/", 0), 0u) << watched[0];
-  const fs::path signal = root + Expand(watched[0], "1", {}).substr(kBoardRoot.size());
-  // The service removes the file that the path unit watches, nothing else.
-  const std::vector<std::string> after = UnitValues(service, "Service", "ExecStartPost");
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(Words(Expand(after[0], "1", variables)),
-            (std::vector<std::string>{"/bin/rm", "-f", signal.string()}));
+  // The units for node 1 with the shipped environment files, installed where the guide puts
+  // them; the board root of every path moves into the TempDir.
+  test::NodeService node;
+  ASSERT_NO_FATAL_FAILURE(test::ReadNodeService(root, "1", test::ShippedEnvironmentFiles(), &node));
+  const std::map<std::string, std::string>& variables = node.variables;
+  const fs::path& signal = node.signal;
 
   // A PCBoard board as the shipped paths lay it out: the home folder, the node's caller log with
   // a call of today, the user file and the bulletin beside the log.
@@ -203,33 +108,13 @@ TEST(HostTriggerTest, ASignalWrittenTwiceCountsTheCallOnce) {
   test::WriteFile(home / "TALLYDAY.CFG", config);
   test::WriteFile(home / "TALLYDAY.USR", "");
 
-  // The service's commands as systemd runs them for instance 1 of a oneshot service: ExecStart,
-  // then ExecStartPost once it exited 0, from the root folder (the unit sets no other). Of any
-  // other type, ExecStartPost would not wait for the run.
-  ASSERT_EQ(UnitValues(service, "Service", "Type"), std::vector<std::string>{"oneshot"});
-  std::vector<std::string> commands;
-  for (const std::string_view key : {"ExecStart", "ExecStartPost"}) {
-    for (const std::string& line : UnitValues(service, "Service", key)) {
-      std::vector<std::string> words = Words(Expand(line, "1", variables));
-      ASSERT_FALSE(words.empty());
-      if (key == "ExecStart") {
-        ASSERT_EQ(words[0], "tallyday") << "the program is started by its name";
-        words[0] = TALLYDAY_BINARY;
-      }
-      std::string command = "cd / &&";
-      for (const std::string& word : words) command += " " + Quoted(word);
-      commands.push_back(command);
-    }
-  }
-  ASSERT_EQ(commands.size(), 2u);
-
   std::vector<std::string> databases, bulletins;
   for (int signalled = 1; signalled <= 2; ++signalled) {
     SCOPED_TRACE("signal number " + std::to_string(signalled));
     test::WriteFile(signal, "1 \r\n");
-    for (const std::string& command : commands) {
-      ASSERT_EQ(RunLogged(command, dir.path() / "run.txt"), 0) << command << "\n"
-                                                               << dir.Read("run.txt");
+    for (const std::string& command : node.commands) {
+      ASSERT_EQ(test::RunLogged(command, dir.path() / "run.txt"), 0) << command << "\n"
+                                                                     << dir.Read("run.txt");
     }
     EXPECT_FALSE(fs::exists(signal));
     EXPECT_FALSE(fs::exists(home / "ERROR.LOG")) << test::ReadFile(home / "ERROR.LOG");
