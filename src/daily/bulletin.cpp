@@ -286,7 +286,10 @@ void WriteBulletin(RunState& state) {
     callers = ReadCallersOfDay(*state.database, state.today);
   }
   bulletin->Write(BuildBulletin(state.config, state.timeMode, dateLine, callers));
+  // On disk before its name is, and its name before the run says it is done.
+  bulletin->Flush();
   bulletin->Commit();
+  bulletin->FlushFolder();
   bulletin.reset();
   state.database.reset();
   ShowStatus(state.screen, " Done.  Exiting TallyDay...");

@@ -2,6 +2,8 @@
 // The files a run reads and writes. Every operation does what it says or throws Failure with the
 // error code of what went wrong. Paths are given as the board and the configuration write them;
 // the implementation finds an existing name without regard to case. Positions are 64-bit.
+// Nothing is durable before it is flushed: a file's bytes by its Flush, a name made or changed in
+// a folder (a file created, a replacement renamed into place) by the flush of that folder.
 
 #include <chrono>
 #include <cstddef>
@@ -33,8 +35,11 @@ class File {
   // Writes at the end of the file in one piece.
   virtual void Append(std::string_view bytes) = 0;
   virtual void Truncate(std::int64_t size) = 0;
-  // Makes what was written durable on disk.
+  // Makes what was written durable on disk; the file's name only once its folder is flushed too.
   virtual void Flush() = 0;
+  // Whether this open made the file (Records and Append create a missing one). A file made at the
+  // end of a symbolic link that led nowhere may tell false.
+  virtual bool Created() const = 0;
   // Takes an exclusive lock for this open file, waiting for another holder up to 30 seconds (the
   // lock timeout of SystemFiles); still held then, it fails with kPermissionDenied. Two opens of
   // one file contend even in one process. Released when the file is closed.
@@ -42,8 +47,9 @@ class File {
 };
 
 // A file that takes the place of its target whole. The new bytes go to a new file beside the
-// target; Commit flushes it and renames it over the target. A replacement destroyed before that
-// is removed, and the target stays as it was.
+// target, which Commit renames over it; Flush before the commit makes them durable, FlushFolder
+// after it the rename. A replacement destroyed before its commit is removed, and the target stays
+// as it was.
 // A symbolic link at the target stays a link: the file at the end of its chain is replaced, with
 // the new file beside that one, and is created when missing (on Windows a link that leads to no
 // file is replaced itself). Run as root, the POSIX program follows no link that another user
@@ -51,15 +57,22 @@ class File {
 // FIFO without a reader fails at once with kDiskNotReady. A file whose folder refuses the new
 // file but which may itself be written is rewritten in place, locked against other runs and
 // emptied at the first write, so that a failure before that leaves it whole. Written through or
-// in place, the commit only flushes.
+// in place, the commit and the folder's flush have nothing to do.
 class Replacement {
  public:
   virtual ~Replacement() = default;
 
   // Writes `bytes` after what was written before.
   virtual void Write(std::string_view bytes) = 0;
+  // Makes what was written durable on disk.
+  virtual void Flush() = 0;
   // Puts what was written in the target's place; once only.
   virtual void Commit() = 0;
+  // Makes the commit durable: flushes the folder that the target's name is in.
+  virtual void FlushFolder() = 0;
+  // True when the target itself is written (a device, or a file rewritten in place): its old bytes
+  // go at the first write, and no name changes.
+  virtual bool InPlace() const = 0;
 };
 
 // Up to `size` bytes from the start of `file`; fewer when the file is shorter.
@@ -71,6 +84,10 @@ class Files {
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
   // A replacement of the file at `path`, which need not exist yet.
   virtual std::unique_ptr<Replacement> OpenReplacement(const std::string& path) = 0;
+  // Makes the names made or changed in the folder at `path` durable. A folder that is not there,
+  // or that the system does not let a program flush, has nothing this run can make durable: no
+  // failure.
+  virtual void FlushFolder(const std::string& path) = 0;
 };
 
 // The real file system.
@@ -80,6 +97,7 @@ class SystemFiles final : public Files {
   explicit SystemFiles(std::chrono::milliseconds lockTimeout = std::chrono::seconds(30));
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<Replacement> OpenReplacement(const std::string& path) override;
+  void FlushFolder(const std::string& path) override;
 
  private:
   std::chrono::milliseconds lockTimeout_;

@@ -133,15 +133,39 @@ void RejectFolder(int descriptor) {
   }
 }
 
-int OpenRecordsDescriptor(const std::string& path) {
+// Opens `path` with `access`, creating the file when it is missing; `created` tells whether this
+// open made it. Exclusive creation tells this open from another node's that made the file a moment
+// before; it fails on a link that leads nowhere, whose file the plain create makes.
+int OpenCreating(const std::string& path, int access, bool& created) {
+  int descriptor = OpenDescriptor(path, access);
+  if (descriptor >= 0 || errno != ENOENT) return descriptor;
+  descriptor = OpenDescriptor(path, access | O_CREAT | O_EXCL);
+  created = descriptor >= 0;
+  if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  return OpenDescriptor(path, access | O_CREAT);
+}
+
+int OpenRecordsDescriptor(const std::string& path, bool& created) {
   int firstError = 0;
-  for (int flags : {O_RDWR | O_CREAT, O_WRONLY | O_CREAT, O_RDONLY}) {
-    const int descriptor = OpenDescriptor(path, flags);
+  for (int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
+    const int descriptor =
+        access == O_RDONLY ? OpenDescriptor(path, access) : OpenCreating(path, access, created);
     if (descriptor >= 0) return descriptor;
     if (firstError == 0) firstError = errno;
     if (!IsRefusal(errno)) break;
   }
   FailOpen(firstError, path, Opening::Creating);
+}
+
+// Makes the names of `folder` durable. A folder that cannot be opened has nothing this run can
+// make durable, and some file systems cannot sync a folder (EINVAL): neither is a failure.
+void SyncFolder(const std::string& folder) {
+  const int descriptor = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return;
+  const int result = fsync(descriptor);
+  const int error = errno;
+  close(descriptor);
+  if (result != 0 && error != EINVAL) Fail(ErrorCodeFromSystem(error));
 }
 
 // What a file opened by SystemFiles is, which decides how it is written and what its commit does.
@@ -154,8 +178,9 @@ enum class Kind {
 
 class SystemFile final : public File {
  public:
-  SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain)
-      : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind) {}
+  SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain,
+             bool created = false)
+      : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind), created_(created) {}
   SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
              std::string targetPath)
       : descriptor_(descriptor),
@@ -230,9 +255,13 @@ class SystemFile final : public File {
   }
 
   void Flush() override {
+    // A rewrite that was given nothing ends empty, as a replacement would.
+    EmptyBeforeFirstWrite();
     // EINVAL: a pipe or a device, which has nothing to make durable.
     if (fsync(descriptor_) != 0 && errno != EINVAL) FailFromSystem();
   }
+
+  bool Created() const override { return created_; }
 
   void Lock() override {
     const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
@@ -244,18 +273,22 @@ class SystemFile final : public File {
     }
   }
 
-  // A replacement's commit: renamed over the target, or, written through or in place, flushed.
+  // A replacement's commit: renamed over the target; written through or in place, nothing moves.
   void Commit() {
     if (committed_) Fail(kPathFileAccessError);
-    // A rewrite that was given nothing ends empty, as a replacement would.
     EmptyBeforeFirstWrite();
-    Flush();
-    if (kind_ == Kind::Replacement) {
-      if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
-      SyncFolder(ParentFolder(targetPath_));
+    if (kind_ == Kind::Replacement && rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+      FailFromSystem();
     }
     committed_ = true;
   }
+
+  // Makes a replacement's rename durable; written through or in place, no name changed.
+  void FlushFolder() {
+    if (kind_ == Kind::Replacement) SyncFolder(ParentFolder(targetPath_));
+  }
+
+  bool InPlace() const { return kind_ != Kind::Replacement; }
 
  private:
   // The bytes a write reports, or its failure. A write that takes nothing has met a full disk.
@@ -276,20 +309,12 @@ class SystemFile final : public File {
     emptyAtFirstWrite_ = false;
   }
 
-  // Makes the rename durable. Some file systems cannot sync a folder; the file itself is on disk
-  // already, so that is no failure.
-  static void SyncFolder(const std::string& folder) {
-    const int descriptor = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
-  }
-
   int descriptor_;
   milliseconds lockTimeout_;
   Kind kind_;
   std::string temporaryPath_;  // a replacement's new file; empty for every other file
   std::string targetPath_;
+  bool created_ = false;  // the open made the file
   bool committed_ = false;
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
 };
@@ -439,7 +464,10 @@ class SystemReplacement final : public Replacement {
     file_->WriteAt(written_, bytes);
     written_ += static_cast<std::int64_t>(bytes.size());
   }
+  void Flush() override { file_->Flush(); }
   void Commit() override { file_->Commit(); }
+  void FlushFolder() override { file_->FlushFolder(); }
+  bool InPlace() const override { return file_->InPlace(); }
 
  private:
   std::unique_ptr<SystemFile> file_;
@@ -467,24 +495,29 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
   }
   const std::string resolved = ResolvePath(path);
   int descriptor = -1;
+  bool created = false;
   switch (mode) {
     case OpenMode::ReadShared:
       descriptor = OpenDescriptor(resolved, O_RDONLY);
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Existing);
       break;
-    case OpenMode::Records: descriptor = OpenRecordsDescriptor(resolved); break;
+    case OpenMode::Records: descriptor = OpenRecordsDescriptor(resolved, created); break;
     case OpenMode::Append:
-      descriptor = OpenDescriptor(resolved, O_WRONLY | O_APPEND | O_CREAT);
+      descriptor = OpenCreating(resolved, O_WRONLY | O_APPEND, created);
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);
       break;
   }
   RejectFolder(descriptor);
-  return std::make_unique<SystemFile>(descriptor, lockTimeout_);
+  return std::make_unique<SystemFile>(descriptor, lockTimeout_, Kind::Plain, created);
 }
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
   if (path.empty()) Fail(kFileNotFound);
   return std::make_unique<SystemReplacement>(ReplaceAt(ResolvePath(path), lockTimeout_));
+}
+
+void SystemFiles::FlushFolder(const std::string& path) {
+  if (!path.empty()) SyncFolder(ResolvePath(path));
 }
 
 }  // namespace tally::platform

@@ -71,12 +71,20 @@ HANDLE Create(const std::wstring& path, DWORD access, DWORD share, DWORD disposi
                      nullptr);
 }
 
-HANDLE OpenRecordsHandle(const std::wstring& path) {
+// OPEN_ALWAYS tells whether the file was there: ERROR_ALREADY_EXISTS after an open that succeeds.
+bool MadeByOpen() {
+  return GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+HANDLE OpenRecordsHandle(const std::wstring& path, bool& created) {
   DWORD firstError = 0;
   for (const DWORD access :
        {DWORD{GENERIC_READ | GENERIC_WRITE}, DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
     const HANDLE handle = Create(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
-    if (handle != INVALID_HANDLE_VALUE) return handle;
+    if (handle != INVALID_HANDLE_VALUE) {
+      created = MadeByOpen();
+      return handle;
+    }
     const DWORD error = GetLastError();
     if (firstError == 0) firstError = error;
     if (error != ERROR_ACCESS_DENIED) break;
@@ -85,12 +93,15 @@ HANDLE OpenRecordsHandle(const std::wstring& path) {
 }
 
 // ERROR.LOG is opened unshared; another node appending its record holds it for a moment.
-HANDLE OpenAppendHandle(const std::wstring& path) {
+HANDLE OpenAppendHandle(const std::wstring& path, bool& created) {
   const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
   for (;;) {
     const HANDLE handle =
         Create(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, OPEN_ALWAYS);
-    if (handle != INVALID_HANDLE_VALUE) return handle;
+    if (handle != INVALID_HANDLE_VALUE) {
+      created = MadeByOpen();
+      return handle;
+    }
     const DWORD error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= deadline) {
       FailOpen(error, path, Opening::Creating);
@@ -125,8 +136,8 @@ enum class Kind {
 
 class SystemFile final : public File {
  public:
-  SystemFile(HANDLE handle, milliseconds lockTimeout, Kind kind = Kind::Plain)
-      : handle_(handle), lockTimeout_(lockTimeout), kind_(kind) {}
+  SystemFile(HANDLE handle, milliseconds lockTimeout, Kind kind = Kind::Plain, bool created = false)
+      : handle_(handle), lockTimeout_(lockTimeout), kind_(kind), created_(created) {}
   SystemFile(HANDLE handle, milliseconds lockTimeout, std::wstring temporaryPath,
              std::wstring targetPath)
       : handle_(handle),
@@ -218,12 +229,16 @@ class SystemFile final : public File {
   }
 
   void Flush() override {
+    // A rewrite that was given nothing ends empty, as a replacement would.
+    EmptyBeforeFirstWrite();
     // A device has nothing to make durable; some refuse to flush (NUL does under Wine).
     if (FlushFileBuffers(handle_) || kind_ == Kind::Device) return;
     const DWORD error = GetLastError();
     // A console or a pipe has nothing to make durable.
     if (error != ERROR_INVALID_HANDLE && error != ERROR_INVALID_FUNCTION) FailFromSystem(error);
   }
+
+  bool Created() const override { return created_; }
 
   void Lock() override {
     const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
@@ -244,11 +259,11 @@ class SystemFile final : public File {
   // open without sharing its deletion, Windows refuses to replace it; the commit tries again for
   // a short while and then gives up with "permission denied", removing the new file: the old
   // bulletin stays as it was, and the next run writes the day's callers again from TALLYDAY.DAT.
+  // The rename is written through: on disk when MoveFileExW returns, so that the folder's flush
+  // has nothing left to do.
   void Commit() {
     if (committed_) Fail(kPathFileAccessError);
-    // A rewrite that was given nothing ends empty, as a replacement would.
     EmptyBeforeFirstWrite();
-    Flush();
     if (kind_ != Kind::Replacement) {
       committed_ = true;
       return;
@@ -270,6 +285,8 @@ class SystemFile final : public File {
       std::this_thread::sleep_for(kRetryPause);
     }
   }
+
+  bool InPlace() const { return kind_ != Kind::Replacement; }
 
  private:
   static OVERLAPPED LockPosition() {
@@ -323,6 +340,7 @@ class SystemFile final : public File {
   Kind kind_;
   std::wstring temporaryPath_;  // a replacement's new file; empty for every other file
   std::wstring targetPath_;
+  bool created_ = false;  // the open made the file
   bool committed_ = false;
   bool locked_ = false;
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
@@ -481,7 +499,11 @@ class SystemReplacement final : public Replacement {
     file_->WriteAt(written_, bytes);
     written_ += static_cast<std::int64_t>(bytes.size());
   }
+  void Flush() override { file_->Flush(); }
   void Commit() override { file_->Commit(); }
+  // The commit's rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to flush.
+  void FlushFolder() override {}
+  bool InPlace() const override { return file_->InPlace(); }
 
  private:
   std::unique_ptr<SystemFile> file_;
@@ -497,21 +519,32 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
   if (path.empty()) Fail(kFileNotFound);
   const std::wstring wide = WidePath(path);
   HANDLE handle = INVALID_HANDLE_VALUE;
+  bool created = false;
   switch (mode) {
     case OpenMode::ReadShared:
       handle = Create(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       OPEN_EXISTING);
       if (handle == INVALID_HANDLE_VALUE) FailOpen(GetLastError(), wide, Opening::Existing);
       break;
-    case OpenMode::Records: handle = OpenRecordsHandle(wide); break;
-    case OpenMode::Append: handle = OpenAppendHandle(wide); break;
+    case OpenMode::Records: handle = OpenRecordsHandle(wide, created); break;
+    case OpenMode::Append: handle = OpenAppendHandle(wide, created); break;
   }
-  return std::make_unique<SystemFile>(handle, lockTimeout_);
+  return std::make_unique<SystemFile>(handle, lockTimeout_, Kind::Plain, created);
 }
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
   if (path.empty()) Fail(kFileNotFound);
   return std::make_unique<SystemReplacement>(ReplaceAt(WidePath(path), lockTimeout_));
+}
+
+// A folder is flushed through a handle of its own, which only backup semantics open, asking to
+// write so that FlushFileBuffers may be called on it. Volumes that refuse it (FAT, a share, a
+// user without write access to the folder) give nothing better to do: no failure.
+void SystemFiles::FlushFolder(const std::string& path) {
+  if (path.empty()) return;
+  const OwnedHandle folder(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (folder.valid()) FlushFileBuffers(folder.get());
 }
 
 }  // namespace tally::platform

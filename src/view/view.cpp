@@ -22,7 +22,9 @@ std::string ReadWholeFile(platform::Files& files, const std::string& path) {
 void WriteWholeFile(platform::Files& files, const std::string& path, std::string_view bytes) {
   const std::unique_ptr<platform::Replacement> file = files.OpenReplacement(path);
   file->Write(bytes);
+  file->Flush();
   file->Commit();
+  file->FlushFolder();
 }
 
 std::string Render(const ViewOptions& options, std::string_view cp437, bool toTerminal) {

@@ -282,7 +282,9 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
       "open BULLETIN.TXT replacement",
       "read TALLYDAY.DAT",
       "write BULLETIN.TXT",
+      "flush BULLETIN.TXT",  // the bytes on disk before the name, the name before " Done."
       "commit BULLETIN.TXT",
+      "flush folder of BULLETIN.TXT",
       "close BULLETIN.TXT",
       "close TALLYDAY.DAT",
   };

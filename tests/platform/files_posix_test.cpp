@@ -123,6 +123,43 @@ TEST_F(FilesTest, AppendCreatesTheFileAndAddsAtItsEnd) {
   EXPECT_EQ(dir_.Read("ERROR.LOG"), "one\r\ntwo\r\nthree\r\n");
 }
 
+// The run makes a new file's name durable by flushing its folder, so an open must tell whether it
+// made the file.
+TEST_F(FilesTest, AnOpenTellsWhetherItMadeTheFile) {
+  dir_.Write("CALLER", "");
+  fs::create_symlink("GONE.DAT", dir_.path() / "LINK.DAT");
+  struct Row {
+    const char* path;
+    OpenMode mode;
+    bool created;
+  };
+  const Row rows[] = {
+      {"TALLYDAY.DAT", OpenMode::Records, true},
+      {"TALLYDAY.DAT", OpenMode::Records, false},
+      {"tallyday.dat", OpenMode::Records, false},
+      {"ERROR.LOG", OpenMode::Append, true},
+      {"ERROR.LOG", OpenMode::Append, false},
+      {"CALLER", OpenMode::ReadShared, false},
+      // Made through the link, where the link's own name was there already.
+      {"LINK.DAT", OpenMode::Records, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(files_.Open(dir_.File(row.path), row.mode)->Created(), row.created);
+  }
+  EXPECT_TRUE(dir_.Exists("GONE.DAT"));
+}
+
+TEST_F(FilesTest, FlushingAFolderThatIsNotThereIsNoFailure) {
+  dir_.Write("Board/WHOTODAY", "");
+  for (const std::string& folder :
+       {dir_.path().string(), dir_.File("Board"), dir_.File("BOARD"), dir_.File("GONE"),
+        dir_.File("Board/WHOTODAY"), std::string()}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(FailureCode([&] { files_.FlushFolder(folder); }), 0);
+  }
+}
+
 TEST_F(FilesTest, AWriteToAFullDiskIsDiskFull) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   EXPECT_EQ(FailureCode([&] { files_.Open("/dev/full", OpenMode::Append)->Append("record"); }),
@@ -171,7 +208,11 @@ TEST_F(FilesTest, CommittedReplacementTakesTheTargetsNameAndMode) {
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "old bulletin");
   EXPECT_EQ(Listing(dir_.path()).size(), 2u) << "the new file is written beside the target";
 
+  EXPECT_FALSE(replacement->InPlace());
+  replacement->Flush();
+  EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "old bulletin") << "a flush renames nothing";
   replacement->Commit();
+  replacement->FlushFolder();
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "new text");
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"BULLETIN.TXT"});
   EXPECT_EQ(fs::status(dir_.path() / "BULLETIN.TXT").permissions(),

@@ -58,6 +58,37 @@ TEST_F(FilesWindowsTest, SharedReadersSeeWritesOfARecordsOpen) {
   EXPECT_EQ(ReadAll(*reader), "first second!");
 }
 
+// The run makes a new file's name durable by flushing its folder, so an open must tell whether it
+// made the file.
+TEST_F(FilesWindowsTest, AnOpenTellsWhetherItMadeTheFile) {
+  dir_.Write("CALLER", "");
+  struct Row {
+    const char* path;
+    OpenMode mode;
+    bool created;
+  };
+  const Row rows[] = {
+      {"TALLYDAY.DAT", OpenMode::Records, true},  {"TALLYDAY.DAT", OpenMode::Records, false},
+      {"tallyday.dat", OpenMode::Records, false}, {"ERROR.LOG", OpenMode::Append, true},
+      {"ERROR.LOG", OpenMode::Append, false},     {"CALLER", OpenMode::ReadShared, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(files_.Open(dir_.File(row.path), row.mode)->Created(), row.created);
+  }
+}
+
+// A folder's flush goes through a handle of the folder; one that is not there, or a file, has
+// nothing to flush.
+TEST_F(FilesWindowsTest, FlushingAFolderThatIsNotThereIsNoFailure) {
+  dir_.Write("BOARD/WHOTODAY", "");
+  for (const std::string& folder : {dir_.path().string(), dir_.File("BOARD"), dir_.File("GONE"),
+                                    dir_.File("BOARD/WHOTODAY"), std::string()}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(FailureCode([&] { files_.FlushFolder(folder); }), 0);
+  }
+}
+
 TEST_F(FilesWindowsTest, AppendHoldsTheFileAlone) {
   const std::string log = dir_.File("ERROR.LOG");
   auto first = files_.Open(log, OpenMode::Append);
@@ -122,7 +153,9 @@ TEST_F(FilesWindowsTest, ReplacementWaitsBrieflyForTheBoardToLetGo) {
   auto board = files_.Open(bulletin, OpenMode::ReadShared);
   auto holder = files_.Open(bulletin, OpenMode::Records);
   auto replacement = files_.OpenReplacement(bulletin);
+  EXPECT_FALSE(replacement->InPlace());
   replacement->Write("new bulletin");
+  replacement->Flush();
   std::thread releaser([&] {
     std::this_thread::sleep_for(milliseconds(300));
     holder.reset();
@@ -130,6 +163,7 @@ TEST_F(FilesWindowsTest, ReplacementWaitsBrieflyForTheBoardToLetGo) {
   });
   EXPECT_EQ(FailureCode([&] { replacement->Commit(); }), 0);
   releaser.join();
+  replacement->FlushFolder();
   EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "new bulletin");
   EXPECT_EQ(FilesIn(dir_), 1);
 }
@@ -154,8 +188,10 @@ TEST_F(FilesWindowsTest, ReplacementOfADeviceWritesThroughIt) {
   // In any folder, NUL is the device.
   const std::string device = dir_.File("NUL");
   auto replacement = files_.OpenReplacement(device);
+  EXPECT_TRUE(replacement->InPlace());
   replacement->Write("new bulletin");
   replacement->Write(" and more");
+  EXPECT_EQ(FailureCode([&] { replacement->Flush(); }), 0);
   EXPECT_EQ(FailureCode([&] { replacement->Commit(); }), 0);
   replacement.reset();
   EXPECT_EQ(FilesIn(dir_), 0) << "a file was made in the device's place";
@@ -207,10 +243,12 @@ TEST_F(FilesWindowsTest, ABulletinInAFolderThatRefusesNewFilesIsRewrittenInPlace
   }
   const std::string bulletin = (folder / "WHOCALL.TXT").string();
   auto replacement = files_.OpenReplacement(bulletin);
+  EXPECT_TRUE(replacement->InPlace());
   // Another run rewriting it meanwhile waits for the lock and gives up.
   EXPECT_EQ(FailureCode([&] { files_.OpenReplacement(bulletin); }), kPermissionDenied);
   EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "the old bulletin, longer than the new one");
   replacement->Write("new bulletin");
+  replacement->Flush();
   replacement->Commit();
   replacement.reset();
   EXPECT_EQ(dir_.Read("WEB/WHOCALL.TXT"), "new bulletin");

@@ -36,11 +36,15 @@ using test::TempDir;
 
 constexpr uid_t kNobody = 65534;
 
-// Writes `bytes` as the new bulletin at `path` and commits it.
-void Replace(Files& files, const std::string& path, std::string_view bytes) {
+// Writes `bytes` as the new bulletin at `path` and commits it as a run does; whether it wrote the
+// target itself.
+bool Replace(Files& files, const std::string& path, std::string_view bytes) {
   auto replacement = files.OpenReplacement(path);
   replacement->Write(bytes);
+  replacement->Flush();
   replacement->Commit();
+  replacement->FlushFolder();
+  return replacement->InPlace();
 }
 
 std::vector<std::string> Listing(const fs::path& folder) {
@@ -223,7 +227,10 @@ TEST(ReplacementTest, ADeviceIsWrittenThroughAndNeverReplaced) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     if (row.needsCopy && !copies) continue;  // only root makes a device
-    EXPECT_EQ(FailureCode([&] { Replace(files, row.path, std::string(100'000, 'b')); }), 0);
+    bool inPlace = false;
+    EXPECT_EQ(FailureCode([&] { inPlace = Replace(files, row.path, std::string(100'000, 'b')); }),
+              0);
+    EXPECT_TRUE(inPlace);
     struct stat info;
     ASSERT_EQ(stat(row.path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
@@ -352,9 +359,12 @@ TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
         [&] {
           SystemFiles files(milliseconds(200));
           auto replacement = files.OpenReplacement(bulletin);
+          if (!replacement->InPlace()) _exit(124);  // it says it writes a new file
           if (!row.written) return;
           replacement->Write("new bulletin");
+          replacement->Flush();
           replacement->Commit();
+          replacement->FlushFolder();
         },
         user);
     close(other);

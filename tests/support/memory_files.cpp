@@ -15,7 +15,8 @@ using EntryMap = std::map<std::string, std::shared_ptr<Entry>>;
 
 class MemoryFile final : public platform::File {
  public:
-  explicit MemoryFile(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
+  MemoryFile(std::shared_ptr<Entry> entry, bool created)
+      : entry_(std::move(entry)), created_(created) {}
   ~MemoryFile() override {
     if (holdsLock_) entry_->locked = false;
   }
@@ -47,6 +48,7 @@ class MemoryFile final : public platform::File {
   }
 
   void Flush() override {}
+  bool Created() const override { return created_; }
 
   void Lock() override {
     if (holdsLock_) return;
@@ -58,27 +60,46 @@ class MemoryFile final : public platform::File {
 
  private:
   std::shared_ptr<Entry> entry_;
+  bool created_;
   bool holdsLock_ = false;
 };
 
-// A new entry of its own, put at `path` in `entries` by the commit.
+// A new entry of its own, put at `path` in `entries` by the commit; or, in place, the entry at
+// `path` itself, emptied at the first write.
 class MemoryReplacement final : public platform::Replacement {
  public:
-  MemoryReplacement(EntryMap& entries, std::string path)
-      : entries_(entries), path_(std::move(path)) {}
+  MemoryReplacement(EntryMap& entries, std::string path, std::shared_ptr<Entry> inPlace)
+      : entries_(entries),
+        path_(std::move(path)),
+        inPlace_(inPlace != nullptr),
+        entry_(inPlace ? std::move(inPlace) : std::make_shared<Entry>()) {}
 
-  void Write(std::string_view bytes) override { entry_->bytes += bytes; }
+  void Write(std::string_view bytes) override {
+    EmptyBeforeFirstWrite();
+    entry_->bytes += bytes;
+  }
+  void Flush() override { EmptyBeforeFirstWrite(); }
   void Commit() override {
     if (committed_) platform::Fail(platform::kPathFileAccessError);
-    entries_[path_] = entry_;
+    EmptyBeforeFirstWrite();
+    if (!inPlace_) entries_[path_] = entry_;
     committed_ = true;
   }
+  void FlushFolder() override {}
+  bool InPlace() const override { return inPlace_; }
 
  private:
+  void EmptyBeforeFirstWrite() {
+    if (inPlace_ && !written_) entry_->bytes.clear();
+    written_ = true;
+  }
+
   EntryMap& entries_;
   std::string path_;
-  std::shared_ptr<Entry> entry_ = std::make_shared<Entry>();
+  bool inPlace_;
+  std::shared_ptr<Entry> entry_;
   bool committed_ = false;
+  bool written_ = false;
 };
 
 }  // namespace
@@ -90,16 +111,13 @@ std::unique_ptr<platform::File> MemoryFiles::Open(const std::string& path,
   if (found != entries_.end() && found->second->folder) {
     platform::Fail(platform::kPathFileAccessError);
   }
-  switch (mode) {
-    case platform::OpenMode::ReadShared:
-      if (found == entries_.end()) platform::Fail(platform::kFileNotFound);
-      break;
-    case platform::OpenMode::Records:
-    case platform::OpenMode::Append:
-      if (found == entries_.end()) found = entries_.emplace(path, std::make_shared<Entry>()).first;
-      break;
+  const bool created = found == entries_.end();
+  if (created) {
+    if (mode == platform::OpenMode::ReadShared) platform::Fail(platform::kFileNotFound);
+    if (refusing_.contains(FolderOf(path))) platform::Fail(platform::kPermissionDenied);
+    found = entries_.emplace(path, std::make_shared<Entry>()).first;
   }
-  return std::make_unique<MemoryFile>(found->second);
+  return std::make_unique<MemoryFile>(found->second, created);
 }
 
 std::unique_ptr<platform::Replacement> MemoryFiles::OpenReplacement(const std::string& path) {
@@ -108,7 +126,12 @@ std::unique_ptr<platform::Replacement> MemoryFiles::OpenReplacement(const std::s
   if (found != entries_.end() && found->second->folder) {
     platform::Fail(platform::kPathFileAccessError);
   }
-  return std::make_unique<MemoryReplacement>(entries_, path);
+  std::shared_ptr<Entry> inPlace;
+  if (refusing_.contains(FolderOf(path))) {
+    if (found == entries_.end()) platform::Fail(platform::kPermissionDenied);
+    inPlace = found->second;
+  }
+  return std::make_unique<MemoryReplacement>(entries_, path, std::move(inPlace));
 }
 
 void MemoryFiles::Put(const std::string& path, std::string bytes) {
@@ -127,6 +150,19 @@ std::optional<std::string> MemoryFiles::Get(const std::string& path) const {
   const auto found = entries_.find(path);
   if (found == entries_.end() || found->second->folder) return std::nullopt;
   return found->second->bytes;
+}
+
+std::map<std::string, std::string> MemoryFiles::Contents() const {
+  std::map<std::string, std::string> contents;
+  for (const auto& [path, entry] : entries_) {
+    if (!entry->folder) contents.emplace(path, entry->bytes);
+  }
+  return contents;
+}
+
+std::string FolderOf(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return std::string(separator == std::string_view::npos ? "" : path.substr(0, separator));
 }
 
 }  // namespace tally::test

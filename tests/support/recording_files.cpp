@@ -51,6 +51,7 @@ class RecordingFile final : public platform::File {
     Note(Kind::Flush);
     file_->Flush();
   }
+  bool Created() const override { return file_->Created(); }
   void Lock() override {
     Note(Kind::Lock);
     file_->Lock();
@@ -87,10 +88,19 @@ class RecordingReplacement final : public platform::Replacement {
     Note(Kind::Write, offset, static_cast<std::int64_t>(bytes.size()), bytes);
     replacement_->Write(bytes);
   }
+  void Flush() override {
+    Note(Kind::Flush);
+    replacement_->Flush();
+  }
   void Commit() override {
     Note(Kind::Commit);
     replacement_->Commit();
   }
+  void FlushFolder() override {
+    Note(Kind::FlushFolder);
+    replacement_->FlushFolder();
+  }
+  bool InPlace() const override { return replacement_->InPlace(); }
 
  private:
   FileOperation& Note(Kind kind, std::int64_t offset = 0, std::int64_t size = 0,
@@ -114,6 +124,7 @@ const char* Verb(Kind kind) {
     case Kind::Truncate: return "truncate";
     case Kind::Flush: return "flush";
     case Kind::Commit: return "commit";
+    case Kind::FlushFolder: return "flush folder";
     case Kind::Close: return "close";
   }
   return "?";
@@ -129,7 +140,9 @@ std::unique_ptr<platform::File> RecordingFiles::Open(const std::string& path,
                         .path = path,
                         .name = path.substr(path.find_last_of("/\\") + 1),
                         .mode = mode});
-  return std::make_unique<RecordingFile>(files_.Open(path, mode), *this, open);
+  auto file = files_.Open(path, mode);
+  operations[open].created = file->Created();
+  return std::make_unique<RecordingFile>(std::move(file), *this, open);
 }
 
 std::unique_ptr<platform::Replacement> RecordingFiles::OpenReplacement(const std::string& path) {
@@ -139,17 +152,29 @@ std::unique_ptr<platform::Replacement> RecordingFiles::OpenReplacement(const std
                         .path = path,
                         .name = path.substr(path.find_last_of("/\\") + 1),
                         .replacement = true});
-  return std::make_unique<RecordingReplacement>(files_.OpenReplacement(path), *this, open);
+  auto replacement = files_.OpenReplacement(path);
+  operations[open].inPlace = replacement->InPlace();
+  return std::make_unique<RecordingReplacement>(std::move(replacement), *this, open);
+}
+
+void RecordingFiles::FlushFolder(const std::string& path) {
+  operations.push_back({.kind = Kind::FlushFolder,
+                        .file = operations.size(),
+                        .path = path,
+                        .name = path.substr(path.find_last_of("/\\") + 1)});
+  files_.FlushFolder(path);
 }
 
 std::vector<std::string> RecordingFiles::Journal() const {
   std::vector<std::string> journal;
   for (const FileOperation& operation : operations) {
-    std::string entry = Verb(operation.kind);
+    std::string entry =
+        operation.kind == Kind::Open && operation.created ? "create" : Verb(operation.kind);
     if (operation.kind == Kind::Truncate) entry += " " + std::to_string(operation.offset);
+    if (operation.kind == Kind::FlushFolder && operation.replacement) entry += " of";
     entry += " " + operation.name;
     if (operation.kind == Kind::Open && operation.replacement) {
-      entry += " replacement";
+      entry += operation.inPlace ? " in place" : " replacement";
     }
     journal.push_back(std::move(entry));
   }

@@ -4,8 +4,9 @@
 // of reads of each file. On demand the writes to a replacement file fail part way, as on a full
 // disk. An operation is recorded as it is asked, before the files underneath do it: one that
 // fails there is in the journal too. Replayed in order, the journal is the run's file system
-// history: Records and Append create a missing file, Commit renames a replacement over its
-// target, and a replacement closed before its Commit is removed.
+// history: an open marked created made its file, a replacement not in place is a new file that
+// Commit renames over its target (removed when closed before that), one in place empties its
+// target at the first write, and the flushes say what was made durable when.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +22,15 @@ namespace tally::test {
 
 // One operation on a file.
 struct FileOperation {
-  enum class Kind { Open, Lock, Read, Write, Append, Truncate, Flush, Commit, Close };
+  enum class Kind { Open, Lock, Read, Write, Append, Truncate, Flush, Commit, FlushFolder, Close };
   Kind kind = Kind::Open;
   std::size_t file = 0;  // which open file: the index of its Open in the journal
-  std::string path{};    // as the run gave it to Open
+  std::string path{};    // as the run gave it to Open; Files::FlushFolder's: the folder's
   std::string name{};    // the path without its folder
   platform::OpenMode mode = platform::OpenMode::ReadShared;  // the file's open mode
   bool replacement = false;  // the file is a replacement (OpenReplacement), not an open file
+  bool created = false;      // the open made the file (set once the open succeeded)
+  bool inPlace = false;      // the replacement writes its target itself
   std::int64_t offset = 0;   // Read and Write: the first byte (a replacement's: where its bytes
                              // follow on); Truncate: the new size
   std::int64_t size = 0;     // Read: the bytes asked for; Write and Append: the bytes given
@@ -40,10 +43,13 @@ class RecordingFiles final : public platform::Files {
   explicit RecordingFiles(platform::Files& files) : files_(files) {}
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override;
   std::unique_ptr<platform::Replacement> OpenReplacement(const std::string& path) override;
+  void FlushFolder(const std::string& path) override;
 
-  // The journal in the tests' words, one entry per operation: "open TALLYDAY.DAT", "open
-  // BULLETIN.TXT replacement", "lock NAME", "read NAME", "write NAME", "append NAME", "truncate 0
-  // NAME", "flush NAME", "commit NAME", "close NAME" (names without the folder).
+  // The journal in the tests' words, one entry per operation: "open TALLYDAY.DAT", "create
+  // TALLYDAY.DAT" (an open that made it), "open BULLETIN.TXT replacement" ("... in place"), "lock
+  // NAME", "read NAME", "write NAME", "append NAME", "truncate 0 NAME", "flush NAME", "commit
+  // NAME", "flush folder HOME" (Files::FlushFolder), "flush folder of NAME" (a replacement's),
+  // "close NAME" (names without the folder).
   std::vector<std::string> Journal() const;
 
   std::vector<FileOperation> operations;
