@@ -105,9 +105,17 @@ void UpdateDailyDatabase(RunState& state) {
       state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), platform::OpenMode::Records);
   // Held until the bulletin is in place, so nodes that finish at the same moment take turns.
   file->Lock();
+  // A file no call has been written to may be new, made by this run or by another that has not
+  // written it: its name reaches the disk only when its folder is flushed, after the first call.
+  const bool empty = file->Size() == 0;
 
-  // Emptied in place rather than deleted, so the lock this run holds stays valid.
-  if (!IsOfDay(*file, state.today)) file->Truncate(0);
+  // Emptied in place rather than deleted, so the lock this run holds stays valid; and emptied on
+  // disk before the day's first call is written, which could otherwise reach the disk in front of
+  // another day's callers.
+  if (!empty && !IsOfDay(*file, state.today)) {
+    file->Truncate(0);
+    file->Flush();
+  }
 
   ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");
   const Found found = FindCaller(*file, state.session.nameKey);
@@ -121,6 +129,7 @@ void UpdateDailyDatabase(RunState& state) {
   const auto record = static_cast<std::int64_t>(kRecordSize);
   if (size % record != 0) file->Truncate(size - size % record);
   file->Flush();
+  if (empty) state.platform.files.FlushFolder(state.homeDir);
   state.database = std::move(file);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // TALLYDAY.DAT, the day's callers. UpdateDailyDatabase closes the board file the analyser left
-// open, then merges a session of today: the file is locked, reset in place when its date is not
-// today's, the caller found or added, the date header rewritten and the file flushed. The file
-// stays open and locked in state.database until the bulletin is in place. Failures throw; an
-// overflow (6) is raised before anything of the session is written.
+// open, then merges a session of today: the file is locked, reset in place (and flushed) when its
+// date is not today's, the caller found or added, the date header rewritten and the file flushed,
+// and the home folder too when the file was empty, as a new one is. The file stays open and
+// locked in state.database until the bulletin is in place. Failures throw; an overflow (6) is
+// raised before anything of the session is written.
 
 #include <optional>
 #include <vector>

@@ -56,8 +56,9 @@ class File {
 // owns: kPermissionDenied. A device, a FIFO or a pipe is written through and never replaced; a
 // FIFO without a reader fails at once with kDiskNotReady. A file whose folder refuses the new
 // file but which may itself be written is rewritten in place, locked against other runs and
-// emptied at the first write, so that a failure before that leaves it whole. Written through or
-// in place, the commit and the folder's flush have nothing to do.
+// emptied at the first write, so that a failure before that leaves it whole; the emptying is on
+// disk before any new byte. Written through or in place, the commit and the folder's flush have
+// nothing to do.
 class Replacement {
  public:
   virtual ~Replacement() = default;

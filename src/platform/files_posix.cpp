@@ -302,10 +302,11 @@ class SystemFile final : public File {
   }
 
   // A rewrite keeps the old bytes until the new ones come, so that a run that fails before it
-  // writes leaves the last bulletin whole.
+  // writes leaves the last bulletin whole. The emptying is on disk before the first new byte is,
+  // so that a power cut cannot leave new bytes in front of the end of the old bulletin.
   void EmptyBeforeFirstWrite() {
     if (kind_ != Kind::Rewrite || !emptyAtFirstWrite_) return;
-    if (ftruncate(descriptor_, 0) != 0) FailFromSystem();
+    if (ftruncate(descriptor_, 0) != 0 || fsync(descriptor_) != 0) FailFromSystem();
     emptyAtFirstWrite_ = false;
   }
 

@@ -297,10 +297,12 @@ class SystemFile final : public File {
   }
 
   // A rewrite keeps the old bytes until the new ones come, so that a run that fails before it
-  // writes leaves the last bulletin whole.
+  // writes leaves the last bulletin whole. The emptying is on disk before the first new byte is,
+  // so that a power cut cannot leave new bytes in front of the end of the old bulletin.
   void EmptyBeforeFirstWrite() {
     if (kind_ != Kind::Rewrite || !emptyAtFirstWrite_) return;
     Truncate(0);
+    if (!FlushFileBuffers(handle_)) FailFromLastError();
   }
 
   // A device's writes, without a position: a console or a pipe takes none.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,7 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
       "lock TALLYDAY.DAT",
       "read TALLYDAY.DAT",
       "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
+      "flush TALLYDAY.DAT",       // and on disk before today's first call is written
       "read TALLYDAY.DAT",
       "write TALLYDAY.DAT",
       "write TALLYDAY.DAT",
@@ -297,6 +299,39 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
     }
   }
   EXPECT_EQ(writes, (std::vector<std::pair<std::int64_t, std::string>>{{65, kJohn}, {0, kToday}}));
+}
+
+// A new file's name is on disk only once the home folder is flushed. Any run that finds the file
+// empty does so, since the run that made it may not have got that far.
+TEST_F(DailyDatabaseTest, TheHomeFolderIsFlushedAfterTheFirstCallOfAnEmptyFile) {
+  struct Row {
+    const char* what;
+    std::optional<std::string> before;
+    bool flushesFolder;
+  };
+  const Row rows[] = {
+      {"no file", std::nullopt, true},
+      {"an empty file", "", true},
+      {"a file of today", kToday + kMary, false},
+      {"a file of another day", kYesterday + kMary, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(DatPath());
+    if (row.before) dir_.Write("TALLYDAY.DAT", *row.before);
+    test::RecordingFiles journal(files_);
+    Run run(*this, John(), &journal);
+    UpdateDailyDatabase(run.state);
+    std::vector<std::string> last = journal.Journal();
+    last.erase(last.begin(), last.end() - 2);
+    const std::vector<std::string> expected =
+        row.flushesFolder
+            ? std::vector<std::string>{"flush TALLYDAY.DAT",
+                                       "flush folder " + dir_.path().filename().string()}
+            : std::vector<std::string>{"write TALLYDAY.DAT", "flush TALLYDAY.DAT"};
+    EXPECT_EQ(last, expected);
+    if (row.flushesFolder) EXPECT_EQ(journal.operations.back().path, run.state.homeDir);
+  }
 }
 
 TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
