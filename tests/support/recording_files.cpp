@@ -141,6 +141,7 @@ std::unique_ptr<platform::File> RecordingFiles::Open(const std::string& path,
                         .name = path.substr(path.find_last_of("/\\") + 1),
                         .mode = mode});
   auto file = files_.Open(path, mode);
+  operations[open].opened = true;
   operations[open].created = file->Created();
   return std::make_unique<RecordingFile>(std::move(file), *this, open);
 }
@@ -153,6 +154,7 @@ std::unique_ptr<platform::Replacement> RecordingFiles::OpenReplacement(const std
                         .name = path.substr(path.find_last_of("/\\") + 1),
                         .replacement = true});
   auto replacement = files_.OpenReplacement(path);
+  operations[open].opened = true;
   operations[open].inPlace = replacement->InPlace();
   return std::make_unique<RecordingReplacement>(std::move(replacement), *this, open);
 }
@@ -165,7 +167,7 @@ void RecordingFiles::FlushFolder(const std::string& path) {
   files_.FlushFolder(path);
 }
 
-std::vector<std::string> RecordingFiles::Journal() const {
+std::vector<std::string> RecordingFiles::Journal(const std::vector<FileOperation>& operations) {
   std::vector<std::string> journal;
   for (const FileOperation& operation : operations) {
     std::string entry =

@@ -29,7 +29,8 @@ struct FileOperation {
   std::string name{};    // the path without its folder
   platform::OpenMode mode = platform::OpenMode::ReadShared;  // the file's open mode
   bool replacement = false;  // the file is a replacement (OpenReplacement), not an open file
-  bool created = false;      // the open made the file (set once the open succeeded)
+  bool opened = false;       // the open succeeded; then:
+  bool created = false;      // the open made the file
   bool inPlace = false;      // the replacement writes its target itself
   std::int64_t offset = 0;   // Read and Write: the first byte (a replacement's: where its bytes
                              // follow on); Truncate: the new size
@@ -50,7 +51,8 @@ class RecordingFiles final : public platform::Files {
   // NAME", "read NAME", "write NAME", "append NAME", "truncate 0 NAME", "flush NAME", "commit
   // NAME", "flush folder HOME" (Files::FlushFolder), "flush folder of NAME" (a replacement's),
   // "close NAME" (names without the folder).
-  std::vector<std::string> Journal() const;
+  std::vector<std::string> Journal() const { return Journal(operations); }
+  static std::vector<std::string> Journal(const std::vector<FileOperation>& operations);
 
   std::vector<FileOperation> operations;
   // The reads made through each file, by its name without the folder.

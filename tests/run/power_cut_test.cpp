@@ -1,0 +1,340 @@
+// A power cut at every moment of whole runs of both boards. Each run goes on files in memory under
+// a recording; every state a cut can leave on disk (support/crash_states.h) must keep the promises
+// of a run: TALLYDAY.DAT whole records behind a header; the bulletin the old one or the new one
+// (in place: also cut short, until the run says it is done); once the run has said " Done.
+// Exiting TallyDay...", the call and the new bulletin on disk; and the next run on that state
+// ending as the run on a clean board did, with no call lost and none counted twice.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daily/caller_record.h"
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "run/run.h"
+#include "support/board_colors.h"
+#include "support/crash_states.h"
+#include "support/expected_bulletin.h"
+#include "support/fixed_clock.h"
+#include "support/log_builders.h"
+#include "support/memory_files.h"
+#include "support/recording_files.h"
+#include "support/screen_model.h"
+#include "support/wildcat_builders.h"
+
+namespace tally {
+namespace {
+
+using test::Board;
+using test::FileMap;
+
+const std::string kDone = " Done.  Exiting TallyDay...";
+// Longer than the new one, so that new bytes over it without its end would show.
+const std::string kOldBulletin = [] {
+  std::string bulletin;
+  for (int line = 0; line < 100; ++line) bulletin += "the bulletin of the last run\r\n";
+  return bulletin;
+}();
+constexpr platform::LocalTime kNow{2026, 12, 22, 15, 0, 0};
+
+// TallyDay's files are in its home folder, the board's in a folder of the board's.
+std::string Home(std::string_view name) {
+  return platform::HomeFile("HOME", name);
+}
+std::string OnBoard(std::string_view name) {
+  return platform::HomeFile("BOARD", name);
+}
+const std::string kDatabase = Home("TALLYDAY.DAT");
+const std::string kBulletin = OnBoard("WHOTODAY");
+
+std::string Header(int day) {
+  return EncodeCallerRecord(DateHeader({2026, 12, day, 8, 0, 0}));
+}
+std::string Caller(std::string_view name, std::string_view timeOfCall) {
+  return EncodeCallerRecord({.name = std::string(name),
+                             .from = "Tulsa, OK",
+                             .timeOfCall = std::string(timeOfCall),
+                             .baud = 9600,
+                             .calls = 1,
+                             .minutes = 40});
+}
+
+struct Scenario {
+  const char* what;
+  Board board;
+  std::optional<std::string> database;  // TALLYDAY.DAT as the run finds it; nothing: not there
+  bool oldBulletin;                     // the bulletin of an earlier run is there
+  bool refusesNewFiles;                 // the bulletin's folder takes no new file
+};
+
+// The board before the run. John Doe's call has ended. A first run (no database) finds no PCBoard
+// user file either: the lookup creates it empty, a file that no later run needs kept.
+FileMap BoardBefore(const Scenario& scenario) {
+  const bool pcboard = scenario.board == Board::Pcboard;
+  std::vector<std::string> config = {"Power Cut BBS", pcboard ? "PCBOARD" : "WILDCAT", kBulletin,
+                                     OnBoard("USERS")};
+  for (const std::string& line : test::ColorLines(test::ColorsOf(scenario.board))) {
+    config.push_back(line);
+  }
+  FileMap files = {{Home("TALLYDAY.CFG"), test::Joined(config)}, {Home("TALLYDAY.USR"), ""}};
+  if (pcboard) {
+    files[OnBoard("CALLER")] = test::CallerLog(test::JohnDoeCallLines());
+    if (scenario.database) files[OnBoard("USERS")] = test::UserRecord("JOHN DOE", "Plano, TX");
+  } else {
+    files[OnBoard("ACTIVITY.001")] = test::ActivityLog(
+        {"Activity log of node 1", test::OpeningLine("John Doe", "Dallas, TX", "2400", "12/22/26"),
+         "   * COMMENT", "14:31 NODE 1 Logged off normally: 26 min"});
+  }
+  if (scenario.database) files[kDatabase] = *scenario.database;
+  if (scenario.oldBulletin) files[kBulletin] = kOldBulletin;
+  return files;
+}
+
+// The screen, passed through; notes how far the journal had come when the run said it was done.
+class MarkingConsole final : public platform::Console {
+ public:
+  explicit MarkingConsole(const test::RecordingFiles& files) : files_(files) {}
+
+  void Clear() override { screen_.Clear(); }
+  void MoveTo(int row, int column) override { screen_.MoveTo(row, column); }
+  void Write(std::string_view cp437, int color) override {
+    if (cp437 == kDone) doneAt = files_.operations.size();
+    screen_.Write(cp437, color);
+  }
+  void EndLine() override { screen_.EndLine(); }
+  void Finish() override { screen_.Finish(); }
+  void WriteStandardError(std::string_view cp437) override { screen_.WriteStandardError(cp437); }
+
+  std::optional<std::size_t> doneAt;  // the operations done before " Done." was shown
+
+ private:
+  const test::RecordingFiles& files_;
+  test::ScreenModel screen_;
+};
+
+struct Outcome {
+  FileMap files;
+  std::vector<test::FileOperation> journal;
+  std::optional<std::size_t> doneAt;
+};
+
+// One run after John Doe's call on `files`.
+Outcome RunBoard(const Scenario& scenario, const FileMap& files) {
+  test::MemoryFiles memory;
+  for (const auto& [path, bytes] : files) memory.Put(path, bytes);
+  if (scenario.refusesNewFiles) memory.RefuseNewFiles(test::FolderOf(kBulletin));
+  test::RecordingFiles recording(memory);
+  MarkingConsole console(recording);
+  test::FixedClock clock(kNow);
+  Platform platform{clock, console, recording};
+  const std::string log = scenario.board == Board::Pcboard ? "CALLER" : "ACTIVITY.1";
+  EXPECT_EQ(Run("HOME " + OnBoard(log), platform), 0);
+  return {memory.Contents(), std::move(recording.operations), console.doneAt};
+}
+
+std::optional<std::string> Find(const FileMap& files, const std::string& path) {
+  const auto found = files.find(path);
+  if (found == files.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string Shown(const std::optional<std::string>& bytes) {
+  return bytes ? std::to_string(bytes->size()) + " bytes" : "missing";
+}
+
+// Whole records behind a header a run leaves: the one the run found, today's, or zeros where the
+// file was empty and the header's write was lost while a record's was kept (the next run reads
+// that as no day's and empties the file).
+bool WholeRecordsBehindAHeader(const std::string& database, const std::string& headerBefore) {
+  if (database.size() % kRecordSize != 0 || database.empty()) return database.empty();
+  const std::string header = database.substr(0, kRecordSize);
+  return header == headerBefore || header == Header(22) || header == std::string(kRecordSize, '\0');
+}
+
+struct Verdict {
+  std::size_t states = 0;
+  std::size_t broken = 0;
+  std::string first;  // what the first broken state broke
+};
+
+// Every state of every cut of the scenario's run, checked.
+Verdict Explore(const Scenario& scenario) {
+  const FileMap before = BoardBefore(scenario);
+  const Outcome clean = RunBoard(scenario, before);
+  Verdict verdict;
+  if (!clean.doneAt) {
+    ADD_FAILURE() << "the run on a clean board did not say it was done";
+    return verdict;
+  }
+  EXPECT_EQ(test::Replayed(before, clean.journal), clean.files)
+      << "the journal does not tell what the run did to its files";
+  const std::optional<std::string> oldBulletin = Find(before, kBulletin);
+  const std::string headerBefore = Find(before, kDatabase).value_or("").substr(0, kRecordSize);
+  const std::optional<std::string> database = Find(clean.files, kDatabase);
+  const std::optional<std::string> bulletin = Find(clean.files, kBulletin);
+  const std::vector<std::string> entries = test::RecordingFiles::Journal(clean.journal);
+
+  verdict.states =
+      test::ForEachCrashState(before, clean.journal, [&](std::size_t cut, const FileMap& files) {
+        const std::optional<std::string> dat = Find(files, kDatabase);
+        const std::optional<std::string> shown = Find(files, kBulletin);
+        const bool done = cut >= *clean.doneAt;
+        const bool cutShort =
+            scenario.refusesNewFiles && !done && shown && bulletin->starts_with(*shown);
+        std::string fault;
+        if (dat && !WholeRecordsBehindAHeader(*dat, headerBefore)) {
+          fault = "TALLYDAY.DAT is no whole records behind a header";
+        } else if (shown != oldBulletin && shown != bulletin && !cutShort) {
+          fault = "the bulletin is neither the old one nor the new one";
+        } else if (done && dat != database) {
+          fault = "the run said it was done, but TALLYDAY.DAT is not as it left it";
+        } else if (done && shown != bulletin) {
+          fault = "the run said it was done, but the new bulletin is not in place";
+        } else {
+          const Outcome next = RunBoard(scenario, files);
+          if (!next.doneAt) {
+            fault = "the next run did not say it was done";
+          } else if (Find(next.files, kDatabase) != database) {
+            fault = "after the next run TALLYDAY.DAT is not as on a clean board";
+          } else if (Find(next.files, kBulletin) != bulletin) {
+            fault = "after the next run the bulletin is not as on a clean board";
+          }
+        }
+        if (fault.empty() || verdict.broken++ > 0) return;
+        verdict.first = "cut after " + std::to_string(cut) + " operations" +
+                        (cut > 0 ? " (the last: " + entries[cut - 1] + ")" : "") +
+                        (done ? ", " + kDone + " shown" : "") + ": " + fault + "; TALLYDAY.DAT " +
+                        Shown(dat) + ", the bulletin " + Shown(shown);
+      });
+  return verdict;
+}
+
+// The states are no better than the rules they are built by: what a cut at the end of a few steps
+// can leave of one file.
+TEST(PowerCutTest, StatesKeepOnlyWhatWasFlushed) {
+  using Step = std::function<void(platform::Files&)>;
+  const auto newFile = [](platform::Files& files) {
+    files.Open("D/F", platform::OpenMode::Records)->WriteAt(0, "new");
+  };
+  const auto flushed = [](platform::Files& files) {
+    auto file = files.Open("D/F", platform::OpenMode::Records);
+    file->WriteAt(0, "new");
+    file->Flush();
+  };
+  const auto replaced = [](bool flush, bool flushFolder) {
+    return [=](platform::Files& files) {
+      auto replacement = files.OpenReplacement("D/F");
+      replacement->Write("new");
+      if (flush) replacement->Flush();
+      replacement->Commit();
+      if (flushFolder) replacement->FlushFolder();
+    };
+  };
+  using States = std::set<std::optional<std::string>>;
+  struct Row {
+    const char* what;
+    std::optional<std::string> before;
+    bool refusesNewFiles;
+    Step steps;
+    States atTheEnd;
+  };
+  const Row rows[] = {
+      {"a new file written", std::nullopt, false, newFile, {std::nullopt, "", "new"}},
+      {"a new file flushed", std::nullopt, false, flushed, {std::nullopt, "new"}},
+      {"a new file and its folder flushed",
+       std::nullopt,
+       false,
+       [&](platform::Files& files) {
+         flushed(files);
+         files.FlushFolder("D");
+       },
+       {"new"}},
+      {"a write after a flush",
+       "old",
+       false,
+       [](platform::Files& files) {
+         auto file = files.Open("D/F", platform::OpenMode::Records);
+         file->WriteAt(3, "er");
+         file->Flush();
+         file->WriteAt(0, "h");
+       },
+       {"older", "hlder"}},
+      {"a truncation and a write",
+       "old bytes",
+       false,
+       [](platform::Files& files) {
+         auto file = files.Open("D/F", platform::OpenMode::Records);
+         file->Truncate(0);
+         file->WriteAt(0, "new");
+       },
+       {"old bytes", "", "new", "new bytes"}},
+      {"a replacement renamed", "old", false, replaced(true, false), {"old", "new"}},
+      {"a replacement renamed, its folder flushed", "old", false, replaced(true, true), {"new"}},
+      {"a replacement renamed unflushed, its folder flushed",
+       "old",
+       false,
+       replaced(false, true),
+       {"", "new"}},
+      {"a replacement in place", "old bytes", true, replaced(false, false), {"", "new"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::FileMap before;
+    if (row.before) before["D/F"] = *row.before;
+    test::MemoryFiles memory;
+    for (const auto& [path, bytes] : before) memory.Put(path, bytes);
+    if (row.refusesNewFiles) memory.RefuseNewFiles("D");
+    test::RecordingFiles recording(memory);
+    row.steps(recording);
+    States atTheEnd;
+    test::ForEachCrashState(before, recording.operations,
+                            [&](std::size_t cut, const test::FileMap& files) {
+                              if (cut == recording.operations.size()) {
+                                atTheEnd.insert(Find(files, "D/F"));
+                              }
+                            });
+    EXPECT_EQ(atTheEnd, row.atTheEnd);
+    EXPECT_EQ(test::Replayed(before, recording.operations), memory.Contents());
+  }
+}
+
+TEST(PowerCutTest, NoStateACutLeavesLosesACallReportedDoneOrCountsOneTwice) {
+  const Scenario scenarios[] = {
+      {"PCBoard, a first run: no database, no bulletin", Board::Pcboard, std::nullopt, false,
+       false},
+      {"PCBoard, a caller's second call of the day", Board::Pcboard,
+       Header(22) + Caller("MARY ROE", "1310") + Caller("JOHN DOE", "0905"), true, false},
+      {"PCBoard, the first call of a new day", Board::Pcboard,
+       Header(21) + Caller("MARY ROE", "2210") + Caller("BOB LANE", "2300"), true, false},
+      {"PCBoard, a bulletin folder that takes no new file", Board::Pcboard,
+       Header(22) + Caller("MARY ROE", "1310"), true, true},
+      {"Wildcat, a first run: no database, no bulletin", Board::Wildcat, std::nullopt, false,
+       false},
+      {"Wildcat, a caller's second call of the day", Board::Wildcat,
+       Header(22) + Caller("Mary Roe", "13:10") + Caller("John Doe", "09:05"), true, false},
+      {"Wildcat, the first call of a new day", Board::Wildcat,
+       Header(21) + Caller("Mary Roe", "22:10") + Caller("Bob Lane", "23:00"), true, false},
+      {"Wildcat, a bulletin folder that takes no new file", Board::Wildcat,
+       Header(22) + Caller("Mary Roe", "13:10"), true, true},
+  };
+  std::size_t total = 0;
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.what);
+    const Verdict verdict = Explore(scenario);
+    EXPECT_EQ(verdict.broken, 0u) << verdict.broken << " of " << verdict.states
+                                  << " crash states break a promise; the first: " << verdict.first;
+    std::printf("[ crashes  ] %s: %zu crash states checked\n", scenario.what, verdict.states);
+    total += verdict.states;
+  }
+  std::printf("[ crashes  ] %zu crash states checked in all\n", total);
+}
+
+}  // namespace
+}  // namespace tally
