@@ -330,7 +330,9 @@ TEST_F(DailyDatabaseTest, TheHomeFolderIsFlushedAfterTheFirstCallOfAnEmptyFile) 
                                        "flush folder " + dir_.path().filename().string()}
             : std::vector<std::string>{"write TALLYDAY.DAT", "flush TALLYDAY.DAT"};
     EXPECT_EQ(last, expected);
-    if (row.flushesFolder) EXPECT_EQ(journal.operations.back().path, run.state.homeDir);
+    if (row.flushesFolder) {
+      EXPECT_EQ(journal.operations.back().path, run.state.homeDir);
+    }
   }
 }
 

@@ -153,7 +153,8 @@ std::string Shown(const std::optional<std::string>& bytes) {
 // file was empty and the header's write was lost while a record's was kept (the next run reads
 // that as no day's and empties the file).
 bool WholeRecordsBehindAHeader(const std::string& database, const std::string& headerBefore) {
-  if (database.size() % kRecordSize != 0 || database.empty()) return database.empty();
+  if (database.empty()) return true;
+  if (database.size() % kRecordSize != 0) return false;
   const std::string header = database.substr(0, kRecordSize);
   return header == headerBefore || header == Header(22) || header == std::string(kRecordSize, '\0');
 }
