@@ -46,4 +46,14 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+bool UpperCaseEquals(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (kUpper[static_cast<unsigned char>(text[i])] != static_cast<unsigned char>(upper[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace tally

@@ -9,5 +9,7 @@ namespace tally {
 
 char UpperCase(char c);
 std::string UpperCase(std::string_view text);
+// Whether UpperCase(text) == upper, without making the upper-cased copy.
+bool UpperCaseEquals(std::string_view text, std::string_view upper);
 
 }  // namespace tally

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -167,6 +169,7 @@ class SystemFile final : public File {
   SystemFile& operator=(const SystemFile&) = delete;
 
   ~SystemFile() override {
+    if (mapped_ != nullptr) munmap(mapped_, mappedSize_);
     close(descriptor_);
     if (kind_ == Kind::Replacement && !committed_) unlink(temporaryPath_.c_str());
   }
@@ -191,6 +194,25 @@ class SystemFile final : public File {
       if (count == 0 || done < size) break;
     }
     return done;
+  }
+
+  std::optional<std::string_view> Map() override {
+    if (!mapTried_) {
+      mapTried_ = true;
+      struct stat info;
+      // MAP_POPULATE maps every page at once rather than one fault at a time.
+      if (fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+          static_cast<std::uint64_t>(info.st_size) <= std::numeric_limits<std::size_t>::max()) {
+        void* at = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
+                        MAP_PRIVATE | MAP_POPULATE, descriptor_, 0);
+        if (at != MAP_FAILED) {
+          mapped_ = at;
+          mappedSize_ = static_cast<std::size_t>(info.st_size);
+        }
+      }
+    }
+    if (mapped_ == nullptr) return std::nullopt;
+    return std::string_view(static_cast<const char*>(mapped_), mappedSize_);
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
@@ -292,6 +314,9 @@ class SystemFile final : public File {
   std::string targetPath_;
   bool committed_ = false;
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
+  bool mapTried_ = false;
+  void* mapped_ = nullptr;  // Map's view, unmapped at the close
+  std::size_t mappedSize_ = 0;
 };
 
 // Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its

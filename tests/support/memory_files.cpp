@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/failure.h"
@@ -15,7 +16,8 @@ using EntryMap = std::map<std::string, std::shared_ptr<Entry>>;
 
 class MemoryFile final : public platform::File {
  public:
-  explicit MemoryFile(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
+  MemoryFile(std::shared_ptr<Entry> entry, bool refuseMaps)
+      : entry_(std::move(entry)), refuseMaps_(refuseMaps) {}
   ~MemoryFile() override {
     if (holdsLock_) entry_->locked = false;
   }
@@ -29,6 +31,13 @@ class MemoryFile final : public platform::File {
     const std::size_t count = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
     std::copy_n(bytes.data() + offset, count, data);
     return count;
+  }
+
+  std::optional<std::string_view> Map() override {
+    // A copy of its own, so that later writes to the entry cannot move the bytes under the view.
+    if (!mapped_ && !refuseMaps_ && !entry_->bytes.empty()) mapped_ = entry_->bytes;
+    if (!mapped_) return std::nullopt;
+    return std::string_view(*mapped_);
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
@@ -58,6 +67,8 @@ class MemoryFile final : public platform::File {
 
  private:
   std::shared_ptr<Entry> entry_;
+  bool refuseMaps_;
+  std::optional<std::string> mapped_;
   bool holdsLock_ = false;
 };
 
@@ -99,7 +110,7 @@ std::unique_ptr<platform::File> MemoryFiles::Open(const std::string& path,
       if (found == entries_.end()) found = entries_.emplace(path, std::make_shared<Entry>()).first;
       break;
   }
-  return std::make_unique<MemoryFile>(found->second);
+  return std::make_unique<MemoryFile>(found->second, refuseMaps);
 }
 
 std::unique_ptr<platform::Replacement> MemoryFiles::OpenReplacement(const std::string& path) {

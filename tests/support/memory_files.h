@@ -2,7 +2,9 @@
 // Files kept in memory by their exact path, for fuzzing and for runs that need no disk. The open
 // modes behave as the real files do: ReadShared of a missing file fails with kFileNotFound,
 // Records and Append create it, a replacement stays apart until its Commit swaps it in,
-// and a Lock that another open of the same file holds fails at once with kPermissionDenied.
+// and a Lock that another open of the same file holds fails at once with kPermissionDenied. Map
+// gives the file's bytes as they stood at the first call, and nothing for an empty file or when
+// refuseMaps is set (as a file system that maps nothing).
 
 #include <map>
 #include <memory>
@@ -23,6 +25,9 @@ class MemoryFiles final : public platform::Files {
   void PutFolder(const std::string& path);
   // The file's bytes; nothing when there is no file (or a folder) at `path`.
   std::optional<std::string> Get(const std::string& path) const;
+
+  // Every Map gives nothing, so the reader falls back to ReadAt.
+  bool refuseMaps = false;
 
   // Shared by the open files of one path; a committed replacement takes the path over with a new
   // one, so a file opened before keeps what it had.

@@ -3,9 +3,10 @@
 // operation in the order asked, with the path, the open mode and the bytes written, and the number
 // of reads of each file. On demand the writes to a replacement file fail part way, as on a full
 // disk. An operation is recorded as it is asked, before the files underneath do it: one that
-// fails there is in the journal too. Replayed in order, the journal is the run's file system
-// history: Records and Append create a missing file, Commit renames a replacement over its
-// target, and a replacement closed before its Commit is removed.
+// fails there is in the journal too. A Map that gives a view is a read of the whole file, taken
+// after the files underneath have mapped it (only then is its size known). Replayed in order, the
+// journal is the run's file system history: Records and Append create a missing file, Commit
+// renames a replacement over its target, and a replacement closed before its Commit is removed.
 
 #include <cstddef>
 #include <cstdint>
