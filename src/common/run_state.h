@@ -40,6 +40,9 @@ struct RunState {
   std::unique_ptr<platform::File> boardFile;
   // TALLYDAY.DAT, open and locked from the merge until the bulletin is in place.
   std::unique_ptr<platform::File> database;
+  // The bytes of TALLYDAY.DAT as the merge left them, header first and whole records, so that the
+  // bulletin need not read the file again; empty until a merge.
+  std::string databaseBytes;
 
   // Sets currentPath and opens the file.
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) {

@@ -264,7 +264,7 @@ TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
   }
 }
 
-TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace) {
+TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIsInPlace) {
   dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
   test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
@@ -273,14 +273,12 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
   const std::vector<std::string> expected = {
       "open TALLYDAY.DAT",
       "lock TALLYDAY.DAT",
-      "read TALLYDAY.DAT",
+      "read TALLYDAY.DAT",        // the whole file, which the bulletin is made from too
       "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
-      "read TALLYDAY.DAT",
       "write TALLYDAY.DAT",
       "write TALLYDAY.DAT",
       "flush TALLYDAY.DAT",
       "open BULLETIN.TXT replacement",
-      "read TALLYDAY.DAT",
       "write BULLETIN.TXT",
       "commit BULLETIN.TXT",
       "close BULLETIN.TXT",
@@ -297,7 +295,7 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
   EXPECT_EQ(writes, (std::vector<std::pair<std::int64_t, std::string>>{{65, kJohn}, {0, kToday}}));
 }
 
-TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
+TEST_F(DailyDatabaseTest, ReadsADayOfCallersInOneRead) {
   std::string day = kToday;
   for (int i = 0; i < 3000; ++i) {
     day += RecordBytes({.name = "Caller " + std::to_string(i), .timeOfCall = "0800", .calls = 1});
@@ -306,7 +304,8 @@ TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
   test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
-  EXPECT_LE(journal.reads["TALLYDAY.DAT"], 6);
+  EXPECT_EQ(journal.reads["TALLYDAY.DAT"], 1);
+  EXPECT_TRUE(SameBytes(day + kJohn, run.state.databaseBytes));
   EXPECT_EQ(ReadCallers(*run.state.database).size(), 3001u);
   run.state.database.reset();
   EXPECT_TRUE(SameBytes(day + kJohn, Dat()));
