@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
@@ -126,13 +127,15 @@ bool IsRefusal(int error) {
 }
 
 // Opening a folder read-only succeeds on this system; the run must learn at the open that the
-// name is not a file.
-void RejectFolder(int descriptor) {
+// name is not a file. The file's size as the look found it, if it could look.
+std::optional<std::int64_t> RejectFolder(int descriptor) {
   struct stat info;
-  if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) {
     close(descriptor);
     Fail(kPathFileAccessError);
   }
+  return info.st_size;
 }
 
 int OpenRecordsDescriptor(const std::string& path) {
@@ -156,8 +159,9 @@ enum class Kind {
 
 class SystemFile final : public File {
  public:
-  SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain)
-      : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind) {}
+  SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain,
+             std::optional<std::int64_t> sizeAtOpen = std::nullopt)
+      : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind), sizeAtOpen_(sizeAtOpen) {}
   SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
              std::string targetPath)
       : descriptor_(descriptor),
@@ -175,6 +179,8 @@ class SystemFile final : public File {
   }
 
   std::int64_t Size() override {
+    // The first size asked for right after the open is the one the open found.
+    if (sizeAtOpen_) return *std::exchange(sizeAtOpen_, std::nullopt);
     struct stat info;
     if (fstat(descriptor_, &info) != 0) FailFromSystem();
     return info.st_size;
@@ -199,15 +205,15 @@ class SystemFile final : public File {
   std::optional<std::string_view> Map() override {
     if (!mapTried_) {
       mapTried_ = true;
-      struct stat info;
-      // MAP_POPULATE maps every page at once rather than one fault at a time.
-      if (fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-          static_cast<std::uint64_t>(info.st_size) <= std::numeric_limits<std::size_t>::max()) {
-        void* at = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
+      // Only a file has a size: a device or a FIFO reads as empty, and is not mapped.
+      const std::int64_t size = Size();
+      if (size > 0 && static_cast<std::uint64_t>(size) <= std::numeric_limits<std::size_t>::max()) {
+        // MAP_POPULATE maps every page at once rather than one fault at a time.
+        void* at = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ,
                         MAP_PRIVATE | MAP_POPULATE, descriptor_, 0);
         if (at != MAP_FAILED) {
           mapped_ = at;
-          mappedSize_ = static_cast<std::size_t>(info.st_size);
+          mappedSize_ = static_cast<std::size_t>(size);
         }
       }
     }
@@ -219,6 +225,7 @@ class SystemFile final : public File {
     // A device has no positions: it takes the bytes as they come.
     if (kind_ == Kind::Device) return Append(bytes);
     EmptyBeforeFirstWrite();
+    sizeAtOpen_.reset();
     const std::int64_t oldSize = Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -240,6 +247,7 @@ class SystemFile final : public File {
     // One write for the whole text, so that records appended by several nodes at once do not
     // interleave; only a short write (a full disk, a signal) continues with a second one.
     EmptyBeforeFirstWrite();
+    sizeAtOpen_.reset();
     std::size_t done = 0;
     while (done < bytes.size()) {
       done += Written(write(descriptor_, bytes.data() + done, bytes.size() - done));
@@ -248,6 +256,7 @@ class SystemFile final : public File {
 
   void Truncate(std::int64_t size) override {
     emptyAtFirstWrite_ = false;
+    sizeAtOpen_.reset();
     if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) FailFromSystem();
   }
 
@@ -257,6 +266,8 @@ class SystemFile final : public File {
   }
 
   void Lock() override {
+    // Another holder may change the file until this one has the lock.
+    sizeAtOpen_.reset();
     const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
     while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
@@ -317,6 +328,8 @@ class SystemFile final : public File {
   bool mapTried_ = false;
   void* mapped_ = nullptr;  // Map's view, unmapped at the close
   std::size_t mappedSize_ = 0;
+  // What the open found, until the first Size or anything that may change the size.
+  std::optional<std::int64_t> sizeAtOpen_;
 };
 
 // Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its
@@ -487,8 +500,8 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
                                                  : O_WRONLY | O_APPEND;
   const int found = OpenDescriptor(written, flags);
   if (found >= 0) {
-    RejectFolder(found);
-    return std::make_unique<SystemFile>(found, lockTimeout_);
+    const auto size = RejectFolder(found);
+    return std::make_unique<SystemFile>(found, lockTimeout_, Kind::Plain, size);
   }
   const std::string resolved = ResolvePath(path);
   int descriptor = -1;
@@ -503,8 +516,8 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);
       break;
   }
-  RejectFolder(descriptor);
-  return std::make_unique<SystemFile>(descriptor, lockTimeout_);
+  const auto size = RejectFolder(descriptor);
+  return std::make_unique<SystemFile>(descriptor, lockTimeout_, Kind::Plain, size);
 }
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
