@@ -1,5 +1,6 @@
 #include "daily/bulletin.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
@@ -76,25 +77,6 @@ class BulletinText {
     if (ending == Ending::White) Add(colors_.white);
     EndLine();
   }
-  // `text` cut to `width` characters or filled up with blanks. Names and places come from
-  // callers, and a damaged database can hold anything in the time of call; an "@" or a control
-  // byte there could start a board code, so each is written as "?".
-  void Neutralized(std::string_view text, std::size_t width) {
-    text = text.substr(0, width);
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      Add(c == '@' || byte < 32 || byte == 127 ? '?' : c);
-    }
-    Blanks(width - text.size());
-  }
-  // A field width is a minimum: a wider number widens its cell on this line rather than being cut.
-  void RightAligned(std::int64_t value, std::size_t width) {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    const auto length = static_cast<std::size_t>(end - digits);
-    if (length < width) Blanks(width - length);
-    Add(std::string_view(digits, length));
-  }
 
  private:
   const Config& config_;
@@ -133,12 +115,32 @@ std::string Number(std::int64_t value) {
   return std::to_string(value);
 }
 
-// The 5-character speed cell, in `cell`; returns its length (5, or more for a wider number).
-std::size_t FormatSpeed(std::int32_t baud, char (&cell)[16]) {
-  if (baud == 0) {
-    std::memcpy(cell, "Local", 5);
-    return 5;
-  }
+// Text put at `at`, which has room for it; the end of what was put.
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* PutBlanks(char* at, std::size_t count) {
+  std::memset(at, ' ', count);
+  return at + count;
+}
+
+// A field width is a minimum: a wider number widens its cell on this line rather than being cut.
+char* PutRightAligned(char* at, std::int64_t value, std::size_t width) {
+  char digits[24];
+  const auto length = static_cast<std::size_t>(
+      std::to_chars(std::begin(digits), std::end(digits), value).ptr - digits);
+  if (length < width) at = PutBlanks(at, width - length);
+  return Put(at, std::string_view(digits, length));
+}
+
+// The widest a caller row's number cell gets: a 16-bit count, or a speed in thousands or millions.
+constexpr std::size_t kWidestNumber = 6;
+
+// The 5-character speed cell at `at`, 6 characters at most.
+char* PutSpeed(char* at, std::int32_t baud) {
+  if (baud == 0) return Put(at, "Local");
   char digits[16];
   char* end = std::to_chars(std::begin(digits), std::end(digits), baud).ptr;
   // Thousands and millions are rounded toward zero: a negative speed shows its positive's digits.
@@ -151,10 +153,74 @@ std::size_t FormatSpeed(std::int32_t baud, char (&cell)[16]) {
     *end++ = 'M';
   }
   const auto length = static_cast<std::size_t>(end - digits);
-  const std::size_t blanks = length < 5 ? 5 - length : 0;
-  std::memset(cell, ' ', blanks);
-  std::memcpy(cell + blanks, digits, length);
-  return blanks + length;
+  if (length < 5) at = PutBlanks(at, 5 - length);
+  return Put(at, std::string_view(digits, length));
+}
+
+// Each byte as the bulletin shows it from a caller's text. Names and places come from callers,
+// and a damaged database can hold anything in the time of call; an "@" or a control byte there
+// could start a board code, so each is written as "?".
+constexpr std::array<char, 256> MakeShown() {
+  std::array<char, 256> shown{};
+  for (int c = 0; c < 256; ++c) {
+    shown[static_cast<std::size_t>(c)] =
+        c == '@' || c < 32 || c == 127 ? '?' : static_cast<char>(c);
+  }
+  return shown;
+}
+constexpr std::array<char, 256> kShown = MakeShown();
+
+// `text` cut to `width` characters or filled up with blanks, neutralised.
+char* PutCell(char* at, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  for (const char c : text) *at++ = kShown[static_cast<unsigned char>(c)];
+  return PutBlanks(at, width - text.size());
+}
+
+// What every caller row holds the same: each bar in the frame colour with the colour of the cell
+// after it, and the last bar with the line end.
+struct RowFrame {
+  explicit RowFrame(const Config& c) {
+    const std::string bar = c.frameColor + kVerticalBar;
+    const std::string* colors[] = {&c.nameColor,    &c.fromColor,      &c.timeOrBaudColor,
+                                   &c.callsColor,   &c.minutesColor,   &c.messagesColor,
+                                   &c.uploadsColor, &c.downloadsColor, &c.statColor};
+    for (std::size_t i = 0; i < std::size(colors); ++i) beforeCell[i] = bar + *colors[i];
+    end = bar + "\r\n";
+    widest = end.size() + kNameWidth + kFromWidth + 6 * kWidestNumber + 4;
+    for (const std::string& part : beforeCell) widest += part.size();
+  }
+
+  std::array<std::string, 9> beforeCell;
+  std::string end;
+  std::size_t widest = 0;  // the most bytes a row can take
+};
+
+// One caller row at `at`, which has room for frame.widest bytes.
+char* PutRow(char* at, const RowFrame& frame, TimeMode timeMode, const CallerRecordView& r) {
+  at = Put(at, frame.beforeCell[0]);
+  at = PutCell(at, r.name, kNameWidth);
+  at = Put(at, frame.beforeCell[1]);
+  at = PutCell(at, r.from, kFromWidth);
+  at = Put(at, frame.beforeCell[2]);
+  at = timeMode == TimeMode::TimeOfCall ? PutCell(at, r.timeOfCall, kTimeWidth)
+                                        : PutSpeed(at, r.baud);
+  at = Put(at, frame.beforeCell[3]);
+  at = PutRightAligned(at, r.calls, 5);
+  at = Put(at, frame.beforeCell[4]);
+  at = PutRightAligned(at, r.minutes, 4);
+  at = Put(at, frame.beforeCell[5]);
+  at = PutRightAligned(at, r.messages, 3);
+  at = Put(at, frame.beforeCell[6]);
+  at = PutRightAligned(at, r.uploads, 3);
+  at = Put(at, frame.beforeCell[7]);
+  at = PutRightAligned(at, r.downloads, 3);
+  at = Put(at, frame.beforeCell[8]);
+  *at++ = ' ';
+  *at++ = r.newUser == 1 ? 'N' : ' ';
+  *at++ = r.carrierDropped == 1 ? 'C' : ' ';
+  *at++ = ' ';
+  return Put(at, frame.end);
 }
 
 struct Totals {
@@ -193,46 +259,6 @@ void Heading(BulletinText& out, const Config& c, TimeMode timeMode) {
     out.Add(part);
   }
   out.Bar();
-}
-
-void Row(BulletinText& out, const Config& c, TimeMode timeMode, const CallerRecordView& r) {
-  out.Bar();
-  out.Add(c.nameColor);
-  out.Neutralized(r.name, kNameWidth);
-  out.Bar();
-  out.Add(c.fromColor);
-  out.Neutralized(r.from, kFromWidth);
-  out.Bar();
-  out.Add(c.timeOrBaudColor);
-  if (timeMode == TimeMode::TimeOfCall) {
-    out.Neutralized(r.timeOfCall, kTimeWidth);
-  } else {
-    char cell[16];
-    out.Add(std::string_view(cell, FormatSpeed(r.baud, cell)));
-  }
-  out.Bar();
-  out.Add(c.callsColor);
-  out.RightAligned(r.calls, 5);
-  out.Bar();
-  out.Add(c.minutesColor);
-  out.RightAligned(r.minutes, 4);
-  out.Bar();
-  out.Add(c.messagesColor);
-  out.RightAligned(r.messages, 3);
-  out.Bar();
-  out.Add(c.uploadsColor);
-  out.RightAligned(r.uploads, 3);
-  out.Bar();
-  out.Add(c.downloadsColor);
-  out.RightAligned(r.downloads, 3);
-  out.Bar();
-  out.Add(c.statColor);
-  out.Add(' ');
-  out.Add(r.newUser == 1 ? 'N' : ' ');
-  out.Add(r.carrierDropped == 1 ? 'C' : ' ');
-  out.Add(' ');
-  out.Bar();
-  out.EndLine();
 }
 
 std::string FirstTotals(const ColorSet& k, const Totals& t) {
@@ -294,8 +320,8 @@ Margins CentringMargins(std::size_t length) {
 }
 
 std::string SpeedCell(std::int32_t baud) {
-  char cell[16];
-  return std::string(cell, FormatSpeed(baud, cell));
+  char cell[kWidestNumber];
+  return std::string(cell, PutSpeed(cell, baud));
 }
 
 namespace {
@@ -307,13 +333,9 @@ std::string Build(const Config& config, TimeMode timeMode, std::string_view date
                   std::optional<std::size_t> count, ForEachCaller forEachCaller) {
   const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
   BulletinText out(config, colors);
-  // Each row: ten bars, nine colour lines, 69 characters of cells and the line end.
-  const std::size_t rowSize = 10 * (config.frameColor.size() + 1) + config.nameColor.size() +
-                              config.fromColor.size() + config.timeOrBaudColor.size() +
-                              config.callsColor.size() + config.minutesColor.size() +
-                              config.messagesColor.size() + config.uploadsColor.size() +
-                              config.downloadsColor.size() + config.statColor.size() + 71;
-  out.Reserve(4096 + config.title.size() + dateLine.size() + count.value_or(0) * rowSize);
+  const RowFrame frame(config);
+  const std::size_t rows = count.value_or(0);
+  out.Reserve(4096 + 2 * config.title.size() + dateLine.size() + rows * frame.widest);
   out.Line("@CLS@");
   BoxTop(out);
   Centred(out, config.titleColor, std::string_view(config.title).substr(0, kTitleWidth));
@@ -329,8 +351,13 @@ std::string Build(const Config& config, TimeMode timeMode, std::string_view date
   if (count) {
     TableTop(out);
     Totals totals;
+    // The rows go straight into room made for the widest, which is then cut to what they took.
+    std::string& text = out.text();
+    const std::size_t start = text.size();
+    text.resize(start + rows * frame.widest);
+    char* at = text.data() + start;
     forEachCaller([&](const CallerRecordView& record) {
-      Row(out, config, timeMode, record);
+      at = PutRow(at, frame, timeMode, record);
       totals.calls += record.calls;
       totals.minutes += record.minutes;
       totals.messages += record.messages;
@@ -339,6 +366,7 @@ std::string Build(const Config& config, TimeMode timeMode, std::string_view date
       totals.carrierDrops += record.carrierDropped;
       totals.newUsers += record.newUser;
     });
+    text.resize(static_cast<std::size_t>(at - text.data()));
     TableBottom(out);
     BoxTop(out);
     out.Framed(FirstTotals(colors, totals), Ending::Bare);
