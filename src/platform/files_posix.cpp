@@ -226,7 +226,8 @@ class SystemFile final : public File {
     if (kind_ == Kind::Device) return Append(bytes);
     EmptyBeforeFirstWrite();
     sizeAtOpen_.reset();
-    const std::int64_t oldSize = Size();
+    // A replacement is this run's own new file: it ends where this run's writes end.
+    const std::int64_t oldSize = kind_ == Kind::Replacement ? written_ : Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t count = pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
@@ -241,6 +242,7 @@ class SystemFile final : public File {
         Fail(ErrorCodeFromSystem(error));
       }
     }
+    written_ = std::max(written_, offset + static_cast<std::int64_t>(bytes.size()));
   }
 
   void Append(std::string_view bytes) override {
@@ -330,6 +332,7 @@ class SystemFile final : public File {
   std::size_t mappedSize_ = 0;
   // What the open found, until the first Size or anything that may change the size.
   std::optional<std::int64_t> sizeAtOpen_;
+  std::int64_t written_ = 0;  // where the last byte written through WriteAt ends
 };
 
 // Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its
@@ -377,17 +380,25 @@ std::string LinkText(const std::string& path) {
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
 
+// Where a chain of symbolic links ends, and what lstat found at that name.
+struct ChainEnd {
+  std::string path;
+  int links = 0;        // the links followed to get there
+  bool exists = false;  // something is there: `info` describes it (a link never)
+  struct stat info {};
+};
+
 // Where the chain of symbolic links at `path` ends: the first name in it that is no link, which
 // may not exist (the target of a dangling link, or a link's text that is no path at all, as the
 // "pipe:[123]" of a descriptor in /proc). Run as root, the program follows only links of root's:
 // a link of another user's would let that user have root overwrite any file it names.
-std::string FollowLinks(std::string path) {
-  const bool root = geteuid() == 0;
+ChainEnd FollowLinks(std::string path) {
   for (int followed = 0;; ++followed) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (lstat(path.c_str(), &info) != 0) return {std::move(path), followed, false, {}};
+    if (!S_ISLNK(info.st_mode)) return {std::move(path), followed, true, info};
     if (followed == kMaxLinks) Fail(ErrorCodeFromSystem(ELOOP));
-    if (root && info.st_uid != 0) Fail(kPermissionDenied);
+    if (geteuid() == 0 && info.st_uid != 0) Fail(kPermissionDenied);
     std::string text = LinkText(path);
     if (!text.starts_with('/')) {
       // Relative to the folder of the link, as the system reads it.
@@ -449,17 +460,19 @@ std::unique_ptr<SystemFile> OpenBeside(const std::string& target, const struct s
 }
 
 std::unique_ptr<SystemFile> ReplaceAt(const std::string& path, milliseconds lockTimeout) {
-  const std::string target = FollowLinks(path);
-  struct stat info;
+  const ChainEnd end = FollowLinks(path);
+  const std::string& target = end.path;
+  // What the path leads to. Without a link that is what lstat found already; through links the
+  // system follows them itself, those into /proc among them.
+  struct stat info = end.info;
+  const bool exists = end.links == 0 ? end.exists : stat(path.c_str(), &info) == 0;
   // Nothing there, or a dangling link: the file is created where the links end.
-  if (stat(path.c_str(), &info) != 0) return OpenBeside(target, nullptr, lockTimeout);
+  if (!exists) return OpenBeside(target, nullptr, lockTimeout);
   if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
-  // A device, a FIFO or a socket is written through its own name, which the system follows
-  // through every link, those into /proc among them.
+  // A device, a FIFO or a socket is written through its own name.
   if (!S_ISREG(info.st_mode)) return OpenDevice(path, lockTimeout);
-  struct stat found;
-  if (stat(target.c_str(), &found) != 0 || found.st_dev != info.st_dev ||
-      found.st_ino != info.st_ino) {
+  if (end.links != 0 &&
+      (!end.exists || end.info.st_dev != info.st_dev || end.info.st_ino != info.st_ino)) {
     // The links end at a name that is not the file: a descriptor in /proc of a file that was
     // removed or lives elsewhere. Only its own name reaches it.
     if (auto file = OpenRewrite(path, lockTimeout)) return file;
