@@ -162,18 +162,22 @@ class SystemFile final : public File {
   SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain,
              std::optional<std::int64_t> sizeAtOpen = std::nullopt)
       : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind), sizeAtOpen_(sizeAtOpen) {}
+  // A replacement; `folder`, when not null, is the open listing of the target's folder, whose
+  // descriptor makes the rename durable.
   SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
-             std::string targetPath)
+             std::string targetPath, DIR* folder)
       : descriptor_(descriptor),
         lockTimeout_(lockTimeout),
         kind_(Kind::Replacement),
         temporaryPath_(std::move(temporaryPath)),
-        targetPath_(std::move(targetPath)) {}
+        targetPath_(std::move(targetPath)),
+        folder_(folder) {}
   SystemFile(const SystemFile&) = delete;
   SystemFile& operator=(const SystemFile&) = delete;
 
   ~SystemFile() override {
     if (mapped_ != nullptr) munmap(mapped_, mappedSize_);
+    if (folder_ != nullptr) closedir(folder_);
     close(descriptor_);
     if (kind_ == Kind::Replacement && !committed_) unlink(temporaryPath_.c_str());
   }
@@ -287,7 +291,7 @@ class SystemFile final : public File {
     Flush();
     if (kind_ == Kind::Replacement) {
       if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) FailFromSystem();
-      SyncFolder(ParentFolder(targetPath_));
+      SyncFolder();
     }
     committed_ = true;
   }
@@ -313,8 +317,12 @@ class SystemFile final : public File {
 
   // Makes the rename durable. Some file systems cannot sync a folder; the file itself is on disk
   // already, so that is no failure.
-  static void SyncFolder(const std::string& folder) {
-    const int descriptor = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
+  void SyncFolder() {
+    if (folder_ != nullptr) {
+      fsync(dirfd(folder_));
+      return;
+    }
+    const int descriptor = OpenDescriptor(ParentFolder(targetPath_), O_RDONLY | O_DIRECTORY);
     if (descriptor < 0) return;
     fsync(descriptor);
     close(descriptor);
@@ -325,6 +333,7 @@ class SystemFile final : public File {
   Kind kind_;
   std::string temporaryPath_;  // a replacement's new file; empty for every other file
   std::string targetPath_;
+  DIR* folder_ = nullptr;  // a replacement's listing of its folder, kept open for SyncFolder
   bool committed_ = false;
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
   bool mapTried_ = false;
@@ -339,12 +348,14 @@ class SystemFile final : public File {
 // replacement from the moment it creates it until it is renamed or removed, so one that can be
 // locked has no living owner; and it must not have been written for a minute, which covers the
 // instant between creating and locking and a file system whose locks other machines do not see.
-void RemoveStaleReplacements(const std::string& target) {
+// The listing stays open for the caller (null when the folder cannot be listed): its descriptor
+// serves to make the rename of the new file durable, with no second open of the folder.
+DIR* RemoveStaleReplacements(const std::string& target) {
   const std::string folder = ParentFolder(target);
   const std::size_t slash = target.find_last_of('/');
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return;
+  if (listing == nullptr) return nullptr;
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(listing)) {
     if (!IsReplacementName<char>(entry->d_name, name, std::equal_to<std::string_view>())) {
@@ -360,7 +371,7 @@ void RemoveStaleReplacements(const std::string& target) {
     }
     close(descriptor);
   }
-  closedir(listing);
+  return listing;
 }
 
 // The text of the symbolic link at `path`.
@@ -434,7 +445,8 @@ std::unique_ptr<SystemFile> OpenRewrite(const std::string& path, milliseconds lo
 // A new file beside `target`, which `existing` describes when there is one.
 std::unique_ptr<SystemFile> OpenBeside(const std::string& target, const struct stat* existing,
                                        milliseconds lockTimeout) {
-  RemoveStaleReplacements(target);
+  // Closed on every way out but the replacement's, which keeps it.
+  std::unique_ptr<DIR, int (*)(DIR*)> folder(RemoveStaleReplacements(target), closedir);
   static std::atomic<unsigned> serial{0};
   for (;;) {
     // Beside the target, so that the rename stays on one file system.
@@ -455,12 +467,14 @@ std::unique_ptr<SystemFile> OpenBeside(const std::string& target, const struct s
     // The new file keeps the target's permissions. A file system without them (FAT) refuses
     // fchmod, and the file is usable all the same.
     if (existing != nullptr) fchmod(descriptor, existing->st_mode & 07777);
-    return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target);
+    return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target,
+                                        folder.release());
   }
 }
 
-std::unique_ptr<SystemFile> ReplaceAt(const std::string& path, milliseconds lockTimeout) {
-  const ChainEnd end = FollowLinks(path);
+// The file that replaces the one at `path`, where the chain of links from `path` has `end`.
+std::unique_ptr<SystemFile> ReplaceAt(const std::string& path, const ChainEnd& end,
+                                      milliseconds lockTimeout) {
   const std::string& target = end.path;
   // What the path leads to. Without a link that is what lstat found already; through links the
   // system follows them itself, those into /proc among them.
@@ -535,7 +549,16 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
   if (path.empty()) Fail(kFileNotFound);
-  return std::make_unique<SystemReplacement>(ReplaceAt(ResolvePath(path), lockTimeout_));
+  // Nearly every bulletin exists as written, link or file: the first look settles it, and the
+  // case-blind search runs only when it finds nothing.
+  std::string written = path;
+  std::replace(written.begin(), written.end(), '\\', '/');
+  ChainEnd end = FollowLinks(written);
+  if (end.links == 0 && !end.exists) {
+    written = ResolvePath(path);
+    end = FollowLinks(written);
+  }
+  return std::make_unique<SystemReplacement>(ReplaceAt(written, end, lockTimeout_));
 }
 
 }  // namespace tally::platform
