@@ -177,34 +177,86 @@ char* PutCell(char* at, std::string_view text, std::size_t width) {
   return PutBlanks(at, width - text.size());
 }
 
+// The cells of a caller row, in order, and the width each has when its number fits.
+constexpr std::array<std::size_t, 9> kCellWidths = {kNameWidth, kFromWidth, 5, 5, 4, 3, 3, 3, 4};
+
 // What every caller row holds the same: each bar in the frame colour with the colour of the cell
-// after it, and the last bar with the line end.
+// after it, and the last bar with the line end; and a row of blank cells at their widths, which a
+// row whose numbers fit them starts from.
 struct RowFrame {
   explicit RowFrame(const Config& c) {
     const std::string bar = c.frameColor + kVerticalBar;
     const std::string* colors[] = {&c.nameColor,    &c.fromColor,      &c.timeOrBaudColor,
                                    &c.callsColor,   &c.minutesColor,   &c.messagesColor,
                                    &c.uploadsColor, &c.downloadsColor, &c.statColor};
-    for (std::size_t i = 0; i < std::size(colors); ++i) beforeCell[i] = bar + *colors[i];
+    for (std::size_t i = 0; i < std::size(colors); ++i) {
+      beforeCell[i] = bar + *colors[i];
+      blank += beforeCell[i];
+      cellAt[i] = blank.size();
+      blank.append(kCellWidths[i], ' ');
+    }
     end = bar + "\r\n";
-    widest = end.size() + kNameWidth + kFromWidth + 6 * kWidestNumber + 4;
-    for (const std::string& part : beforeCell) widest += part.size();
+    blank += end;
+    widest = blank.size() + 6 * kWidestNumber;
   }
 
   std::array<std::string, 9> beforeCell;
   std::string end;
-  std::size_t widest = 0;  // the most bytes a row can take
+  std::string blank;
+  std::array<std::size_t, 9> cellAt{};  // where each cell of `blank` starts
+  std::size_t widest = 0;               // the most bytes a row can take
 };
+
+// The digits of `value`, 0 or more, ending at `end`.
+void PutDigitsBefore(char* end, unsigned value) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+}
+
+// The text of `text` over the start of a blank cell of `width`, neutralised.
+void PutOverBlanks(char* cell, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  for (const char c : text) *cell++ = kShown[static_cast<unsigned char>(c)];
+}
 
 // One caller row at `at`, which has room for frame.widest bytes.
 char* PutRow(char* at, const RowFrame& frame, TimeMode timeMode, const CallerRecordView& r) {
+  char speed[kWidestNumber];
+  const std::size_t speedLength = timeMode == TimeMode::TimeOfCall
+                                      ? 0
+                                      : static_cast<std::size_t>(PutSpeed(speed, r.baud) - speed);
+  // Nearly every row: its numbers fit their cells, so it is the blank row with the cells filled.
+  if (r.calls >= 0 && r.minutes >= 0 && r.minutes <= 9999 && r.messages >= 0 && r.messages <= 999 &&
+      r.uploads >= 0 && r.uploads <= 999 && r.downloads >= 0 && r.downloads <= 999 &&
+      speedLength <= 5) {
+    char* const row = at;
+    at = Put(at, frame.blank);
+    const auto& cell = frame.cellAt;
+    PutOverBlanks(row + cell[0], r.name, kNameWidth);
+    PutOverBlanks(row + cell[1], r.from, kFromWidth);
+    if (timeMode == TimeMode::TimeOfCall) {
+      PutOverBlanks(row + cell[2], r.timeOfCall, kTimeWidth);
+    } else {
+      std::memcpy(row + cell[2], speed, 5);
+    }
+    PutDigitsBefore(row + cell[3] + 5, static_cast<unsigned>(r.calls));
+    PutDigitsBefore(row + cell[4] + 4, static_cast<unsigned>(r.minutes));
+    PutDigitsBefore(row + cell[5] + 3, static_cast<unsigned>(r.messages));
+    PutDigitsBefore(row + cell[6] + 3, static_cast<unsigned>(r.uploads));
+    PutDigitsBefore(row + cell[7] + 3, static_cast<unsigned>(r.downloads));
+    if (r.newUser == 1) row[cell[8] + 1] = 'N';
+    if (r.carrierDropped == 1) row[cell[8] + 2] = 'C';
+    return at;
+  }
   at = Put(at, frame.beforeCell[0]);
   at = PutCell(at, r.name, kNameWidth);
   at = Put(at, frame.beforeCell[1]);
   at = PutCell(at, r.from, kFromWidth);
   at = Put(at, frame.beforeCell[2]);
   at = timeMode == TimeMode::TimeOfCall ? PutCell(at, r.timeOfCall, kTimeWidth)
-                                        : PutSpeed(at, r.baud);
+                                        : Put(at, std::string_view(speed, speedLength));
   at = Put(at, frame.beforeCell[3]);
   at = PutRightAligned(at, r.calls, 5);
   at = Put(at, frame.beforeCell[4]);
