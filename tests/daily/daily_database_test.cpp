@@ -271,17 +271,13 @@ TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIs
   UpdateDailyDatabase(run.state);
   WriteBulletin(run.state);
   const std::vector<std::string> expected = {
-      "open TALLYDAY.DAT",
-      "lock TALLYDAY.DAT",
-      "read TALLYDAY.DAT",        // the whole file, which the bulletin is made from too
+      "open TALLYDAY.DAT",       "lock TALLYDAY.DAT",
+      "read TALLYDAY.DAT",        // once, the whole file: the bulletin is made from it too
       "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
-      "write TALLYDAY.DAT",
-      "write TALLYDAY.DAT",
-      "flush TALLYDAY.DAT",
-      "open BULLETIN.TXT replacement",
-      "write BULLETIN.TXT",
-      "commit BULLETIN.TXT",
-      "close BULLETIN.TXT",
+      "write TALLYDAY.DAT",      "write TALLYDAY.DAT",
+      "flush TALLYDAY.DAT",      "open BULLETIN.TXT replacement",
+      "write BULLETIN.TXT",  // made from the bytes the merge holds: no read of TALLYDAY.DAT
+      "commit BULLETIN.TXT",     "close BULLETIN.TXT",
       "close TALLYDAY.DAT",
   };
   EXPECT_EQ(journal.Journal(), expected);
