@@ -141,15 +141,17 @@ constexpr std::size_t kWidestNumber = 6;
 // The 5-character speed cell at `at`, 6 characters at most.
 char* PutSpeed(char* at, std::int32_t baud) {
   if (baud == 0) return Put(at, "Local");
+  // An int32 takes 11 characters at most, and one more for "K" or "M".
   char digits[16];
-  char* end = std::to_chars(std::begin(digits), std::end(digits), baud).ptr;
+  char* const last = std::end(digits) - 1;
+  char* end = std::to_chars(std::begin(digits), last, baud).ptr;
   // Thousands and millions are rounded toward zero: a negative speed shows its positive's digits.
   if (end - digits > 5) {
-    end = std::to_chars(std::begin(digits), std::end(digits), baud / 1000).ptr;
+    end = std::to_chars(std::begin(digits), last, baud / 1000).ptr;
     *end++ = 'K';
   }
   if (end - digits > 5) {
-    end = std::to_chars(std::begin(digits), std::end(digits), baud / 1000000).ptr;
+    end = std::to_chars(std::begin(digits), last, baud / 1000000).ptr;
     *end++ = 'M';
   }
   const auto length = static_cast<std::size_t>(end - digits);
