@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
+#include <span>
 
 #include "common/status_screen.h"
 #include "daily/daily_database.h"
@@ -56,13 +56,13 @@ class BulletinText {
   // `left`, the groups of horizontal lines with `join` between them, `right`, all in the frame
   // colour and then white: one group of 77 is a plain box line, the table's column widths give
   // its top and bottom.
-  void Frame(char left, char join, char right, std::initializer_list<int> groups) {
+  void Frame(char left, char join, char right, std::span<const std::size_t> groups) {
     Add(config_.frameColor);
     Add(left);
     bool first = true;
-    for (int width : groups) {
+    for (const std::size_t width : groups) {
       if (!first) Add(join);
-      text_.append(static_cast<std::size_t>(width), '\xC4');
+      text_.append(width, '\xC4');
       first = false;
     }
     Add(right);
@@ -84,16 +84,19 @@ class BulletinText {
   std::string text_;
 };
 
-constexpr std::initializer_list<int> kColumns = {21, 21, 5, 5, 4, 3, 3, 3, 4};
+// The cells of a caller row, in order, and the width each has when its number fits; a plain box
+// line is one group of the inner width.
+constexpr std::array<std::size_t, 9> kColumns = {kNameWidth, kFromWidth, 5, 5, 4, 3, 3, 3, 4};
+constexpr std::array<std::size_t, 1> kBoxLine = {kInnerWidth};
 
 void BoxTop(BulletinText& out) {
-  out.Frame('\xDA', '\xC4', '\xBF', {77});
+  out.Frame('\xDA', '\xC4', '\xBF', kBoxLine);
 }
 void BoxDivider(BulletinText& out) {
-  out.Frame('\xC3', '\xC4', '\xB4', {77});
+  out.Frame('\xC3', '\xC4', '\xB4', kBoxLine);
 }
 void BoxBottom(BulletinText& out) {
-  out.Frame('\xC0', '\xC4', '\xD9', {77});
+  out.Frame('\xC0', '\xC4', '\xD9', kBoxLine);
 }
 void TableTop(BulletinText& out) {
   out.Frame('\xC3', '\xC2', '\xB4', kColumns);
@@ -179,9 +182,6 @@ char* PutCell(char* at, std::string_view text, std::size_t width) {
   return PutBlanks(at, width - text.size());
 }
 
-// The cells of a caller row, in order, and the width each has when its number fits.
-constexpr std::array<std::size_t, 9> kCellWidths = {kNameWidth, kFromWidth, 5, 5, 4, 3, 3, 3, 4};
-
 // What every caller row holds the same: each bar in the frame colour with the colour of the cell
 // after it, and the last bar with the line end; and a row of blank cells at their widths, which a
 // row whose numbers fit them starts from.
@@ -195,7 +195,7 @@ struct RowFrame {
       beforeCell[i] = bar + *colors[i];
       blank += beforeCell[i];
       cellAt[i] = blank.size();
-      blank.append(kCellWidths[i], ' ');
+      blank.append(kColumns[i], ' ');
     }
     end = bar + "\r\n";
     blank += end;
