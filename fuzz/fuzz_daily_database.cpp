@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The run holds the bytes the file has now, and the bulletin made from them is the one that
   // reading the file through the lock this run still holds would give.
-  FUZZ_CHECK(state.databaseBytes == after);
+  FUZZ_CHECK(state.databaseBytes && *state.databaseBytes == after);
   const std::vector<CallerRecord> callers = tally::ReadCallers(*state.database);
   FUZZ_CHECK(callers.size() == now.size());
   const tally::Config config = tally::fuzz::BulletinConfig(input.ConsumeBool(), "Title", "");
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       tally::BuildBulletin(config, timeMode, "Tuesday, December 22nd, 2026", callers);
   tally::fuzz::CheckBulletin(bulletin, config, timeMode, callers);
   FUZZ_CHECK(tally::BuildBulletinFromRecords(config, timeMode, "Tuesday, December 22nd, 2026",
-                                             tally::CallerRecordsOf(state.databaseBytes)) ==
+                                             tally::CallerRecordsOf(*state.databaseBytes)) ==
              bulletin);
   return 0;
 }

@@ -4,6 +4,7 @@
 // fields before the stages that read them.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/config.h"
@@ -41,8 +42,8 @@ struct RunState {
   // TALLYDAY.DAT, open and locked from the merge until the bulletin is in place.
   std::unique_ptr<platform::File> database;
   // The bytes of TALLYDAY.DAT as the merge left them, header first and whole records, so that the
-  // bulletin need not read the file again; empty until a merge.
-  std::string databaseBytes;
+  // bulletin need not read the file again; nothing until a merge.
+  std::optional<std::string> databaseBytes;
 
   // Sets currentPath and opens the file.
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) {

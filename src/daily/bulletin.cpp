@@ -474,8 +474,8 @@ void WriteBulletin(RunState& state) {
   // only for a day nobody has called yet.
   std::string read;
   std::optional<std::string_view> records;
-  if (HasSessionOfToday(state.session)) {
-    records = CallerRecordsOf(state.databaseBytes);
+  if (state.databaseBytes) {
+    records = CallerRecordsOf(*state.databaseBytes);
   } else if (state.database) {
     read = ReadDatabase(*state.database);
     records = CallerRecordsOfDay(read, state.today);

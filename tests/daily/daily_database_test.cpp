@@ -301,7 +301,8 @@ TEST_F(DailyDatabaseTest, ReadsADayOfCallersInOneRead) {
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
   EXPECT_EQ(journal.reads["TALLYDAY.DAT"], 1);
-  EXPECT_TRUE(SameBytes(day + kJohn, run.state.databaseBytes));
+  ASSERT_TRUE(run.state.databaseBytes.has_value());
+  EXPECT_TRUE(SameBytes(day + kJohn, *run.state.databaseBytes));
   EXPECT_EQ(ReadCallers(*run.state.database).size(), 3001u);
   run.state.database.reset();
   EXPECT_TRUE(SameBytes(day + kJohn, Dat()));
