@@ -1,6 +1,7 @@
 // The bulletin from any caller records (as a damaged TALLYDAY.DAT would give them) and any title,
 // on either board, with speeds or times: the layout and the neutralised caller text hold, and
-// the greeting stands in for an empty day. Then the same records under a configuration of any
+// the greeting stands in for an empty day, and the records' bytes give the bulletin that their
+// decoded records give. Then the same records under a configuration of any
 // bytes: the lines and the caller cells still hold.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -29,12 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string anyConfig = input.ConsumeRandomLengthString(400);
   tally::Config config = tally::fuzz::BulletinConfig(wildcat, title, choices);
   std::optional<std::vector<tally::CallerRecord>> callers;
+  std::optional<std::string> records;  // the same callers as TALLYDAY.DAT holds them
   if (!greeting) {
     callers.emplace();
+    records.emplace();
     while (input.remaining_bytes() > 0) {
       std::string bytes = input.ConsumeBytesAsString(tally::kRecordSize);
       bytes.resize(tally::kRecordSize, '\0');
       callers->push_back(tally::DecodeCallerRecord(bytes));
+      *records += bytes;
     }
   }
   // The date line is the program's own text: letters, digits, commas and blanks.
@@ -43,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<unsigned char>(c) < 32 || c == '@' || c == 127) c = ' ';
   }
   safeDate.resize(std::min<std::size_t>(safeDate.size(), 31));
-  tally::fuzz::CheckBulletin(tally::BuildBulletin(config, timeMode, safeDate, callers), config,
-                             timeMode, callers);
+  const std::string bulletin = tally::BuildBulletin(config, timeMode, safeDate, callers);
+  tally::fuzz::CheckBulletin(bulletin, config, timeMode, callers);
+  // Made from the records' bytes, the bulletin is the one their decoded records give.
+  FUZZ_CHECK(tally::BuildBulletinFromRecords(config, timeMode, safeDate, records) == bulletin);
 
   // The same records under a configuration of any bytes.
   try {

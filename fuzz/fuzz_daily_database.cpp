@@ -1,7 +1,8 @@
 // The merge of one session into any TALLYDAY.DAT: afterwards the file is whole records behind
 // today's header, only the caller's record changed (added 1 call, or nothing when the call was
 // counted already), names stay unique when they were, the file stays locked and open for the
-// bulletin, and the bulletin written from it passes its checks. An overflow (6) leaves the file
+// bulletin, the run holds the file's bytes as they are now, and the bulletin made from those is
+// the one read from the file and passes its checks. An overflow (6) leaves the file
 // as it was, or empty when it was of another day; a session not of today leaves it untouched.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -143,12 +144,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (tally::fuzz::NamesAreUnique(old)) FUZZ_CHECK(tally::fuzz::NamesAreUnique(now));
 
-  // The bulletin reads the file through the lock this run still holds.
+  // The run holds the bytes the file has now, and the bulletin made from them is the one that
+  // reading the file through the lock this run still holds would give.
+  FUZZ_CHECK(state.databaseBytes && *state.databaseBytes == after);
   const std::vector<CallerRecord> callers = tally::ReadCallers(*state.database);
   FUZZ_CHECK(callers.size() == now.size());
   const tally::Config config = tally::fuzz::BulletinConfig(input.ConsumeBool(), "Title", "");
-  tally::fuzz::CheckBulletin(
-      tally::BuildBulletin(config, tally::TimeMode::Baud, "Tuesday, December 22nd, 2026", callers),
-      config, tally::TimeMode::Baud, callers);
+  const tally::TimeMode timeMode =
+      input.ConsumeBool() ? tally::TimeMode::TimeOfCall : tally::TimeMode::Baud;
+  const std::string bulletin =
+      tally::BuildBulletin(config, timeMode, "Tuesday, December 22nd, 2026", callers);
+  tally::fuzz::CheckBulletin(bulletin, config, timeMode, callers);
+  FUZZ_CHECK(tally::BuildBulletinFromRecords(config, timeMode, "Tuesday, December 22nd, 2026",
+                                             tally::CallerRecordsOf(*state.databaseBytes)) ==
+             bulletin);
   return 0;
 }

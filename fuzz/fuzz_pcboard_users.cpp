@@ -1,6 +1,7 @@
 // The PCBoard user file from any bytes, looked up for a name taken from the input: the city
 // becomes the 24 bytes of the first whole 400-byte record whose name matches, upper-cased, or
-// stays as the log gave it; the file is left open and never changed.
+// stays as the log gave it, whether the file is mapped or read in blocks; the file is left open
+// and never changed.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.session.from = "FROM THE LOG";
   tally::FinishSessionRecord(state.session);
   state.config.userFilePath = "USERS";
+  // Mapped, or read in blocks where the files will not map it: the same city either way.
+  run.files.refuseMaps = input.ConsumeBool();
   const std::string users = input.ConsumeRemainingBytesAsString();
   run.files.Put("USERS", users);
 

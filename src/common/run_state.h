@@ -4,6 +4,7 @@
 // fields before the stages that read them.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/config.h"
@@ -40,6 +41,9 @@ struct RunState {
   std::unique_ptr<platform::File> boardFile;
   // TALLYDAY.DAT, open and locked from the merge until the bulletin is in place.
   std::unique_ptr<platform::File> database;
+  // The bytes of TALLYDAY.DAT as the merge left them, header first and whole records, so that the
+  // bulletin need not read the file again; nothing until a merge.
+  std::optional<std::string> databaseBytes;
 
   // Sets currentPath and opens the file.
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) {

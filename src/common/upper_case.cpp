@@ -1,43 +1,9 @@
 #include "common/upper_case.h"
 
-#include <array>
-
 namespace tally {
 
-namespace {
-
-struct UpperPair {
-  unsigned char lower;
-  unsigned char upper;
-};
-
-// The code page 437 letters above 127 that have an upper-case form. Some (the y with diaeresis,
-// the ordinal indicators) have no capital of their own in the code page and map onto a plain
-// letter, so a name typed with or without them on a DOS keyboard still finds its caller.
-constexpr UpperPair kHighPairs[] = {
-    {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
-    {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
-    {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
-    {0x97, 0xEB}, {0x98, 0x59}, {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0},
-    {0xA3, 0xE9}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0xC6, 0xC7}, {0xE4, 0xE5},
-    {0xE7, 0xE8}, {0xEC, 0xED},
-};
-static_assert(std::size(kHighPairs) == 32);
-
-constexpr std::array<unsigned char, 256> MakeTable() {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 'A');
-  for (const UpperPair& pair : kHighPairs) table[pair.lower] = pair.upper;
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> kUpper = MakeTable();
-
-}  // namespace
-
 char UpperCase(char c) {
-  return static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
+  return static_cast<char>(upper_case_table::kUpper[static_cast<unsigned char>(c)]);
 }
 
 std::string UpperCase(std::string_view text) {

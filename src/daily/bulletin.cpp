@@ -1,6 +1,10 @@
 #include "daily/bulletin.h"
 
-#include <initializer_list>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <span>
 
 #include "common/status_screen.h"
 #include "daily/daily_database.h"
@@ -26,39 +30,82 @@ struct ColorSet {
 constexpr ColorSet kPcboardColors = {"@X0E", "@X0F", "@X0C", "@X0B"};
 constexpr ColorSet kWildcatColors = {"@0E@", "@0F@", "@0C@", "@0B@"};
 
-// `left`, the groups of horizontal lines with `join` between them, `right`; one group of 77 is a
-// plain box line, the table's column widths give its top and bottom.
-std::string FrameLine(char left, char join, char right, std::initializer_list<int> groups) {
-  std::string line(1, left);
-  bool first = true;
-  for (int width : groups) {
-    if (!first) line += join;
-    line.append(static_cast<std::size_t>(width), '\xC4');
-    first = false;
+// Whether a framed line ends by switching back to white; the table rows and totals do not.
+enum class Ending { White, Bare };
+
+// The bulletin's bytes, built in one buffer.
+class BulletinText {
+ public:
+  BulletinText(const Config& config, const ColorSet& colors) : config_(config), colors_(colors) {}
+
+  std::string& text() { return text_; }
+  void Reserve(std::size_t size) { text_.reserve(size); }
+  void Add(std::string_view text) { text_ += text; }
+  void Add(char c) { text_ += c; }
+  void Blanks(std::size_t count) { text_.append(count, ' '); }
+  void EndLine() { text_ += "\r\n"; }
+  void Line(std::string_view text) {
+    Add(text);
+    EndLine();
   }
-  line += right;
-  return line;
+  // The vertical bar in the frame colour.
+  void Bar() {
+    Add(config_.frameColor);
+    Add(kVerticalBar);
+  }
+  // `left`, the groups of horizontal lines with `join` between them, `right`, all in the frame
+  // colour and then white: one group of 77 is a plain box line, the table's column widths give
+  // its top and bottom.
+  void Frame(char left, char join, char right, std::span<const std::size_t> groups) {
+    Add(config_.frameColor);
+    Add(left);
+    bool first = true;
+    for (const std::size_t width : groups) {
+      if (!first) Add(join);
+      text_.append(width, '\xC4');
+      first = false;
+    }
+    Add(right);
+    Add(colors_.white);
+    EndLine();
+  }
+  // "│", `body` (77 visible characters or more) and "│", each bar in the frame colour.
+  void Framed(std::string_view body, Ending ending) {
+    Bar();
+    Add(body);
+    Bar();
+    if (ending == Ending::White) Add(colors_.white);
+    EndLine();
+  }
+
+ private:
+  const Config& config_;
+  const ColorSet& colors_;
+  std::string text_;
+};
+
+// The cells of a caller row, in order, and the width each has when its number fits; a plain box
+// line is one group of the inner width.
+constexpr std::array<std::size_t, 9> kColumns = {kNameWidth, kFromWidth, 5, 5, 4, 3, 3, 3, 4};
+constexpr std::array<std::size_t, 1> kBoxLine = {kInnerWidth};
+
+void BoxTop(BulletinText& out) {
+  out.Frame('\xDA', '\xC4', '\xBF', kBoxLine);
+}
+void BoxDivider(BulletinText& out) {
+  out.Frame('\xC3', '\xC4', '\xB4', kBoxLine);
+}
+void BoxBottom(BulletinText& out) {
+  out.Frame('\xC0', '\xC4', '\xD9', kBoxLine);
+}
+void TableTop(BulletinText& out) {
+  out.Frame('\xC3', '\xC2', '\xB4', kColumns);
+}
+void TableBottom(BulletinText& out) {
+  out.Frame('\xC0', '\xC1', '\xD9', kColumns);
 }
 
-constexpr std::initializer_list<int> kColumns = {21, 21, 5, 5, 4, 3, 3, 3, 4};
-
-std::string BoxTop() {
-  return FrameLine('\xDA', '\xC4', '\xBF', {77});
-}
-std::string BoxDivider() {
-  return FrameLine('\xC3', '\xC4', '\xB4', {77});
-}
-std::string BoxBottom() {
-  return FrameLine('\xC0', '\xC4', '\xD9', {77});
-}
-std::string TableTop() {
-  return FrameLine('\xC3', '\xC2', '\xB4', kColumns);
-}
-std::string TableBottom() {
-  return FrameLine('\xC0', '\xC1', '\xD9', kColumns);
-}
-
-// A field width is a minimum: a wider number widens its cell on this line rather than being cut.
+// Numbers as text, for the totals; a field width is a minimum there too.
 std::string RightAligned(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
@@ -71,22 +118,163 @@ std::string Number(std::int64_t value) {
   return std::to_string(value);
 }
 
-// Names and places come from callers, and a damaged database can hold anything in the time of
-// call; an "@" or a control byte there could start a board code.
-std::string Neutralized(std::string_view cell) {
-  std::string text(cell);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '@' || byte < 32 || byte == 127) c = '?';
-  }
-  return text;
+// Text put at `at`, which has room for it; the end of what was put.
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
-std::string StatCell(const CallerRecord& record) {
-  std::string cell = "    ";
-  if (record.newUser == 1) cell[1] = 'N';
-  if (record.carrierDropped == 1) cell[2] = 'C';
-  return cell;
+char* PutBlanks(char* at, std::size_t count) {
+  std::memset(at, ' ', count);
+  return at + count;
+}
+
+// A field width is a minimum: a wider number widens its cell on this line rather than being cut.
+char* PutRightAligned(char* at, std::int64_t value, std::size_t width) {
+  char digits[24];
+  const auto length = static_cast<std::size_t>(
+      std::to_chars(std::begin(digits), std::end(digits), value).ptr - digits);
+  if (length < width) at = PutBlanks(at, width - length);
+  return Put(at, std::string_view(digits, length));
+}
+
+// The widest a caller row's number cell gets: a 16-bit count, or a speed in thousands or millions.
+constexpr std::size_t kWidestNumber = 6;
+
+// The 5-character speed cell at `at`, 6 characters at most.
+char* PutSpeed(char* at, std::int32_t baud) {
+  if (baud == 0) return Put(at, "Local");
+  // An int32 takes 11 characters at most, and one more for "K" or "M".
+  char digits[16];
+  char* const last = std::end(digits) - 1;
+  char* end = std::to_chars(std::begin(digits), last, baud).ptr;
+  // Thousands and millions are rounded toward zero: a negative speed shows its positive's digits.
+  if (end - digits > 5) {
+    end = std::to_chars(std::begin(digits), last, baud / 1000).ptr;
+    *end++ = 'K';
+  }
+  if (end - digits > 5) {
+    end = std::to_chars(std::begin(digits), last, baud / 1000000).ptr;
+    *end++ = 'M';
+  }
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < 5) at = PutBlanks(at, 5 - length);
+  return Put(at, std::string_view(digits, length));
+}
+
+// Each byte as the bulletin shows it from a caller's text. Names and places come from callers,
+// and a damaged database can hold anything in the time of call; an "@" or a control byte there
+// could start a board code, so each is written as "?".
+constexpr std::array<char, 256> MakeShown() {
+  std::array<char, 256> shown{};
+  for (int c = 0; c < 256; ++c) {
+    shown[static_cast<std::size_t>(c)] =
+        c == '@' || c < 32 || c == 127 ? '?' : static_cast<char>(c);
+  }
+  return shown;
+}
+constexpr std::array<char, 256> kShown = MakeShown();
+
+// `text` cut to `width` characters or filled up with blanks, neutralised.
+char* PutCell(char* at, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  for (const char c : text) *at++ = kShown[static_cast<unsigned char>(c)];
+  return PutBlanks(at, width - text.size());
+}
+
+// What every caller row holds the same: each bar in the frame colour with the colour of the cell
+// after it, and the last bar with the line end; and a row of blank cells at their widths, which a
+// row whose numbers fit them starts from.
+struct RowFrame {
+  explicit RowFrame(const Config& c) {
+    const std::string bar = c.frameColor + kVerticalBar;
+    const std::string* colors[] = {&c.nameColor,    &c.fromColor,      &c.timeOrBaudColor,
+                                   &c.callsColor,   &c.minutesColor,   &c.messagesColor,
+                                   &c.uploadsColor, &c.downloadsColor, &c.statColor};
+    for (std::size_t i = 0; i < std::size(colors); ++i) {
+      beforeCell[i] = bar + *colors[i];
+      blank += beforeCell[i];
+      cellAt[i] = blank.size();
+      blank.append(kColumns[i], ' ');
+    }
+    end = bar + "\r\n";
+    blank += end;
+    widest = blank.size() + 6 * kWidestNumber;
+  }
+
+  std::array<std::string, 9> beforeCell;
+  std::string end;
+  std::string blank;
+  std::array<std::size_t, 9> cellAt{};  // where each cell of `blank` starts
+  std::size_t widest = 0;               // the most bytes a row can take
+};
+
+// The digits of `value`, 0 or more, ending at `end`.
+void PutDigitsBefore(char* end, unsigned value) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+}
+
+// The text of `text` over the start of a blank cell of `width`, neutralised.
+void PutOverBlanks(char* cell, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  for (const char c : text) *cell++ = kShown[static_cast<unsigned char>(c)];
+}
+
+// One caller row at `at`, which has room for frame.widest bytes.
+char* PutRow(char* at, const RowFrame& frame, TimeMode timeMode, const CallerRecordView& r) {
+  char speed[kWidestNumber];
+  const std::size_t speedLength = timeMode == TimeMode::TimeOfCall
+                                      ? 0
+                                      : static_cast<std::size_t>(PutSpeed(speed, r.baud) - speed);
+  // Nearly every row: its numbers fit their cells, so it is the blank row with the cells filled.
+  if (r.calls >= 0 && r.minutes >= 0 && r.minutes <= 9999 && r.messages >= 0 && r.messages <= 999 &&
+      r.uploads >= 0 && r.uploads <= 999 && r.downloads >= 0 && r.downloads <= 999 &&
+      speedLength <= 5) {
+    char* const row = at;
+    at = Put(at, frame.blank);
+    const auto& cell = frame.cellAt;
+    PutOverBlanks(row + cell[0], r.name, kNameWidth);
+    PutOverBlanks(row + cell[1], r.from, kFromWidth);
+    if (timeMode == TimeMode::TimeOfCall) {
+      PutOverBlanks(row + cell[2], r.timeOfCall, kTimeWidth);
+    } else {
+      std::memcpy(row + cell[2], speed, 5);
+    }
+    PutDigitsBefore(row + cell[3] + 5, static_cast<unsigned>(r.calls));
+    PutDigitsBefore(row + cell[4] + 4, static_cast<unsigned>(r.minutes));
+    PutDigitsBefore(row + cell[5] + 3, static_cast<unsigned>(r.messages));
+    PutDigitsBefore(row + cell[6] + 3, static_cast<unsigned>(r.uploads));
+    PutDigitsBefore(row + cell[7] + 3, static_cast<unsigned>(r.downloads));
+    if (r.newUser == 1) row[cell[8] + 1] = 'N';
+    if (r.carrierDropped == 1) row[cell[8] + 2] = 'C';
+    return at;
+  }
+  at = Put(at, frame.beforeCell[0]);
+  at = PutCell(at, r.name, kNameWidth);
+  at = Put(at, frame.beforeCell[1]);
+  at = PutCell(at, r.from, kFromWidth);
+  at = Put(at, frame.beforeCell[2]);
+  at = timeMode == TimeMode::TimeOfCall ? PutCell(at, r.timeOfCall, kTimeWidth)
+                                        : Put(at, std::string_view(speed, speedLength));
+  at = Put(at, frame.beforeCell[3]);
+  at = PutRightAligned(at, r.calls, 5);
+  at = Put(at, frame.beforeCell[4]);
+  at = PutRightAligned(at, r.minutes, 4);
+  at = Put(at, frame.beforeCell[5]);
+  at = PutRightAligned(at, r.messages, 3);
+  at = Put(at, frame.beforeCell[6]);
+  at = PutRightAligned(at, r.uploads, 3);
+  at = Put(at, frame.beforeCell[7]);
+  at = PutRightAligned(at, r.downloads, 3);
+  at = Put(at, frame.beforeCell[8]);
+  *at++ = ' ';
+  *at++ = r.newUser == 1 ? 'N' : ' ';
+  *at++ = r.carrierDropped == 1 ? 'C' : ' ';
+  *at++ = ' ';
+  return Put(at, frame.end);
 }
 
 struct Totals {
@@ -99,66 +287,32 @@ struct Totals {
   std::int64_t newUsers = 0;
 };
 
-// Whether a framed line ends by switching back to white; the table rows and totals do not.
-enum class Ending { White, Bare };
-
-class BulletinText {
- public:
-  BulletinText(const Config& config, const ColorSet& colors) : config_(config), colors_(colors) {}
-
-  void Line(std::string_view text) {
-    text_ += text;
-    text_ += "\r\n";
-  }
-  // A frame line in the frame colour, then white.
-  void Frame(const std::string& line) {
-    Line(config_.frameColor + line + std::string(colors_.white));
-  }
-  // "│", `body` (77 visible characters or more) and "│", each bar in the frame colour.
-  void Framed(std::string_view body, Ending ending) {
-    std::string line = Bar();
-    line += body;
-    line += Bar();
-    if (ending == Ending::White) line += colors_.white;
-    Line(line);
-  }
-  std::string Bar() const { return config_.frameColor + kVerticalBar; }
-  std::string Take() { return std::move(text_); }
-
- private:
-  const Config& config_;
-  const ColorSet& colors_;
-  std::string text_;
-};
-
-std::string Centred(std::string_view color, std::string_view text) {
+void Centred(BulletinText& out, std::string_view color, std::string_view text) {
   const Margins margins = CentringMargins(text.size());
-  std::string body(color);
-  body.append(margins.left, ' ');
-  body += text;
-  body.append(margins.right, ' ');
-  return body;
+  out.Bar();
+  out.Add(color);
+  out.Blanks(margins.left);
+  out.Add(text);
+  out.Blanks(margins.right);
+  out.Bar();
 }
 
-std::string Heading(const Config& c, TimeMode timeMode) {
-  return c.nameColor + "Name                  " + c.fromColor + "From                  " +
-         c.timeOrBaudColor + (timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  ") +
-         c.callsColor + "Calls " + c.minutesColor + "Time " + c.messagesColor + "Msg " +
-         c.uploadsColor + "Ups " + c.downloadsColor + "Dns " + c.statColor + "Stat";
-}
-
-std::string Row(const Config& c, TimeMode timeMode, const CallerRecord& r) {
-  const std::string bar = c.frameColor + kVerticalBar;
-  const std::string timeOrBaud = timeMode == TimeMode::TimeOfCall
-                                     ? Neutralized(FitText(r.timeOfCall, kTimeWidth))
-                                     : SpeedCell(r.baud);
-  return bar + c.nameColor + Neutralized(FitText(r.name, kNameWidth)) + bar + c.fromColor +
-         Neutralized(FitText(r.from, kFromWidth)) + bar + c.timeOrBaudColor + timeOrBaud + bar +
-         c.callsColor + RightAligned(Number(r.calls), 5) + bar + c.minutesColor +
-         RightAligned(Number(r.minutes), 4) + bar + c.messagesColor +
-         RightAligned(Number(r.messages), 3) + bar + c.uploadsColor +
-         RightAligned(Number(r.uploads), 3) + bar + c.downloadsColor +
-         RightAligned(Number(r.downloads), 3) + bar + c.statColor + StatCell(r) + bar;
+void Heading(BulletinText& out, const Config& c, TimeMode timeMode) {
+  out.Bar();
+  for (const std::string_view part :
+       {std::string_view(c.nameColor), std::string_view("Name                  "),
+        std::string_view(c.fromColor), std::string_view("From                  "),
+        std::string_view(c.timeOrBaudColor),
+        std::string_view(timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  "),
+        std::string_view(c.callsColor), std::string_view("Calls "),
+        std::string_view(c.minutesColor), std::string_view("Time "),
+        std::string_view(c.messagesColor), std::string_view("Msg "),
+        std::string_view(c.uploadsColor), std::string_view("Ups "),
+        std::string_view(c.downloadsColor), std::string_view("Dns "), std::string_view(c.statColor),
+        std::string_view("Stat")}) {
+    out.Add(part);
+  }
+  out.Bar();
 }
 
 std::string FirstTotals(const ColorSet& k, const Totals& t) {
@@ -220,30 +374,44 @@ Margins CentringMargins(std::size_t length) {
 }
 
 std::string SpeedCell(std::int32_t baud) {
-  if (baud == 0) return "Local";
-  std::string text = Number(baud);
-  // Thousands and millions are rounded toward zero: a negative speed shows its positive's digits.
-  if (text.size() > 5) text = Number(baud / 1000) + "K";
-  if (text.size() > 5) text = Number(baud / 1000000) + "M";
-  return RightAligned(text, 5);
+  char cell[kWidestNumber];
+  return std::string(cell, PutSpeed(cell, baud));
 }
 
-std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
-                          const std::optional<std::vector<CallerRecord>>& callers) {
+namespace {
+
+// The bulletin of `count` callers, which `forEachCaller` hands to its argument one view at a
+// time; the greeting when there are none known (no count).
+template <typename ForEachCaller>
+std::string Build(const Config& config, TimeMode timeMode, std::string_view dateLine,
+                  std::optional<std::size_t> count, ForEachCaller forEachCaller) {
   const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
   BulletinText out(config, colors);
+  const RowFrame frame(config);
+  const std::size_t rows = count.value_or(0);
+  out.Reserve(4096 + 2 * config.title.size() + dateLine.size() + rows * frame.widest);
   out.Line("@CLS@");
-  out.Frame(BoxTop());
-  out.Framed(Centred(config.titleColor, std::string_view(config.title).substr(0, kTitleWidth)),
-             Ending::White);
-  out.Framed(Centred(colors.red, dateLine), Ending::White);
-  out.Frame(BoxDivider());
-  out.Framed(Heading(config, timeMode), Ending::White);
-  if (callers) {
-    out.Frame(TableTop());
+  BoxTop(out);
+  Centred(out, config.titleColor, std::string_view(config.title).substr(0, kTitleWidth));
+  out.Add(colors.white);
+  out.EndLine();
+  Centred(out, colors.red, dateLine);
+  out.Add(colors.white);
+  out.EndLine();
+  BoxDivider(out);
+  Heading(out, config, timeMode);
+  out.Add(colors.white);
+  out.EndLine();
+  if (count) {
+    TableTop(out);
     Totals totals;
-    for (const CallerRecord& record : *callers) {
-      out.Line(Row(config, timeMode, record));
+    // The rows go straight into room made for the widest, which is then cut to what they took.
+    std::string& text = out.text();
+    const std::size_t start = text.size();
+    text.resize(start + rows * frame.widest);
+    char* at = text.data() + start;
+    forEachCaller([&](const CallerRecordView& record) {
+      at = PutRow(at, frame, timeMode, record);
       totals.calls += record.calls;
       totals.minutes += record.minutes;
       totals.messages += record.messages;
@@ -251,20 +419,44 @@ std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_v
       totals.downloads += record.downloads;
       totals.carrierDrops += record.carrierDropped;
       totals.newUsers += record.newUser;
-    }
-    out.Frame(TableBottom());
-    out.Frame(BoxTop());
+    });
+    text.resize(static_cast<std::size_t>(at - text.data()));
+    TableBottom(out);
+    BoxTop(out);
     out.Framed(FirstTotals(colors, totals), Ending::Bare);
     out.Framed(SecondTotals(colors, totals), Ending::Bare);
   } else {
-    out.Frame(BoxDivider());
+    BoxDivider(out);
     out.Framed(std::string(colors.red) + std::string(14, ' ') +
                    "Congratulations!  You are the First Caller Today!" + std::string(14, ' '),
                Ending::White);
   }
-  out.Frame(BoxBottom());
+  BoxBottom(out);
   out.Line(IsWildcat(config) ? "@PAUSE@" : "@MORE@");
-  return out.Take();
+  return std::move(out.text());
+}
+
+}  // namespace
+
+std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
+                          const std::optional<std::vector<CallerRecord>>& callers) {
+  std::optional<std::size_t> count;
+  if (callers) count = callers->size();
+  return Build(config, timeMode, dateLine, count, [&](const auto& visit) {
+    for (const CallerRecord& record : *callers) visit(ViewCallerRecord(record));
+  });
+}
+
+std::string BuildBulletinFromRecords(const Config& config, TimeMode timeMode,
+                                     std::string_view dateLine,
+                                     std::optional<std::string_view> records) {
+  std::optional<std::size_t> count;
+  if (records) count = records->size() / kRecordSize;
+  return Build(config, timeMode, dateLine, count, [&](const auto& visit) {
+    for (std::size_t at = 0; records->size() - at >= kRecordSize; at += kRecordSize) {
+      visit(ViewCallerRecord(records->substr(at, kRecordSize)));
+    }
+  });
 }
 
 void WriteBulletin(RunState& state) {
@@ -276,16 +468,19 @@ void WriteBulletin(RunState& state) {
     state.database->Lock();
   }
   auto bulletin = state.OpenReplacement(state.config.bulletinPath);
-  // Read once the bulletin is open: from here on every failure names the bulletin's path.
-  // A run that merged nothing (a caller who hung up at the login prompt, a repeated run) still
-  // lists the day's callers: the greeting is only for a day nobody has called yet.
-  std::optional<std::vector<CallerRecord>> callers;
-  if (HasSessionOfToday(state.session)) {
-    callers = ReadCallers(*state.database);
+  // After a merge the run holds the file's bytes already. A run that merged nothing (a caller who
+  // hung up at the login prompt, a repeated run) reads them, once the bulletin is open: from here
+  // on every failure names the bulletin's path. It still lists the day's callers: the greeting is
+  // only for a day nobody has called yet.
+  std::string read;
+  std::optional<std::string_view> records;
+  if (state.databaseBytes) {
+    records = CallerRecordsOf(*state.databaseBytes);
   } else if (state.database) {
-    callers = ReadCallersOfDay(*state.database, state.today);
+    read = ReadDatabase(*state.database);
+    records = CallerRecordsOfDay(read, state.today);
   }
-  bulletin->Write(BuildBulletin(state.config, state.timeMode, dateLine, callers));
+  bulletin->Write(BuildBulletinFromRecords(state.config, state.timeMode, dateLine, records));
   // On disk before its name is, and its name before the run says it is done.
   bulletin->Flush();
   bulletin->Commit();

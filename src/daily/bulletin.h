@@ -23,6 +23,11 @@ void WriteBulletin(RunState& state);
 // have called today: the greeting for the first caller then stands in place of the table.
 std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
                           const std::optional<std::vector<CallerRecord>>& callers);
+// The same from the callers' records as TALLYDAY.DAT holds them: whole 65-byte records one after
+// another, each shown as DecodeCallerRecord would read it.
+std::string BuildBulletinFromRecords(const Config& config, TimeMode timeMode,
+                                     std::string_view dateLine,
+                                     std::optional<std::string_view> records);
 
 // The blanks left and right of a centred text of `length` characters between the box's bars.
 struct Margins {

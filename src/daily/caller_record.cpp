@@ -33,7 +33,8 @@ std::int32_t GetInt32(std::string_view in, std::size_t offset) {
 }
 
 // The seven counts in their order in the record.
-std::array<std::int16_t*, kCountCount> Counts(CallerRecord& r) {
+template <typename Record>
+std::array<std::int16_t*, kCountCount> Counts(Record& r) {
   return {&r.calls,     &r.minutes,        &r.messages, &r.uploads,
           &r.downloads, &r.carrierDropped, &r.newUser};
 }
@@ -58,15 +59,35 @@ std::string EncodeCallerRecord(const CallerRecord& record) {
   return out;
 }
 
-CallerRecord DecodeCallerRecord(std::string_view bytes) {
-  CallerRecord record;
-  record.name = std::string(bytes.substr(kNameOffset, kNameWidth));
-  record.from = std::string(bytes.substr(kFromOffset, kFromWidth));
-  record.timeOfCall = std::string(bytes.substr(kTimeOffset, kTimeWidth));
+CallerRecordView ViewCallerRecord(std::string_view bytes) {
+  CallerRecordView record;
+  record.name = bytes.substr(kNameOffset, kNameWidth);
+  record.from = bytes.substr(kFromOffset, kFromWidth);
+  record.timeOfCall = bytes.substr(kTimeOffset, kTimeWidth);
   record.baud = GetInt32(bytes, kBaudOffset);
   const auto counts = Counts(record);
   for (std::size_t i = 0; i < kCountCount; ++i) *counts[i] = GetInt16(bytes, kCountsOffset + 2 * i);
   return record;
+}
+
+CallerRecordView ViewCallerRecord(const CallerRecord& r) {
+  return {r.name,     r.from,    r.timeOfCall, r.baud,           r.calls,  r.minutes,
+          r.messages, r.uploads, r.downloads,  r.carrierDropped, r.newUser};
+}
+
+CallerRecord DecodeCallerRecord(std::string_view bytes) {
+  const CallerRecordView view = ViewCallerRecord(bytes);
+  return {std::string(view.name),
+          std::string(view.from),
+          std::string(view.timeOfCall),
+          view.baud,
+          view.calls,
+          view.minutes,
+          view.messages,
+          view.uploads,
+          view.downloads,
+          view.carrierDropped,
+          view.newUser};
 }
 
 CallerRecord DateHeader(const platform::LocalTime& today) {

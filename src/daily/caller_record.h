@@ -64,6 +64,22 @@ struct CallerRecord {
   bool operator==(const CallerRecord&) const = default;
 };
 
+// A record seen in place: its texts are views, of a record's 65 bytes or of a CallerRecord's
+// strings, valid as long as those are.
+struct CallerRecordView {
+  std::string_view name{};
+  std::string_view from{};
+  std::string_view timeOfCall{};
+  std::int32_t baud = 0;
+  std::int16_t calls = 0;
+  std::int16_t minutes = 0;
+  std::int16_t messages = 0;
+  std::int16_t uploads = 0;
+  std::int16_t downloads = 0;
+  std::int16_t carrierDropped = 0;
+  std::int16_t newUser = 0;
+};
+
 // Every field in one line, texts between brackets, for a test that finds two records differ.
 void PrintTo(const CallerRecord& record, std::ostream* out);
 
@@ -74,6 +90,10 @@ std::string FitText(std::string_view text, std::size_t width);
 std::string EncodeCallerRecord(const CallerRecord& record);
 // `bytes` must hold kRecordSize bytes.
 CallerRecord DecodeCallerRecord(std::string_view bytes);
+// The same without copying the texts: views of `bytes`, which must hold kRecordSize bytes.
+CallerRecordView ViewCallerRecord(std::string_view bytes);
+// Views of the record's own strings, as they stand (of any length).
+CallerRecordView ViewCallerRecord(const CallerRecord& record);
 
 // Record 1 for the day of `today`.
 CallerRecord DateHeader(const platform::LocalTime& today);

@@ -1,9 +1,9 @@
 #include "daily/daily_database.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/number_text.h"
 #include "common/status_screen.h"
@@ -14,9 +14,6 @@ namespace tally {
 
 namespace {
 
-// One read takes this many records; a day's file is a few hundred kilobytes at most.
-constexpr std::size_t kBlockRecords = 1024;
-
 std::int64_t RecordOffset(std::int64_t number) {
   return (number - 1) * static_cast<std::int64_t>(kRecordSize);
 }
@@ -26,32 +23,35 @@ struct Found {
   std::optional<CallerRecord> stored;  // empty when the name is not in the file
 };
 
-// Scans records 2, 3, ... for `nameKey`. The first short read ends the scan, but its bytes,
-// zero-filled, are compared too, so a partial record left at the end can match; either way a
-// new caller overwrites it.
-Found FindCaller(platform::File& file, const std::string& nameKey) {
-  std::string block(kBlockRecords * kRecordSize, '\0');
-  for (std::int64_t first = 2;; first += kBlockRecords) {
-    const std::size_t got = file.ReadAt(RecordOffset(first), block.data(), block.size());
-    const std::size_t whole = got / kRecordSize;
-    const bool last = got < block.size();
-    if (last) std::fill(block.begin() + static_cast<std::ptrdiff_t>(got), block.end(), '\0');
-    for (std::size_t i = 0; i < whole + (last ? 1 : 0); ++i) {
-      const std::string_view bytes(block.data() + i * kRecordSize, kRecordSize);
-      if (UpperCase(bytes.substr(kNameOffset, kNameWidth)) == nameKey) {
-        return {first + static_cast<std::int64_t>(i), DecodeCallerRecord(bytes)};
-      }
+// Scans records 2, 3, ... of the file's bytes for `nameKey`. The bytes after the last whole
+// record, zero-filled, are compared too, so a partial record left at the end can match; either
+// way a new caller overwrites it.
+Found FindCaller(std::string_view file, std::string_view nameKey) {
+  const std::string_view records = file.size() > kRecordSize ? file.substr(kRecordSize) : "";
+  const std::size_t whole = records.size() / kRecordSize;
+  for (std::size_t i = 0; i < whole; ++i) {
+    const std::string_view bytes = records.substr(i * kRecordSize, kRecordSize);
+    if (UpperCaseEquals(bytes.substr(kNameOffset, kNameWidth), nameKey)) {
+      return {2 + static_cast<std::int64_t>(i), DecodeCallerRecord(bytes)};
     }
-    if (last) return {first + static_cast<std::int64_t>(whole), std::nullopt};
   }
+  std::string rest(records.substr(whole * kRecordSize));
+  rest.resize(kRecordSize, '\0');
+  const auto next = 2 + static_cast<std::int64_t>(whole);
+  if (UpperCaseEquals(std::string_view(rest).substr(kNameOffset, kNameWidth), nameKey)) {
+    return {next, DecodeCallerRecord(rest)};
+  }
+  return {next, std::nullopt};
 }
 
-// Whether record 1 of `file` carries the date of `today`. A missing or short header reads as zeros,
-// which carry no date.
-bool IsOfDay(platform::File& file, const platform::LocalTime& today) {
-  std::string header(kRecordSize, '\0');
-  file.ReadAt(0, header.data(), header.size());
-  return header.compare(kHeaderDateOffset, kHeaderDateWidth, platform::FormatDate(today)) == 0;
+// Writes `bytes` at `offset` of `file` and of `held`, the run's copy of its bytes; past the end,
+// the gap reads as zeros in both.
+void WriteThrough(platform::File& file, std::string& held, std::int64_t offset,
+                  std::string_view bytes) {
+  file.WriteAt(offset, bytes);
+  const auto at = static_cast<std::size_t>(offset);
+  if (held.size() < at + bytes.size()) held.resize(at + bytes.size(), '\0');
+  held.replace(at, bytes.size(), bytes);
 }
 
 std::int16_t Sum(std::int16_t stored, double added) {
@@ -105,52 +105,91 @@ void UpdateDailyDatabase(RunState& state) {
       state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), platform::OpenMode::Records);
   // Held until the bulletin is in place, so nodes that finish at the same moment take turns.
   file->Lock();
+  // Read once: the merge and then the bulletin work on this copy, which every write below
+  // changes as it changes the file.
+  std::string bytes = ReadDatabase(*file);
   // A file no call has been written to may be new, made by this run or by another that has not
   // written it: its name reaches the disk only when its folder is flushed, after the first call.
-  const bool empty = file->Size() == 0;
+  const bool empty = bytes.empty();
 
   // Emptied in place rather than deleted, so the lock this run holds stays valid; and emptied on
   // disk before the day's first call is written, which could otherwise reach the disk in front of
   // another day's callers.
-  if (!empty && !IsOfDay(*file, state.today)) {
+  if (!empty && !IsOfDay(bytes, state.today)) {
     file->Truncate(0);
     file->Flush();
+    bytes.clear();
   }
 
   ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");
-  const Found found = FindCaller(*file, state.session.nameKey);
+  const Found found = FindCaller(bytes, state.session.nameKey);
   if (const auto record = Merged(found.stored, state.session)) {
-    file->WriteAt(RecordOffset(found.number), EncodeCallerRecord(*record));
+    WriteThrough(*file, bytes, RecordOffset(found.number), EncodeCallerRecord(*record));
   }
-  file->WriteAt(0, EncodeCallerRecord(DateHeader(state.today)));
+  WriteThrough(*file, bytes, 0, EncodeCallerRecord(DateHeader(state.today)));
   // A partial record at the end of a damaged file is no caller: a new caller overwrites it, and
   // when the caller stood before it, it is cut off, so the file is whole records again.
-  const std::int64_t size = file->Size();
-  const auto record = static_cast<std::int64_t>(kRecordSize);
-  if (size % record != 0) file->Truncate(size - size % record);
+  if (const std::size_t partial = bytes.size() % kRecordSize; partial != 0) {
+    bytes.resize(bytes.size() - partial);
+    file->Truncate(static_cast<std::int64_t>(bytes.size()));
+  }
   file->Flush();
   if (empty) state.platform.files.FlushFolder(state.homeDir);
   state.database = std::move(file);
+  state.databaseBytes = std::move(bytes);
+}
+
+std::string ReadDatabase(platform::File& database) {
+  // One more record than the size asks for: a read that comes back short has found the end.
+  std::string bytes(static_cast<std::size_t>(database.Size()) + kRecordSize, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    got += database.ReadAt(static_cast<std::int64_t>(got), bytes.data() + got, bytes.size() - got);
+    if (got < bytes.size()) break;
+    bytes.resize(bytes.size() * 2, '\0');
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+bool IsOfDay(std::string_view database, const platform::LocalTime& today) {
+  return database.size() >= kHeaderDateOffset + kHeaderDateWidth &&
+         database.substr(kHeaderDateOffset, kHeaderDateWidth) == platform::FormatDate(today);
+}
+
+std::string_view CallerRecordsOf(std::string_view database) {
+  if (database.size() <= kRecordSize) return {};
+  const std::string_view records = database.substr(kRecordSize);
+  return records.substr(0, records.size() - records.size() % kRecordSize);
+}
+
+std::optional<std::string_view> CallerRecordsOfDay(std::string_view database,
+                                                   const platform::LocalTime& today) {
+  if (!IsOfDay(database, today)) return std::nullopt;
+  const std::string_view records = CallerRecordsOf(database);
+  if (records.empty()) return std::nullopt;
+  return records;
+}
+
+std::vector<CallerRecord> DecodeCallerRecords(std::string_view records) {
+  std::vector<CallerRecord> callers;
+  callers.reserve(records.size() / kRecordSize);
+  for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
+    callers.push_back(DecodeCallerRecord(records.substr(at, kRecordSize)));
+  }
+  return callers;
 }
 
 std::vector<CallerRecord> ReadCallers(platform::File& database) {
-  std::vector<CallerRecord> callers;
-  std::string block(kBlockRecords * kRecordSize, '\0');
-  for (std::int64_t first = 2;; first += kBlockRecords) {
-    const std::size_t got = database.ReadAt(RecordOffset(first), block.data(), block.size());
-    for (std::size_t i = 0; i + kRecordSize <= got; i += kRecordSize) {
-      callers.push_back(DecodeCallerRecord(std::string_view(block).substr(i, kRecordSize)));
-    }
-    if (got < block.size()) return callers;
-  }
+  return DecodeCallerRecords(CallerRecordsOf(ReadDatabase(database)));
 }
 
 std::optional<std::vector<CallerRecord>> ReadCallersOfDay(platform::File& database,
                                                           const platform::LocalTime& today) {
-  if (!IsOfDay(database, today)) return std::nullopt;
-  std::vector<CallerRecord> callers = ReadCallers(database);
-  if (callers.empty()) return std::nullopt;
-  return callers;
+  const std::string bytes = ReadDatabase(database);
+  const auto records = CallerRecordsOfDay(bytes, today);
+  if (!records) return std::nullopt;
+  return DecodeCallerRecords(*records);
 }
 
 }  // namespace tally

@@ -1,6 +1,8 @@
 #include "logs/pcboard_users.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +18,34 @@ constexpr std::size_t kRecordSize = 400;
 constexpr std::size_t kNameOffset = 0;
 constexpr std::size_t kCityOffset = 25;
 constexpr std::size_t kCityWidth = 24;
-// A board of many thousand users has a user file of megabytes: it is scanned in blocks of whole
-// records through one buffer.
+// A board of many thousand users has a user file of megabytes. It is mapped; where the system
+// will not map it, it is scanned in blocks of whole records through one buffer.
 constexpr std::size_t kRecordsPerRead = 160;
+
+// The city of the first whole record of `records` whose name is `nameKey`; a short record at the
+// end is never compared.
+std::optional<std::string_view> FindCity(std::string_view records, std::string_view nameKey) {
+  for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
+    const std::string_view record = records.substr(at, kRecordSize);
+    if (UpperCaseEquals(record.substr(kNameOffset, kNameWidth), nameKey)) {
+      return record.substr(kCityOffset, kCityWidth);
+    }
+  }
+  return std::nullopt;
+}
+
+// FindCity over the file read block by block, for a file that is not mapped.
+std::optional<std::string> FindCityInBlocks(platform::File& file, std::string_view nameKey) {
+  std::vector<char> buffer(kRecordSize * kRecordsPerRead);
+  for (std::int64_t offset = 0;;) {
+    const std::size_t count = file.ReadAt(offset, buffer.data(), buffer.size());
+    offset += static_cast<std::int64_t>(count);
+    if (const auto city = FindCity(std::string_view(buffer.data(), count), nameKey)) {
+      return std::string(*city);
+    }
+    if (count < buffer.size()) return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -27,20 +54,10 @@ void LookUpPcboardUser(RunState& state) {
   std::unique_ptr<platform::File> file =
       state.Open(state.config.userFilePath, platform::OpenMode::Records);
   SessionRecord& session = state.session;
-  std::vector<char> buffer(kRecordSize * kRecordsPerRead);
-  for (std::int64_t offset = 0;;) {
-    const std::size_t count = file->ReadAt(offset, buffer.data(), buffer.size());
-    offset += static_cast<std::int64_t>(count);
-    // A short record at the end of the file is never compared.
-    for (std::size_t at = 0; at + kRecordSize <= count; at += kRecordSize) {
-      const std::string_view record(buffer.data() + at, kRecordSize);
-      if (UpperCase(record.substr(kNameOffset, kNameWidth)) == session.nameKey) {
-        session.from = record.substr(kCityOffset, kCityWidth);
-        state.boardFile = std::move(file);
-        return;
-      }
-    }
-    if (count < buffer.size()) break;
+  if (const std::optional<std::string_view> mapped = file->Map()) {
+    if (const auto city = FindCity(*mapped, session.nameKey)) session.from = *city;
+  } else if (auto city = FindCityInBlocks(*file, session.nameKey)) {
+    session.from = std::move(*city);
   }
   state.boardFile = std::move(file);
 }

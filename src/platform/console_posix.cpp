@@ -3,10 +3,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <iostream>
+#include <cerrno>
+#include <string>
 
 #include "platform/ansi_screen.h"
 #include "platform/plain_screen.h"
+#include "platform/screen_output.h"
 
 namespace tally::platform {
 
@@ -19,11 +21,45 @@ bool StandardOutputHoldsTheScreen() {
          size.ws_row >= kScreenRows;
 }
 
+class DescriptorOutput final : public ScreenOutput {
+ public:
+  explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
+  DescriptorOutput(const DescriptorOutput&) = delete;
+  DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+  ~DescriptorOutput() override { Flush(); }
+
+  void Write(std::string_view bytes) override { pending_ += bytes; }
+  void Flush() override {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+      const ssize_t count = write(descriptor_, pending_.data() + done, pending_.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    pending_.clear();
+  }
+
+ private:
+  int descriptor_;
+  std::string pending_;
+};
+
 }  // namespace
 
+std::unique_ptr<ScreenOutput> StandardOutput() {
+  return std::make_unique<DescriptorOutput>(STDOUT_FILENO);
+}
+
+std::unique_ptr<ScreenOutput> StandardError() {
+  return std::make_unique<DescriptorOutput>(STDERR_FILENO);
+}
+
 std::unique_ptr<Console> OpenSystemConsole() {
-  if (StandardOutputHoldsTheScreen()) return std::make_unique<AnsiScreen>(std::cout, std::cerr);
-  return std::make_unique<PlainScreen>(std::cout, std::cerr);
+  if (StandardOutputHoldsTheScreen()) {
+    return std::make_unique<AnsiScreen>(StandardOutput(), StandardError());
+  }
+  return std::make_unique<PlainScreen>(StandardOutput(), StandardError());
 }
 
 }  // namespace tally::platform

@@ -11,6 +11,7 @@
 #include "platform/ansi_screen.h"
 #include "platform/cp437.h"
 #include "platform/plain_screen.h"
+#include "platform/screen_output.h"
 
 namespace tally::platform {
 
@@ -107,6 +108,14 @@ class WindowsConsole final : public Console {
 };
 
 }  // namespace
+
+std::unique_ptr<ScreenOutput> StandardOutput() {
+  return std::make_unique<StreamOutput>(std::cout);
+}
+
+std::unique_ptr<ScreenOutput> StandardError() {
+  return std::make_unique<StreamOutput>(std::cerr);
+}
 
 std::unique_ptr<Console> OpenSystemConsole() {
   return std::make_unique<WindowsConsole>();

@@ -1,10 +1,21 @@
 #include "platform/files.h"
 
+#include <algorithm>
+
 namespace tally::platform {
 
 std::string ReadStart(File& file, std::size_t size) {
-  std::string bytes(size, '\0');
-  bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+  // A buffer the size of the file and one byte more, so that a short file costs no buffer of
+  // `size` bytes and one read finds its end; a file that has grown since is read on.
+  const auto known = static_cast<std::uint64_t>(std::max<std::int64_t>(file.Size(), 0));
+  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, known + 1)), '\0');
+  std::size_t got = 0;
+  for (;;) {
+    got += file.ReadAt(static_cast<std::int64_t>(got), bytes.data() + got, bytes.size() - got);
+    if (got < bytes.size() || bytes.size() == size) break;
+    bytes.resize(std::min(size, 2 * bytes.size()), '\0');
+  }
+  bytes.resize(got);
   return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ class File {
   virtual std::int64_t Size() = 0;
   // Reads up to `size` bytes at `offset` (0 is the first byte); fewer only at the end of the file.
   virtual std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) = 0;
+  // The whole file as far as it reaches now, mapped read only and valid until this File is
+  // closed; nothing where the system will not map it (an empty file, a file system or an open
+  // mode that refuses it), and ReadAt then reads it. A later call gives the same view. Only for
+  // files that others change in place: on POSIX a file cut short by another program while it is
+  // mapped ends the process at the first look past its new end.
+  virtual std::optional<std::string_view> Map() = 0;
   virtual void WriteAt(std::int64_t offset, std::string_view bytes) = 0;
   // Writes at the end of the file in one piece.
   virtual void Append(std::string_view bytes) = 0;

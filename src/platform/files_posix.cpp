@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
@@ -124,13 +127,15 @@ bool IsRefusal(int error) {
 }
 
 // Opening a folder read-only succeeds on this system; the run must learn at the open that the
-// name is not a file.
-void RejectFolder(int descriptor) {
+// name is not a file. The file's size as the look found it, if it could look.
+std::optional<std::int64_t> RejectFolder(int descriptor) {
   struct stat info;
-  if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) {
     close(descriptor);
     Fail(kPathFileAccessError);
   }
+  return info.st_size;
 }
 
 // Opens `path` with `access`, creating the file when it is missing; `created` tells whether this
@@ -179,24 +184,35 @@ enum class Kind {
 class SystemFile final : public File {
  public:
   SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain,
-             bool created = false)
-      : descriptor_(descriptor), lockTimeout_(lockTimeout), kind_(kind), created_(created) {}
+             std::optional<std::int64_t> sizeAtOpen = std::nullopt, bool created = false)
+      : descriptor_(descriptor),
+        lockTimeout_(lockTimeout),
+        kind_(kind),
+        created_(created),
+        sizeAtOpen_(sizeAtOpen) {}
+  // A replacement; `folder`, when not null, is the open listing of the target's folder, whose
+  // descriptor makes the rename durable.
   SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
-             std::string targetPath)
+             std::string targetPath, DIR* folder)
       : descriptor_(descriptor),
         lockTimeout_(lockTimeout),
         kind_(Kind::Replacement),
         temporaryPath_(std::move(temporaryPath)),
-        targetPath_(std::move(targetPath)) {}
+        targetPath_(std::move(targetPath)),
+        folder_(folder) {}
   SystemFile(const SystemFile&) = delete;
   SystemFile& operator=(const SystemFile&) = delete;
 
   ~SystemFile() override {
+    if (mapped_ != nullptr) munmap(mapped_, mappedSize_);
+    if (folder_ != nullptr) closedir(folder_);
     close(descriptor_);
     if (kind_ == Kind::Replacement && !committed_) unlink(temporaryPath_.c_str());
   }
 
   std::int64_t Size() override {
+    // The first size asked for right after the open is the one the open found.
+    if (sizeAtOpen_) return *std::exchange(sizeAtOpen_, std::nullopt);
     struct stat info;
     if (fstat(descriptor_, &info) != 0) FailFromSystem();
     return info.st_size;
@@ -218,11 +234,32 @@ class SystemFile final : public File {
     return done;
   }
 
+  std::optional<std::string_view> Map() override {
+    if (!mapTried_) {
+      mapTried_ = true;
+      // Only a file has a size: a device or a FIFO reads as empty, and is not mapped.
+      const std::int64_t size = Size();
+      if (size > 0 && static_cast<std::uint64_t>(size) <= std::numeric_limits<std::size_t>::max()) {
+        // MAP_POPULATE maps every page at once rather than one fault at a time.
+        void* at = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ,
+                        MAP_PRIVATE | MAP_POPULATE, descriptor_, 0);
+        if (at != MAP_FAILED) {
+          mapped_ = at;
+          mappedSize_ = static_cast<std::size_t>(size);
+        }
+      }
+    }
+    if (mapped_ == nullptr) return std::nullopt;
+    return std::string_view(static_cast<const char*>(mapped_), mappedSize_);
+  }
+
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     // A device has no positions: it takes the bytes as they come.
     if (kind_ == Kind::Device) return Append(bytes);
     EmptyBeforeFirstWrite();
-    const std::int64_t oldSize = Size();
+    sizeAtOpen_.reset();
+    // A replacement is this run's own new file: it ends where this run's writes end.
+    const std::int64_t oldSize = kind_ == Kind::Replacement ? written_ : Size();
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t count = pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
@@ -237,12 +274,14 @@ class SystemFile final : public File {
         Fail(ErrorCodeFromSystem(error));
       }
     }
+    written_ = std::max(written_, offset + static_cast<std::int64_t>(bytes.size()));
   }
 
   void Append(std::string_view bytes) override {
     // One write for the whole text, so that records appended by several nodes at once do not
     // interleave; only a short write (a full disk, a signal) continues with a second one.
     EmptyBeforeFirstWrite();
+    sizeAtOpen_.reset();
     std::size_t done = 0;
     while (done < bytes.size()) {
       done += Written(write(descriptor_, bytes.data() + done, bytes.size() - done));
@@ -251,6 +290,7 @@ class SystemFile final : public File {
 
   void Truncate(std::int64_t size) override {
     emptyAtFirstWrite_ = false;
+    sizeAtOpen_.reset();
     if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) FailFromSystem();
   }
 
@@ -264,6 +304,8 @@ class SystemFile final : public File {
   bool Created() const override { return created_; }
 
   void Lock() override {
+    // Another holder may change the file until this one has the lock.
+    sizeAtOpen_.reset();
     const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
     while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
@@ -285,7 +327,7 @@ class SystemFile final : public File {
 
   // Makes a replacement's rename durable; written through or in place, no name changed.
   void FlushFolder() {
-    if (kind_ == Kind::Replacement) SyncFolder(ParentFolder(targetPath_));
+    if (kind_ == Kind::Replacement) SyncTargetFolder();
   }
 
   bool InPlace() const { return kind_ != Kind::Replacement; }
@@ -310,26 +352,42 @@ class SystemFile final : public File {
     emptyAtFirstWrite_ = false;
   }
 
+  // The listing of the folder kept open since the look for stale replacements saves opening the
+  // folder again; without it the folder is opened by name.
+  void SyncTargetFolder() {
+    if (folder_ == nullptr) return SyncFolder(ParentFolder(targetPath_));
+    if (fsync(dirfd(folder_)) != 0 && errno != EINVAL) FailFromSystem();
+  }
+
   int descriptor_;
   milliseconds lockTimeout_;
   Kind kind_;
   std::string temporaryPath_;  // a replacement's new file; empty for every other file
   std::string targetPath_;
   bool created_ = false;  // the open made the file
+  DIR* folder_ = nullptr;  // a replacement's listing of its folder, kept for SyncTargetFolder
   bool committed_ = false;
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
+  bool mapTried_ = false;
+  void* mapped_ = nullptr;  // Map's view, unmapped at the close
+  std::size_t mappedSize_ = 0;
+  // What the open found, until the first Size or anything that may change the size.
+  std::optional<std::int64_t> sizeAtOpen_;
+  std::int64_t written_ = 0;  // where the last byte written through WriteAt ends
 };
 
 // Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its
 // replacement from the moment it creates it until it is renamed or removed, so one that can be
 // locked has no living owner; and it must not have been written for a minute, which covers the
 // instant between creating and locking and a file system whose locks other machines do not see.
-void RemoveStaleReplacements(const std::string& target) {
+// The listing stays open for the caller (null when the folder cannot be listed): its descriptor
+// serves to make the rename of the new file durable, with no second open of the folder.
+DIR* RemoveStaleReplacements(const std::string& target) {
   const std::string folder = ParentFolder(target);
   const std::size_t slash = target.find_last_of('/');
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return;
+  if (listing == nullptr) return nullptr;
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(listing)) {
     if (!IsReplacementName<char>(entry->d_name, name, std::equal_to<std::string_view>())) {
@@ -345,7 +403,7 @@ void RemoveStaleReplacements(const std::string& target) {
     }
     close(descriptor);
   }
-  closedir(listing);
+  return listing;
 }
 
 // The text of the symbolic link at `path`.
@@ -365,17 +423,25 @@ std::string LinkText(const std::string& path) {
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
 
+// Where a chain of symbolic links ends, and what lstat found at that name.
+struct ChainEnd {
+  std::string path;
+  int links = 0;        // the links followed to get there
+  bool exists = false;  // something is there: `info` describes it (a link never)
+  struct stat info {};
+};
+
 // Where the chain of symbolic links at `path` ends: the first name in it that is no link, which
 // may not exist (the target of a dangling link, or a link's text that is no path at all, as the
 // "pipe:[123]" of a descriptor in /proc). Run as root, the program follows only links of root's:
 // a link of another user's would let that user have root overwrite any file it names.
-std::string FollowLinks(std::string path) {
-  const bool root = geteuid() == 0;
+ChainEnd FollowLinks(std::string path) {
   for (int followed = 0;; ++followed) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (lstat(path.c_str(), &info) != 0) return {std::move(path), followed, false, {}};
+    if (!S_ISLNK(info.st_mode)) return {std::move(path), followed, true, info};
     if (followed == kMaxLinks) Fail(ErrorCodeFromSystem(ELOOP));
-    if (root && info.st_uid != 0) Fail(kPermissionDenied);
+    if (geteuid() == 0 && info.st_uid != 0) Fail(kPermissionDenied);
     std::string text = LinkText(path);
     if (!text.starts_with('/')) {
       // Relative to the folder of the link, as the system reads it.
@@ -411,7 +477,8 @@ std::unique_ptr<SystemFile> OpenRewrite(const std::string& path, milliseconds lo
 // A new file beside `target`, which `existing` describes when there is one.
 std::unique_ptr<SystemFile> OpenBeside(const std::string& target, const struct stat* existing,
                                        milliseconds lockTimeout) {
-  RemoveStaleReplacements(target);
+  // Closed on every way out but the replacement's, which keeps it.
+  std::unique_ptr<DIR, int (*)(DIR*)> folder(RemoveStaleReplacements(target), closedir);
   static std::atomic<unsigned> serial{0};
   for (;;) {
     // Beside the target, so that the rename stays on one file system.
@@ -432,22 +499,26 @@ std::unique_ptr<SystemFile> OpenBeside(const std::string& target, const struct s
     // The new file keeps the target's permissions. A file system without them (FAT) refuses
     // fchmod, and the file is usable all the same.
     if (existing != nullptr) fchmod(descriptor, existing->st_mode & 07777);
-    return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target);
+    return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target,
+                                        folder.release());
   }
 }
 
-std::unique_ptr<SystemFile> ReplaceAt(const std::string& path, milliseconds lockTimeout) {
-  const std::string target = FollowLinks(path);
-  struct stat info;
+// The file that replaces the one at `path`, where the chain of links from `path` has `end`.
+std::unique_ptr<SystemFile> ReplaceAt(const std::string& path, const ChainEnd& end,
+                                      milliseconds lockTimeout) {
+  const std::string& target = end.path;
+  // What the path leads to. Without a link that is what lstat found already; through links the
+  // system follows them itself, those into /proc among them.
+  struct stat info = end.info;
+  const bool exists = end.links == 0 ? end.exists : stat(path.c_str(), &info) == 0;
   // Nothing there, or a dangling link: the file is created where the links end.
-  if (stat(path.c_str(), &info) != 0) return OpenBeside(target, nullptr, lockTimeout);
+  if (!exists) return OpenBeside(target, nullptr, lockTimeout);
   if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
-  // A device, a FIFO or a socket is written through its own name, which the system follows
-  // through every link, those into /proc among them.
+  // A device, a FIFO or a socket is written through its own name.
   if (!S_ISREG(info.st_mode)) return OpenDevice(path, lockTimeout);
-  struct stat found;
-  if (stat(target.c_str(), &found) != 0 || found.st_dev != info.st_dev ||
-      found.st_ino != info.st_ino) {
+  if (end.links != 0 &&
+      (!end.exists || end.info.st_dev != info.st_dev || end.info.st_ino != info.st_ino)) {
     // The links end at a name that is not the file: a descriptor in /proc of a file that was
     // removed or lives elsewhere. Only its own name reaches it.
     if (auto file = OpenRewrite(path, lockTimeout)) return file;
@@ -491,8 +562,8 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
                                                  : O_WRONLY | O_APPEND;
   const int found = OpenDescriptor(written, flags);
   if (found >= 0) {
-    RejectFolder(found);
-    return std::make_unique<SystemFile>(found, lockTimeout_);
+    const auto size = RejectFolder(found);
+    return std::make_unique<SystemFile>(found, lockTimeout_, Kind::Plain, size);
   }
   const std::string resolved = ResolvePath(path);
   int descriptor = -1;
@@ -508,13 +579,22 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);
       break;
   }
-  RejectFolder(descriptor);
-  return std::make_unique<SystemFile>(descriptor, lockTimeout_, Kind::Plain, created);
+  const auto size = RejectFolder(descriptor);
+  return std::make_unique<SystemFile>(descriptor, lockTimeout_, Kind::Plain, size, created);
 }
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
   if (path.empty()) Fail(kFileNotFound);
-  return std::make_unique<SystemReplacement>(ReplaceAt(ResolvePath(path), lockTimeout_));
+  // Nearly every bulletin exists as written, link or file: the first look settles it, and the
+  // case-blind search runs only when it finds nothing.
+  std::string written = path;
+  std::replace(written.begin(), written.end(), '\\', '/');
+  ChainEnd end = FollowLinks(written);
+  if (end.links == 0 && !end.exists) {
+    written = ResolvePath(path);
+    end = FollowLinks(written);
+  }
+  return std::make_unique<SystemReplacement>(ReplaceAt(written, end, lockTimeout_));
 }
 
 void SystemFiles::FlushFolder(const std::string& path) {

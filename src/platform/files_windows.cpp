@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -149,6 +150,7 @@ class SystemFile final : public File {
   SystemFile& operator=(const SystemFile&) = delete;
 
   ~SystemFile() override {
+    if (mapped_ != nullptr) UnmapViewOfFile(mapped_);
     if (handle_ != INVALID_HANDLE_VALUE) {
       // Windows frees the locks of a closed handle in its own time; the next node should not wait.
       if (locked_) {
@@ -182,6 +184,27 @@ class SystemFile final : public File {
       done += count;
     }
     return done;
+  }
+
+  std::optional<std::string_view> Map() override {
+    if (!mapTried_) {
+      mapTried_ = true;
+      LARGE_INTEGER size;
+      // An empty file has nothing to map: the system refuses a mapping of no bytes.
+      if (handle_ != INVALID_HANDLE_VALUE && GetFileType(handle_) == FILE_TYPE_DISK &&
+          GetFileSizeEx(handle_, &size) && size.QuadPart > 0 &&
+          static_cast<std::uint64_t>(size.QuadPart) <= (std::numeric_limits<std::size_t>::max)()) {
+        // The view keeps the mapping alive once its own handle is closed.
+        const HANDLE mapping = CreateFileMappingW(handle_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping != nullptr) {
+          mapped_ = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+          CloseHandle(mapping);
+          mappedSize_ = static_cast<std::size_t>(size.QuadPart);
+        }
+      }
+    }
+    if (mapped_ == nullptr) return std::nullopt;
+    return std::string_view(static_cast<const char*>(mapped_), mappedSize_);
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
@@ -346,6 +369,9 @@ class SystemFile final : public File {
   bool committed_ = false;
   bool locked_ = false;
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
+  bool mapTried_ = false;
+  void* mapped_ = nullptr;  // Map's view, unmapped at the close
+  std::size_t mappedSize_ = 0;
 };
 
 // Windows finds names without regard to case, so the names of leftover replacements are compared

@@ -29,5 +29,34 @@ TEST(UpperCaseTest, MapsEveryByteByTheOneRule) {
   EXPECT_EQ(UpperCase(std::string_view(lower)), upper);
 }
 
+// The comparison of the lookups: the text upper-cased against a key that is upper-cased already.
+TEST(UpperCaseTest, EqualsComparesTheUpperCasedTextWithTheKeyAsItStands) {
+  int wrong = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int key = 0; key < 256; ++key) {
+      const std::string text(1, static_cast<char>(byte));
+      const std::string upper(1, static_cast<char>(key));
+      if (UpperCaseEquals(text, upper) != (UpperCase(text) == upper)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  const struct {
+    const char* text;
+    const char* upper;
+    bool equal;
+  } rows[] = {
+      {"John Doe", "JOHN DOE", true},
+      {"John Doe", "john doe", false},  // the key is not upper-cased again
+      {"M\x81ller", "M\x9ALLER", true},
+      {"John Doe", "JOHN DOE ", false},
+      {"John Doe ", "JOHN DOE", false},
+      {"", "", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(UpperCaseEquals(row.text, row.upper), row.equal);
+  }
+}
+
 }  // namespace
 }  // namespace tally

@@ -204,6 +204,84 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
   }
 }
 
+// The run reads TALLYDAY.DAT once: the bulletin is made from the bytes the merge holds, and must be
+// the one that reading the file afterwards would give, however damaged the file was.
+TEST_F(BulletinTest, BulletinOfTheBytesTheRunHoldsIsTheOneTheFileGives) {
+  const std::string today = test::HeaderBytes("12-22-2026");
+  const std::string smith = test::RecordBytes(
+      {.name = "John Smith", .from = "Springfield", .timeOfCall = "0915", .calls = 1});
+  const std::string jones =
+      test::RecordBytes({.name = "Mary Jones", .timeOfCall = "1011", .baud = 115200, .calls = 2});
+  // Bytes no run writes: codes and control bytes in the texts, extreme numbers, all ones.
+  std::string damaged = test::RecordBytes({.name = "Al @X0C\x07",
+                                           .from = "\x7F\x81@",
+                                           .timeOfCall = std::string("@X\0\r\n", 5),
+                                           .baud = -2147483647 - 1,
+                                           .calls = -32768,
+                                           .minutes = 32767,
+                                           .carrierDropped = 7,
+                                           .newUser = -1});
+  const std::string ones(65, '\xFF');
+  const std::string withDamage = today + smith + damaged + ones + jones;
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+  } databases[] = {
+      {"none", std::nullopt},
+      {"empty", ""},
+      {"today's", today + smith + jones},
+      {"damaged records", withDamage},
+      {"a partial record at the end", withDamage + jones.substr(0, 40)},
+      {"the caller's partial record at the end", today + jones + smith.substr(0, 30)},
+      {"a partial header of today", today.substr(0, 30)},
+      {"a damaged header of today", today.substr(0, 11) + std::string(54, '\xFF') + smith},
+      {"yesterday's", test::HeaderBytes("12-21-2026") + smith + jones.substr(0, 10)},
+      {"a header alone", today},
+      {"a header and a partial record", today + jones.substr(0, 64)},
+  };
+  const struct {
+    const char* what;
+    SessionRecord session;
+  } sessions[] = {
+      {"a new caller", Today({.name = "Kate Morris", .timeOfCall = "1500", .baud = 2400})},
+      {"a caller of the day again", Today({.name = "JOHN SMITH", .timeOfCall = "1600"})},
+      {"a call counted already", Today({.name = "john smith", .timeOfCall = "0915"})},
+      {"no caller found", SessionRecord{}},
+  };
+  for (const TimeMode timeMode : {TimeMode::Baud, TimeMode::TimeOfCall}) {
+    for (const auto& database : databases) {
+      for (const auto& session : sessions) {
+        SCOPED_TRACE(testing::Message() << database.what << ", " << session.what << ", "
+                                        << static_cast<int>(timeMode));
+        std::filesystem::remove(DatPath());
+        if (database.before) dir_.Write("TALLYDAY.DAT", *database.before);
+        test::RecordingFiles journal(files_);
+        timeMode_ = timeMode;
+        Run run(*this, session.session, &journal);
+        UpdateDailyDatabase(run.state);
+        WriteBulletin(run.state);
+        int reads = 0;
+        for (const test::FileOperation& operation : journal.operations) {
+          if (operation.kind == test::FileOperation::Kind::Read) ++reads;
+        }
+        EXPECT_EQ(reads, 1);
+
+        // The file as it is now, read as a run that came after would read it.
+        const auto file = files_.Open(DatPath(), platform::OpenMode::Records);
+        std::optional<std::vector<CallerRecord>> callers;
+        if (HasSessionOfToday(session.session)) {
+          callers = ReadCallers(*file);
+        } else {
+          callers = ReadCallersOfDay(*file, clock_.Now());
+        }
+        EXPECT_TRUE(SameBytes(
+            BuildBulletin(run.state.config, timeMode, "Tuesday, December 22nd, 2026", callers),
+            dir_.Read("BULLETIN.TXT")));
+      }
+    }
+  }
+}
+
 TEST(BulletinLayoutTest, CentringMargins) {
   const struct {
     std::size_t length, left, right;
@@ -275,6 +353,16 @@ TEST(BulletinLayoutTest, NumbersAreNeverCutOrWrapped) {
        "1500K|    1|   0|  0|  0|  0|    ",
        " System Time:  0 hour(s), and  0 minute(s)   Calls: 1         NewUsers: 0    ",
        "     UpLoads: 0      DownLoads: 0         Messages: 0     Drop Carrier: 0    "},
+      {"every number as wide as its cell",
+       {.baud = 2400,
+        .calls = 32767,
+        .minutes = 9999,
+        .messages = 999,
+        .uploads = 999,
+        .downloads = 999},
+       " 2400|32767|9999|999|999|999|    ",
+       " System Time: 166 hour(s), and 39 minute(s)   Calls: 32767      NewUsers: 0    ",
+       "     UpLoads: 999    DownLoads: 999       Messages: 999   Drop Carrier: 0    "},
       {"four-digit downloads",
        {.baud = 2400, .calls = 1, .downloads = 1234},
        " 2400|    1|   0|  0|  0|1234|    ",

@@ -265,25 +265,22 @@ TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
   }
 }
 
-TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace) {
+TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIsInPlace) {
   dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
   test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
   WriteBulletin(run.state);
   const std::vector<std::string> expected = {
-      "open TALLYDAY.DAT",
-      "lock TALLYDAY.DAT",
-      "read TALLYDAY.DAT",
+      "open TALLYDAY.DAT",       "lock TALLYDAY.DAT",
+      "read TALLYDAY.DAT",        // once, the whole file: the bulletin is made from it too
       "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
       "flush TALLYDAY.DAT",       // and on disk before today's first call is written
-      "read TALLYDAY.DAT",
       "write TALLYDAY.DAT",
       "write TALLYDAY.DAT",
       "flush TALLYDAY.DAT",
       "open BULLETIN.TXT replacement",
-      "read TALLYDAY.DAT",
-      "write BULLETIN.TXT",
+      "write BULLETIN.TXT",  // made from the bytes the merge holds: no read of TALLYDAY.DAT
       "flush BULLETIN.TXT",  // the bytes on disk before the name, the name before " Done."
       "commit BULLETIN.TXT",
       "flush folder of BULLETIN.TXT",
@@ -336,7 +333,7 @@ TEST_F(DailyDatabaseTest, TheHomeFolderIsFlushedAfterTheFirstCallOfAnEmptyFile) 
   }
 }
 
-TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
+TEST_F(DailyDatabaseTest, ReadsADayOfCallersInOneRead) {
   std::string day = kToday;
   for (int i = 0; i < 3000; ++i) {
     day += RecordBytes({.name = "Caller " + std::to_string(i), .timeOfCall = "0800", .calls = 1});
@@ -345,7 +342,9 @@ TEST_F(DailyDatabaseTest, ReadsADayOfCallersInLargeBlocks) {
   test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
   UpdateDailyDatabase(run.state);
-  EXPECT_LE(journal.reads["TALLYDAY.DAT"], 6);
+  EXPECT_EQ(journal.reads["TALLYDAY.DAT"], 1);
+  ASSERT_TRUE(run.state.databaseBytes.has_value());
+  EXPECT_TRUE(SameBytes(day + kJohn, *run.state.databaseBytes));
   EXPECT_EQ(ReadCallers(*run.state.database).size(), 3001u);
   run.state.database.reset();
   EXPECT_TRUE(SameBytes(day + kJohn, Dat()));

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "support/log_builders.h"
+#include "support/memory_files.h"
+#include "support/recording_files.h"
 #include "support/run_fixture.h"
 
 namespace tally {
@@ -21,6 +23,27 @@ class PcboardUsersTest : public test::RunFixture {
     state_.session.name = name;
     FinishSessionRecord(state_.session);
     state_.session.from = "DALLAS, TX";
+  }
+
+  // What the lookup takes from `users` on files that will not map them, so that it reads them in
+  // blocks: the city, and the reads it made.
+  struct ReadInBlocks {
+    std::string city;
+    int reads = 0;
+  };
+  ReadInBlocks LookUpInBlocks(const std::string& users) {
+    test::MemoryFiles memory;
+    memory.refuseMaps = true;
+    memory.Put("USERS", users);
+    test::RecordingFiles journal(memory);
+    Platform platform{clock_, screen_, journal};
+    RunState state(platform);
+    state.config.userFilePath = "USERS";
+    state.session = state_.session;
+    LookUpPcboardUser(state);
+    EXPECT_NE(state.boardFile, nullptr);
+    EXPECT_EQ(memory.Get("USERS"), users);
+    return {state.session.from, journal.reads["USERS"]};
   }
 };
 
@@ -46,12 +69,15 @@ TEST_F(PcboardUsersTest, TakesTheCityOfTheFirstRecordWithTheName) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
+    // Mapped (but for the empty file), then read in blocks where the files refuse to map.
     state_.session.from = "DALLAS, TX";
     WriteUsers(row.file);
     LookUpPcboardUser(state_);
     EXPECT_EQ(state_.session.from, row.expected);
     EXPECT_NE(state_.boardFile, nullptr);
     state_.boardFile.reset();
+    state_.session.from = "DALLAS, TX";
+    EXPECT_EQ(LookUpInBlocks(row.file).city, row.expected);
   }
 }
 
@@ -67,17 +93,26 @@ TEST_F(PcboardUsersTest, CreatesAMissingFileAndLeavesItOpen) {
   EXPECT_EQ(std::filesystem::file_size(state_.config.userFilePath), 0u);
 }
 
-TEST_F(PcboardUsersTest, ScansALargeFileInBlocks) {
-  // 20,000 users, the caller last: 8 MB read in blocks of whole records.
+TEST_F(PcboardUsersTest, ALargeFileIsMappedOnceOrReadInBlocks) {
+  // 20,000 users, the caller last: 8 MB mapped in one piece, or read in blocks of whole records.
   std::string file;
   for (int user = 1; user < 20000; ++user) {
     file += UserRecord("USER " + std::to_string(user), "SOMEWHERE");
   }
-  file += UserRecord("JOHN DOE", "PLANO, TX");
-  WriteUsers(file);
+  const std::string withCaller = file + UserRecord("JOHN DOE", "PLANO, TX");
+  WriteUsers(withCaller);
   LookUpPcboardUser(state_);
   EXPECT_EQ(state_.session.from, "PLANO, TX               ");
-  EXPECT_LE(files_.reads["USERS"], 130);
+  EXPECT_EQ(files_.reads["USERS"], 1);
+
+  // The first block ends with record 160, so a caller there is found in one read.
+  for (const int last : {20000, 160, 161}) {
+    SCOPED_TRACE(last);
+    const ReadInBlocks found = LookUpInBlocks(file.substr(0, std::size_t{400} * (last - 1)) +
+                                              UserRecord("john doe", "PLANO, TX"));
+    EXPECT_EQ(found.city, "PLANO, TX               ");
+    EXPECT_EQ(found.reads, (last - 1) / 160 + 1);
+  }
 }
 
 }  // namespace

@@ -85,6 +85,33 @@ TEST_F(FilesTest, RecordsCreatesAMissingFileAndWritesInPlace) {
   EXPECT_EQ(ReadAll(*other), "hEL");
 }
 
+TEST_F(FilesTest, MapGivesTheWholeFileOrNothingForAnEmptyOne) {
+  std::string users;
+  for (int i = 0; i < 3000; ++i) users += "USER " + std::to_string(i) + std::string(395, ' ');
+  dir_.Write("EMPTY", "");
+  for (const OpenMode mode : {OpenMode::ReadShared, OpenMode::Records}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    dir_.Write("USERS", users);
+    auto file = files_.Open(dir_.File("USERS"), mode);
+    const auto view = file->Map();
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(*view, users);
+    // The same view again, as far as the file reached at the first call.
+    auto writer = files_.Open(dir_.File("USERS"), OpenMode::Append);
+    writer->Append("more");
+    const auto again = file->Map();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->data(), view->data());
+    EXPECT_EQ(again->size(), users.size());
+
+    // An empty file maps to nothing: the reader takes ReadAt.
+    auto empty = files_.Open(dir_.File("EMPTY"), mode);
+    EXPECT_EQ(empty->Map(), std::nullopt);
+    char byte;
+    EXPECT_EQ(empty->ReadAt(0, &byte, 1), 0u);
+  }
+}
+
 TEST_F(FilesTest, RecordsFallsBackToWriteAloneThenToReadAlone) {
   if (WritesPastReadOnly(dir_)) GTEST_SKIP() << "permissions do not apply to this user";
   dir_.Write("WRITEONLY.DAT", "abc");
@@ -96,9 +123,12 @@ TEST_F(FilesTest, RecordsFallsBackToWriteAloneThenToReadAlone) {
   writeOnly->WriteAt(3, "d");
   char byte;
   EXPECT_EQ(FailureCode([&] { writeOnly->ReadAt(0, &byte, 1); }), kPathFileAccessError);
+  // Nothing to map through an open that may not read.
+  EXPECT_EQ(writeOnly->Map(), std::nullopt);
 
   auto readOnly = files_.Open(dir_.File("READONLY.DAT"), OpenMode::Records);
   EXPECT_EQ(ReadAll(*readOnly), "abc");
+  EXPECT_EQ(readOnly->Map(), "abc");
   EXPECT_EQ(FailureCode([&] { readOnly->WriteAt(0, "x"); }), kPathFileAccessError);
 
   fs::permissions(dir_.path() / "WRITEONLY.DAT", fs::perms::owner_read | fs::perms::owner_write);

@@ -89,6 +89,33 @@ TEST_F(FilesWindowsTest, FlushingAFolderThatIsNotThereIsNoFailure) {
   }
 }
 
+TEST_F(FilesWindowsTest, MapGivesTheWholeFileOrNothingForAnEmptyOne) {
+  std::string users;
+  for (int i = 0; i < 3000; ++i) users += "USER " + std::to_string(i) + std::string(395, ' ');
+  dir_.Write("EMPTY", "");
+  for (const OpenMode mode : {OpenMode::ReadShared, OpenMode::Records}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    dir_.Write("USERS", users);
+    auto file = files_.Open(dir_.File("USERS"), mode);
+    const auto view = file->Map();
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(*view, users);
+    // Another node's records open still writes the file while it is mapped.
+    auto other = files_.Open(dir_.File("USERS"), OpenMode::Records);
+    other->WriteAt(0, "JANE");
+    const auto again = file->Map();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->data(), view->data());
+    EXPECT_EQ(again->size(), users.size());
+
+    // An empty file maps to nothing: the reader takes ReadAt.
+    auto empty = files_.Open(dir_.File("EMPTY"), mode);
+    EXPECT_EQ(empty->Map(), std::nullopt);
+    char byte;
+    EXPECT_EQ(empty->ReadAt(0, &byte, 1), 0u);
+  }
+}
+
 TEST_F(FilesWindowsTest, AppendHoldsTheFileAlone) {
   const std::string log = dir_.File("ERROR.LOG");
   auto first = files_.Open(log, OpenMode::Append);
@@ -268,6 +295,7 @@ TEST_F(FilesWindowsTest, ReadOnlyRecordsAreReadButNotWritten) {
     // Records falls back to reading alone, as the user file of a write-protected board needs.
     auto users = files_.Open(dir_.File("USERS"), OpenMode::Records);
     EXPECT_EQ(ReadAll(*users), "JOHN DOE");
+    EXPECT_EQ(users->Map(), "JOHN DOE");
     EXPECT_EQ(FailureCode([&] { users->WriteAt(0, "X"); }), kPermissionDenied);
   }
   EXPECT_EQ(FailureCode([&] { files_.Open(dir_.File("USERS"), OpenMode::Append); }),

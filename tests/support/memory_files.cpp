@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/failure.h"
@@ -15,8 +16,8 @@ using EntryMap = std::map<std::string, std::shared_ptr<Entry>>;
 
 class MemoryFile final : public platform::File {
  public:
-  MemoryFile(std::shared_ptr<Entry> entry, bool created)
-      : entry_(std::move(entry)), created_(created) {}
+  MemoryFile(std::shared_ptr<Entry> entry, bool created, bool refuseMaps)
+      : entry_(std::move(entry)), created_(created), refuseMaps_(refuseMaps) {}
   ~MemoryFile() override {
     if (holdsLock_) entry_->locked = false;
   }
@@ -30,6 +31,13 @@ class MemoryFile final : public platform::File {
     const std::size_t count = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
     std::copy_n(bytes.data() + offset, count, data);
     return count;
+  }
+
+  std::optional<std::string_view> Map() override {
+    // A copy of its own, so that later writes to the entry cannot move the bytes under the view.
+    if (!mapped_ && !refuseMaps_ && !entry_->bytes.empty()) mapped_ = entry_->bytes;
+    if (!mapped_) return std::nullopt;
+    return std::string_view(*mapped_);
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
@@ -61,6 +69,8 @@ class MemoryFile final : public platform::File {
  private:
   std::shared_ptr<Entry> entry_;
   bool created_;
+  bool refuseMaps_;
+  std::optional<std::string> mapped_;
   bool holdsLock_ = false;
 };
 
@@ -117,7 +127,7 @@ std::unique_ptr<platform::File> MemoryFiles::Open(const std::string& path,
     if (refusing_.contains(FolderOf(path))) platform::Fail(platform::kPermissionDenied);
     found = entries_.emplace(path, std::make_shared<Entry>()).first;
   }
-  return std::make_unique<MemoryFile>(found->second, created);
+  return std::make_unique<MemoryFile>(found->second, created, refuseMaps);
 }
 
 std::unique_ptr<platform::Replacement> MemoryFiles::OpenReplacement(const std::string& path) {

@@ -4,7 +4,9 @@
 // Records and Append create it, a replacement stays apart until its Commit swaps it in,
 // and a Lock that another open of the same file holds fails at once with kPermissionDenied.
 // Everything is durable at once: flushes do nothing. A folder is the part of a path before its
-// last separator; one that refuses new files has its files' replacements rewritten in place.
+// last separator; one that refuses new files has its files' replacements rewritten in place. Map
+// gives the file's bytes as they stood at the first call, and nothing for an empty file or when
+// refuseMaps is set (as a file system that maps nothing).
 
 #include <map>
 #include <memory>
@@ -33,6 +35,9 @@ class MemoryFiles final : public platform::Files {
   std::optional<std::string> Get(const std::string& path) const;
   // Every file's bytes by its path; folders left out.
   std::map<std::string, std::string> Contents() const;
+
+  // Every Map gives nothing, so the reader falls back to ReadAt.
+  bool refuseMaps = false;
 
   // Shared by the open files of one path; a committed replacement takes the path over with a new
   // one, so a file opened before keeps what it had.

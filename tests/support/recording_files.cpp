@@ -35,6 +35,17 @@ class RecordingFile final : public platform::File {
     ++owner_.reads[owner_.operations[open_].name];
     return file_->ReadAt(offset, data, size);
   }
+  // A view of the whole file counts as one read of all of it; a refused map reads nothing, and
+  // the reads that take its place are recorded as they come.
+  std::optional<std::string_view> Map() override {
+    const std::optional<std::string_view> view = file_->Map();
+    if (view && !mapped_) {
+      mapped_ = true;
+      Note(Kind::Read, 0, static_cast<std::int64_t>(view->size()));
+      ++owner_.reads[owner_.operations[open_].name];
+    }
+    return view;
+  }
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     Note(Kind::Write, offset, static_cast<std::int64_t>(bytes.size()), bytes);
     file_->WriteAt(offset, bytes);
@@ -66,6 +77,7 @@ class RecordingFile final : public platform::File {
   std::unique_ptr<platform::File> file_;
   RecordingFiles& owner_;
   std::size_t open_;
+  bool mapped_ = false;
 };
 
 class RecordingReplacement final : public platform::Replacement {

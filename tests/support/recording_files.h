@@ -3,10 +3,12 @@
 // operation in the order asked, with the path, the open mode and the bytes written, and the number
 // of reads of each file. On demand the writes to a replacement file fail part way, as on a full
 // disk. An operation is recorded as it is asked, before the files underneath do it: one that
-// fails there is in the journal too. Replayed in order, the journal is the run's file system
-// history: an open marked created made its file, a replacement not in place is a new file that
-// Commit renames over its target (removed when closed before that), one in place empties its
-// target at the first write, and the flushes say what was made durable when.
+// fails there is in the journal too. A Map that gives a view is a read of the whole file, taken
+// after the files underneath have mapped it (only then is its size known). Replayed in order, the
+// journal is the run's file system history: an open marked created made its file, a replacement
+// not in place is a new file that Commit renames over its target (removed when closed before
+// that), one in place empties its target at the first write, and the flushes say what was made
+// durable when.
 
 #include <cstddef>
 #include <cstdint>
