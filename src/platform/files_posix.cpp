@@ -144,6 +144,20 @@ int OpenRecordsDescriptor(const std::string& path) {
   FailOpen(firstError, path, Opening::Creating);
 }
 
+// As OpenRecordsDescriptor, for a file that must be there already: -1 when it is not (in a folder
+// that is). Write alone is not tried: a file kept by appending must be read to find its end.
+int OpenExistingRecordsDescriptor(const std::string& path) {
+  int firstError = 0;
+  for (int flags : {O_RDWR, O_RDONLY}) {
+    const int descriptor = OpenDescriptor(path, flags);
+    if (descriptor >= 0) return descriptor;
+    if (firstError == 0) firstError = errno;
+    if (!IsRefusal(errno)) break;
+  }
+  if (firstError == ENOENT && IsFolder(ParentFolder(path))) return -1;
+  FailOpen(firstError, path, Opening::Existing);
+}
+
 // What a file opened by SystemFiles is, which decides how it is written and what its commit does.
 enum class Kind {
   Plain,        // opened to read, for records or to append
@@ -458,8 +472,8 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
   std::string written = path;
   std::replace(written.begin(), written.end(), '\\', '/');
   const int flags = mode == OpenMode::ReadShared ? O_RDONLY
-                    : mode == OpenMode::Records  ? O_RDWR
-                                                 : O_WRONLY | O_APPEND;
+                    : mode == OpenMode::Append   ? O_WRONLY | O_APPEND
+                                                 : O_RDWR;
   const int found = OpenDescriptor(written, flags);
   if (found >= 0) {
     RejectFolder(found);
@@ -473,6 +487,10 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Existing);
       break;
     case OpenMode::Records: descriptor = OpenRecordsDescriptor(resolved); break;
+    case OpenMode::ExistingRecords:
+      descriptor = OpenExistingRecordsDescriptor(resolved);
+      if (descriptor < 0) return nullptr;
+      break;
     case OpenMode::Append:
       descriptor = OpenDescriptor(resolved, O_WRONLY | O_APPEND | O_CREAT);
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);

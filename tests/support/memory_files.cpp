@@ -94,6 +94,9 @@ std::unique_ptr<platform::File> MemoryFiles::Open(const std::string& path,
     case platform::OpenMode::ReadShared:
       if (found == entries_.end()) platform::Fail(platform::kFileNotFound);
       break;
+    case platform::OpenMode::ExistingRecords:
+      if (found == entries_.end()) return nullptr;
+      break;
     case platform::OpenMode::Records:
     case platform::OpenMode::Append:
       if (found == entries_.end()) found = entries_.emplace(path, std::make_shared<Entry>()).first;

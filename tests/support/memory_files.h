@@ -1,8 +1,9 @@
 #pragma once
 // Files kept in memory by their exact path, for fuzzing and for runs that need no disk. The open
 // modes behave as the real files do: ReadShared of a missing file fails with kFileNotFound,
-// Records and Append create it, a replacement stays apart until its Commit swaps it in,
-// and a Lock that another open of the same file holds fails at once with kPermissionDenied.
+// ExistingRecords gives null for it, Records and Append create it, a replacement stays apart until
+// its Commit swaps it in, and a Lock that another open of the same file holds fails at once with
+// kPermissionDenied.
 
 #include <map>
 #include <memory>

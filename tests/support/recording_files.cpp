@@ -59,7 +59,14 @@ class RecordingFile final : public platform::File {
  private:
   FileOperation& Note(Kind kind, std::int64_t offset = 0, std::int64_t size = 0,
                       std::string_view bytes = {}) {
-    return Record(owner_, open_, kind, offset, size, bytes);
+    FileOperation& operation = Record(owner_, open_, kind, offset, size, bytes);
+    if (kind != Kind::Close && owner_.failWhen) {
+      if (const int code = owner_.failWhen(operation)) {
+        operation.failure = code;
+        platform::Fail(code);
+      }
+    }
+    return operation;
   }
 
   std::unique_ptr<platform::File> file_;
@@ -129,7 +136,9 @@ std::unique_ptr<platform::File> RecordingFiles::Open(const std::string& path,
                         .path = path,
                         .name = path.substr(path.find_last_of("/\\") + 1),
                         .mode = mode});
-  return std::make_unique<RecordingFile>(files_.Open(path, mode), *this, open);
+  std::unique_ptr<platform::File> file = files_.Open(path, mode);
+  if (!file) return nullptr;  // ExistingRecords found nothing: recorded as asked, never closed
+  return std::make_unique<RecordingFile>(std::move(file), *this, open);
 }
 
 std::unique_ptr<platform::Replacement> RecordingFiles::OpenReplacement(const std::string& path) {
