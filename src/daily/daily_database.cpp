@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"
+#include "daily/history.h"
 #include "platform/paths.h"
 
 namespace tally {
@@ -107,7 +108,10 @@ void UpdateDailyDatabase(RunState& state) {
   file->Lock();
 
   // Emptied in place rather than deleted, so the lock this run holds stays valid.
-  if (!IsOfDay(*file, state.today)) file->Truncate(0);
+  if (!IsOfDay(*file, state.today)) {
+    KeepFinishedDay(state, *file);
+    file->Truncate(0);
+  }
 
   ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");
   const Found found = FindCaller(*file, state.session.nameKey);

@@ -274,6 +274,7 @@ TEST_F(DailyDatabaseTest, OneOpenAndOneLockFromTheMergeUntilTheBulletinIsInPlace
       "open TALLYDAY.DAT",
       "lock TALLYDAY.DAT",
       "read TALLYDAY.DAT",
+      "open TALLYDAY.HST",        // not there: no history is kept, and nothing else is done
       "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
       "read TALLYDAY.DAT",
       "write TALLYDAY.DAT",
