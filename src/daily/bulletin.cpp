@@ -229,7 +229,8 @@ std::string SpeedCell(std::int32_t baud) {
 }
 
 std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
-                          const std::optional<std::vector<CallerRecord>>& callers) {
+                          const std::optional<std::vector<CallerRecord>>& callers,
+                          std::string_view noCallers) {
   const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
   BulletinText out(config, colors);
   out.Line("@CLS@");
@@ -258,9 +259,7 @@ std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_v
     out.Framed(SecondTotals(colors, totals), Ending::Bare);
   } else {
     out.Frame(BoxDivider());
-    out.Framed(std::string(colors.red) + std::string(14, ' ') +
-                   "Congratulations!  You are the First Caller Today!" + std::string(14, ' '),
-               Ending::White);
+    out.Framed(std::string(colors.red) + std::string(noCallers), Ending::White);
   }
   out.Frame(BoxBottom());
   out.Line(IsWildcat(config) ? "@PAUSE@" : "@MORE@");

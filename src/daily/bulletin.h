@@ -19,10 +19,16 @@ namespace tally {
 
 void WriteBulletin(RunState& state);
 
+// The line that stands in for the table on a day nobody has called yet: 77 characters between
+// the box's bars, shown in red.
+inline constexpr std::string_view kFirstCallerGreeting =
+    "              Congratulations!  You are the First Caller Today!              ";
+
 // The whole bulletin's bytes, CR LF after every line. `callers` is empty when nobody is known to
-// have called today: the greeting for the first caller then stands in place of the table.
+// have called that day: `noCallers` then stands in place of the table.
 std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
-                          const std::optional<std::vector<CallerRecord>>& callers);
+                          const std::optional<std::vector<CallerRecord>>& callers,
+                          std::string_view noCallers = kFirstCallerGreeting);
 
 // The blanks left and right of a centred text of `length` characters between the box's bars.
 struct Margins {
