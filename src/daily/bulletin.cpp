@@ -266,6 +266,20 @@ std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_v
   return out.Take();
 }
 
+BoardCodes CodesOf(const Config& config) {
+  const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
+  return {colors.yellow, colors.white, colors.red, colors.cyan,
+          IsWildcat(config) ? "@PAUSE@" : "@MORE@"};
+}
+
+std::string BoxLine(char left, char join, char right, std::initializer_list<int> groups) {
+  return FrameLine(left, join, right, groups);
+}
+
+std::string NeutralizedCell(std::string_view cell) {
+  return Neutralized(cell);
+}
+
 void WriteBulletin(RunState& state) {
   ShowStatus(state.screen, " Creating \"Who Called Today...\"");
   const std::string dateLine = BuildDateLine(state.today);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,23 @@ struct Margins {
   std::size_t right = 0;
 };
 Margins CentringMargins(std::size_t length);
+
+// What a bulletin in the same frame takes from this one (the reports' "Top callers").
+struct BoardCodes {
+  std::string_view yellow;
+  std::string_view white;
+  std::string_view red;
+  std::string_view cyan;
+  std::string_view pause;  // the last line: "@MORE@" on PCBoard, "@PAUSE@" on Wildcat
+};
+BoardCodes CodesOf(const Config& config);
+
+// A line of the frame: `left`, the groups of horizontal lines with `join` between them, `right`.
+std::string BoxLine(char left, char join, char right, std::initializer_list<int> groups);
+
+// `cell` as a caller's name or city is shown: "@" and control bytes as "?", so that no text of a
+// caller's starts a board code.
+std::string NeutralizedCell(std::string_view cell);
 
 // The 5-character speed cell: "Local" for 0, right-aligned digits, thousands ("K") or millions
 // ("M") for a speed that has more than five digits.
