@@ -56,6 +56,14 @@ void AppendDay(platform::File& history, platform::File& database, StatusScreen& 
   // A run that died between its append and emptying the database has kept this day already.
   if (!layout.blocks.empty() && BlockDate(bytes, layout.blocks.back()) == date) return;
   ShowStatus(screen, " Adding " + date + " to the History File...");
+  // A header whose callers ran past the end while later days follow has a damaged count, which
+  // the readers skip; the new day would make the file long enough for it, and its count would
+  // swallow the days after it. Its mark goes, so that no reader takes it for a header again.
+  for (const SkippedBytes& skipped : layout.skipped) {
+    if (HistoryHeaderCallers(std::string_view(bytes).substr(skipped.offset, kRecordSize))) {
+      history.WriteAt(static_cast<std::int64_t>(skipped.offset), " ");
+    }
+  }
   const auto end = static_cast<std::int64_t>(layout.keptEnd);
   if (layout.keptEnd < bytes.size()) history.Truncate(end);
   history.WriteAt(end, block);

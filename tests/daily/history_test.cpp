@@ -218,6 +218,10 @@ TEST_F(HistoryTest, EachFinishedDayIsKeptOnceAndOnlyWhatNoReaderCanUseIsCut) {
       {"the line end a sysop made the file with", "\r\n", kYesterday + kMary + kKate, kDec21},
       {"damage is kept, and the day follows it", kDec20 + Garbage(70), kYesterday + kMary + kKate,
        kDec20 + Garbage(70) + kDec21},
+      // The new day would make the file long enough for that count: the header loses its mark.
+      {"a count that runs into the next day", HistoryHeaderBytes("12-19-2026", 5) + kKate + kDec20,
+       kYesterday + kMary + kKate,
+       " " + HistoryHeaderBytes("12-19-2026", 5).substr(1) + kKate + kDec20 + kDec21},
       {"a partial record left at the end of the database", kDec20,
        kYesterday + kMary + kKate + kDan.substr(0, 20), kDec20 + kDec21},
       {"a database of only its header", kDec20, kYesterday, kDec20},
