@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "report/report_command_line.h"
 #include "support/board_colors.h"
 #include "support/byte_diff.h"
@@ -122,10 +123,12 @@ TEST_F(ReportTest, BadInputOfTheHomeFolderIsAClearMessageAndExitTwo) {
   } rows[] = {
       {"a missing home folder",
        {missing, "yesterday"},
-       "no home folder " + missing + " (cannot read " + missing + "/TALLYDAY.CFG)"},
+       "no home folder " + missing + " (cannot read " +
+           platform::HomeFile(missing, "TALLYDAY.CFG") + ")"},
       {"a missing home folder, for JSON",
        {missing, "json"},
-       "no home folder " + missing + " (cannot read " + missing + "/TALLYDAY.DAT)"},
+       "no home folder " + missing + " (cannot read " +
+           platform::HomeFile(missing, "TALLYDAY.DAT") + ")"},
       {"a date after today",
        {home, "day", "2026-12-23"},
        "unknown date 2026-12-23: it is after today, 2026-12-22"},
@@ -141,9 +144,10 @@ TEST_F(ReportTest, BadInputOfTheHomeFolderIsAClearMessageAndExitTwo) {
     EXPECT_EQ(out_.str(), "");
   }
   std::filesystem::remove(dir_.File("TALLYDAY.CFG"));
+  const std::string config = platform::HomeFile(home, "TALLYDAY.CFG");
   EXPECT_EQ(Report({"top", "5"}), kReportBadInput);
-  EXPECT_EQ(err_.str(), "tallyday-report: cannot read " + dir_.File("TALLYDAY.CFG") + ": File " +
-                            dir_.File("TALLYDAY.CFG") + " not found\n");
+  EXPECT_EQ(err_.str(),
+            "tallyday-report: cannot read " + config + ": File " + config + " not found\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -176,7 +180,7 @@ TEST_F(ReportTest, ADateKeptTwiceIsTheLaterOnesAndTheDatabasesDayIsItsOwn) {
 TEST_F(ReportTest, DamageInTheHistoryIsSkippedAndNamedAndATornLastBlockIsLeftOut) {
   const std::string day20 = HistoryHeaderBytes("12-20-2026", 1) + kKate;
   const std::string day21 = HistoryHeaderBytes("12-21-2026", 1) + kMary;
-  const std::string hst = dir_.File("TALLYDAY.HST");
+  const std::string hst = platform::HomeFile(dir_.path().string(), "TALLYDAY.HST");
   const test::BoardColors colors = test::ColorsOf(test::Board::Wildcat);
   const std::string title = Blanks(33) + "Night Owl" + Blanks(35);
   const std::string mary = test::ExpectedBulletin(
