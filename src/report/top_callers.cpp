@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "common/upper_case.h"
 #include "daily/bulletin.h"
@@ -90,6 +91,20 @@ std::string Centred(std::string_view color, std::string_view text) {
   body += text;
   body.append(margins.right, ' ');
   return body;
+}
+
+// A line of the table: each cell after a bar, in its colour, and a bar at the end. It does not
+// switch back to white, as the day's bulletin's rows do not.
+std::string TableLine(std::string_view bar,
+                      std::initializer_list<std::pair<std::string_view, std::string>> cells) {
+  std::string line;
+  for (const auto& [color, text] : cells) {
+    line += bar;
+    line += color;
+    line += text;
+  }
+  line += bar;
+  return line;
 }
 
 // A caller while the days are summed: the texts point into the days' bytes.
@@ -257,26 +272,27 @@ std::string BuildTopBulletin(const Config& c, std::string_view heading, const To
     frame(BoxLine('\xC3', '\xC2', '\xB4', kColumns));
     std::size_t rank = 0;
     for (const RankedCaller& r : top.ranked) {
-      line(bar + c.statColor + RightAligned(Number(static_cast<std::int64_t>(++rank)) + ".", 4) +
-           bar + c.nameColor + NeutralizedCell(FitText(r.name, kNameWidth)) + bar + c.fromColor +
-           NeutralizedCell(FitText(r.from, kFromWidth)) + bar + c.callsColor +
-           RightAligned(Number(r.calls), 5) + bar + c.minutesColor +
-           RightAligned(Number(r.minutes), 6) + bar + c.messagesColor +
-           RightAligned(Number(r.messages), 5) + bar + c.uploadsColor +
-           RightAligned(Number(r.uploads), 4) + bar + c.downloadsColor +
-           RightAligned(Number(r.downloads), 4) + bar);
+      line(TableLine(
+          bar, {{c.statColor, RightAligned(Number(static_cast<std::int64_t>(++rank)) + ".", 4)},
+                {c.nameColor, NeutralizedCell(FitText(r.name, kNameWidth))},
+                {c.fromColor, NeutralizedCell(FitText(r.from, kFromWidth))},
+                {c.callsColor, RightAligned(Number(r.calls), 5)},
+                {c.minutesColor, RightAligned(Number(r.minutes), 6)},
+                {c.messagesColor, RightAligned(Number(r.messages), 5)},
+                {c.uploadsColor, RightAligned(Number(r.uploads), 4)},
+                {c.downloadsColor, RightAligned(Number(r.downloads), 4)}}));
     }
     frame(BoxLine('\xC3', '\xC5', '\xB4', kColumns));
     const PeriodTotals& t = top.totals;
-    const std::string white(k.white);
-    const std::string yellow(k.yellow);
-    line(bar + white + "    " + bar + white +
-         LeftAligned("All " + Number(t.callers) + " caller(s)", kNameWidth) + bar + white +
-         LeftAligned("in " + Number(days) + " day(s)", kFromWidth) + bar + yellow +
-         RightAligned(Number(t.calls), 5) + bar + yellow + RightAligned(Number(t.minutes), 6) +
-         bar + yellow + RightAligned(Number(t.messages), 5) + bar + yellow +
-         RightAligned(Number(t.uploads), 4) + bar + yellow + RightAligned(Number(t.downloads), 4) +
-         bar);
+    line(TableLine(bar,
+                   {{k.white, "    "},
+                    {k.white, LeftAligned("All " + Number(t.callers) + " caller(s)", kNameWidth)},
+                    {k.white, LeftAligned("in " + Number(days) + " day(s)", kFromWidth)},
+                    {k.yellow, RightAligned(Number(t.calls), 5)},
+                    {k.yellow, RightAligned(Number(t.minutes), 6)},
+                    {k.yellow, RightAligned(Number(t.messages), 5)},
+                    {k.yellow, RightAligned(Number(t.uploads), 4)},
+                    {k.yellow, RightAligned(Number(t.downloads), 4)}}));
     frame(BoxLine('\xC0', '\xC1', '\xD9', kColumns));
   }
   line(k.pause);
