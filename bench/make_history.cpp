@@ -42,7 +42,7 @@ std::string CallerRecord(int number, int day) {
 
 // A date header: 0x1A, mm-dd-yyyy, blanks and zeros; `count` in the calls field for the history.
 std::string Header(const chrono::year_month_day& date, int count) {
-  char text[16];
+  char text[48];
   std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
                 static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
   return Padded("\x1A" + std::string(text), 21) + std::string(26, ' ') + std::string(4, '\0') +

@@ -42,7 +42,7 @@ std::optional<platform::LocalTime> ParseReportDate(std::string_view text) {
 }
 
 std::string IsoDate(const platform::LocalTime& date) {
-  char text[32];
+  char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
 }

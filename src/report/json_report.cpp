@@ -64,7 +64,7 @@ std::string JsonString(std::string_view cp437) {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F || c == '<' || c == '>' || c == '&') {
-      char escape[8];
+      char escape[16];
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
       out += escape;
     } else if (byte < 0x80) {

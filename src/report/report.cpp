@@ -129,6 +129,11 @@ int RunReport(const std::vector<std::string>& args, platform::Files& files, plat
     if (options.outputPath.empty()) {
       streams.out.write(text.data(), static_cast<std::streamsize>(text.size()));
       streams.out.flush();
+      // A full disk or a closed pipe behind standard output: the report did not get out.
+      if (!streams.out) {
+        streams.err << kProgram << "cannot write standard output\n";
+        return kReportBadInput;
+      }
     } else {
       doing = "write";
       path = options.outputPath;

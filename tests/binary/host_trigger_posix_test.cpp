@@ -114,7 +114,7 @@ TEST(HostTriggerTest, TheTimersServiceWritesTheDailyReports) {
   test::WriteFile(home / "TALLYDAY.CFG", config);
   const platform::LocalTime now = platform::SystemClock().Now();
   const auto date = [](const platform::LocalTime& day) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", day.month, day.day, day.year);
     return std::string(text);
   };

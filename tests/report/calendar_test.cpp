@@ -28,7 +28,7 @@ TEST(CalendarTest, DaysCountFromTheFirstOfJanuary1970BothWays) {
   for (int day = DayNumber({1899, 12, 31}); day < DayNumber({2301, 1, 1}); ++day) {
     const platform::LocalTime date = DateOfDay(day);
     ASSERT_EQ(DayNumber(date), day);
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
     ASSERT_TRUE(ParseDatabaseDate(text)) << text;
   }

@@ -150,6 +150,13 @@ TEST_F(ReportTest, BadInputOfTheHomeFolderIsAClearMessageAndExitTwo) {
   EXPECT_EQ(err_.str(),
             "tallyday-report: cannot read " + config + ": File " + config + " not found\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // Standard output that takes nothing, as with a full disk behind it.
+  std::ostringstream closed;
+  closed.setstate(std::ios::badbit);
+  std::ostringstream err;
+  EXPECT_EQ(RunReport({home, "json"}, files_, clock_, {closed, err}), kReportBadInput);
+  EXPECT_EQ(err.str(), "tallyday-report: cannot write standard output\n");
 }
 
 TEST_F(ReportTest, AReportCreatesNothingAndAHomeWithoutDaysHasNone) {
