@@ -169,6 +169,23 @@ def main():
         p.rest(DAY_OF_CALLERS[65:])
         write("bulletin", f"{'wildcat' if wildcat_board else 'pcboard'}-{time_mode}", p.bytes())
 
+    # The history: days kept, a block torn by a crash, damage between days.
+    def block(date, records):
+        head = bytearray(header(date))
+        head[51:53] = struct.pack("<h", len(records))
+        return bytes(head) + b"".join(records)
+
+    dec19 = block("12-19-2026", [DAY_OF_CALLERS[65:130], DAY_OF_CALLERS[130:]])
+    dec20 = block("12-20-2026", [DAY_OF_CALLERS[65:130]])
+    dec21 = block("12-21-2026", [DAY_OF_CALLERS[130:]])
+    for name, data in [("two-days", dec19 + dec20),
+                       ("day-kept-already", dec20 + dec21),
+                       ("torn-last-block", dec19 + dec20[:100]),
+                       ("damage-between-days", dec19 + b"not a day, " * 7 + dec20),
+                       ("count-into-the-next-day", block("12-19-2026", [b"x" * 65] * 3)[:130] +
+                        dec20)]:
+        write("history", name, data)
+
     # Whole runs: the sample boards' logs after each of their calls, and the John Doe calls.
     def run_seed(name, board_type, time_switch, log, database=None):
         p = Provider()

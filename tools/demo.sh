@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds TallyDay and runs it on a copy of a sample board, the way the board would: once after
 # every call of the sample's day, at the time that call ended. Then shows the bulletin it wrote as
-# the board shows it (in colour on a terminal).
+# the board shows it (in colour on a terminal), and the reports of tallyday-report on the days it
+# kept: yesterday's callers, the top callers and the JSON for a web page.
 # Installs what a fresh Debian machine lacks. Usage: bash tools/demo.sh [pcboard|wildcat]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,7 @@ cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_STATIC=O
 cmake --build build/demo >/dev/null
 program="$root/build/demo/tallyday"
 viewer="$root/build/demo/tallyday-view"
+report="$root/build/demo/tallyday-report"
 
 work="$root/build/demo-$board"
 rm -rf "$work"

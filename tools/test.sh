@@ -18,6 +18,7 @@ command -v run-clang-tidy-14 >/dev/null || need+=(clang-tidy)
 command -v chromium >/dev/null || need+=(chromium)  # renders tallyday-view's page in a test
 command -v systemd-analyze >/dev/null || need+=(systemd)  # checks the shipped units
 command -v dosbox >/dev/null || need+=(dosbox)  # runs the shipped batch lines of a board in DOS
+command -v python3 >/dev/null || need+=(python3)  # parses the JSON of tallyday-report in a test
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo

@@ -1,5 +1,8 @@
-# Sourced by tools/demo.sh inside a copy of this board, with $program set: replays the day of
-# the sample caller log, running the program after each call as the board's logoff batch would.
+# Sourced by tools/demo.sh inside a copy of this board, with $program, $viewer and $report set:
+# replays the day of the sample caller log, running the program after each call as the board's
+# logoff batch would. The log starts with a call of the day before, so the first call of the day
+# keeps that day in TALLYDAY.HST (empty here: the sample keeps a history) before emptying
+# TALLYDAY.DAT; the reports then show it.
 full=CALLER.FULL
 mv CALLER "$full"
 # Each call ends with a separator line; its time is that of the call's last date line.
@@ -20,3 +23,18 @@ done <<< "$calls"
 echo
 echo "── the bulletin $PWD/WHOTODAY, as the board shows it to callers ──"
 "$viewer" WHOTODAY
+
+# The reports, on the clock of the last call.
+set -- $last
+now="$2 $3:30"
+echo
+echo "── yesterday's callers: tallyday-report $PWD yesterday -o YESTERDAY ──"
+faketime -f "$now" "$report" "$PWD" yesterday -o YESTERDAY
+"$viewer" YESTERDAY
+echo
+echo "── the top callers of 30 days: tallyday-report $PWD top 10 -o TOPCALLS ──"
+faketime -f "$now" "$report" "$PWD" top 10 -o TOPCALLS
+"$viewer" TOPCALLS
+echo
+echo "── for a web page: tallyday-report $PWD json ──"
+faketime -f "$now" "$report" "$PWD" json

@@ -1,6 +1,8 @@
-# Sourced by tools/demo.sh inside a copy of this board, with $program set: replays the day of
-# the two nodes' activity logs, running the program after each call on the node that took it, in
-# the order the calls ended, as each node's logoff batch would.
+# Sourced by tools/demo.sh inside a copy of this board, with $program, $viewer and $report set:
+# replays the day of the two nodes' activity logs, running the program after each call on the node
+# that took it, in the order the calls ended, as each node's logoff batch would. Node 1's log
+# starts with a call of the day before, which the first call of the day keeps in TALLYDAY.HST
+# (empty here: the sample keeps a history); the reports then show it.
 for log in ACTIVITY.00?; do mv "$log" "$log.FULL"; : > "$log"; done
 # Every second time line of a log closes a call: note where it ends, on which node, and when.
 calls=$(for full in ACTIVITY.00?.FULL; do
@@ -27,3 +29,18 @@ done <<< "$calls"
 echo
 echo "── the bulletin $PWD/WHOTODAY.BBS, as the board shows it to callers ──"
 "$viewer" WHOTODAY.BBS
+
+# The reports, on the clock of the last call.
+set -- $last
+now="$1 $2:30"
+echo
+echo "── yesterday's callers: tallyday-report $PWD yesterday -o YESTERDY.BBS ──"
+faketime -f "$now" "$report" "$PWD" yesterday -o YESTERDY.BBS
+"$viewer" YESTERDY.BBS
+echo
+echo "── the top callers of 30 days: tallyday-report $PWD top 10 -o TOPCALLS.BBS ──"
+faketime -f "$now" "$report" "$PWD" top 10 -o TOPCALLS.BBS
+"$viewer" TOPCALLS.BBS
+echo
+echo "── for a web page: tallyday-report $PWD json ──"
+faketime -f "$now" "$report" "$PWD" json

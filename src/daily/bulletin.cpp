@@ -381,10 +381,11 @@ std::string SpeedCell(std::int32_t baud) {
 namespace {
 
 // The bulletin of `count` callers, which `forEachCaller` hands to its argument one view at a
-// time; the greeting when there are none known (no count).
+// time; `noCallers` when there are none known (no count).
 template <typename ForEachCaller>
 std::string Build(const Config& config, TimeMode timeMode, std::string_view dateLine,
-                  std::optional<std::size_t> count, ForEachCaller forEachCaller) {
+                  std::optional<std::size_t> count, std::string_view noCallers,
+                  ForEachCaller forEachCaller) {
   const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
   BulletinText out(config, colors);
   const RowFrame frame(config);
@@ -427,9 +428,7 @@ std::string Build(const Config& config, TimeMode timeMode, std::string_view date
     out.Framed(SecondTotals(colors, totals), Ending::Bare);
   } else {
     BoxDivider(out);
-    out.Framed(std::string(colors.red) + std::string(14, ' ') +
-                   "Congratulations!  You are the First Caller Today!" + std::string(14, ' '),
-               Ending::White);
+    out.Framed(std::string(colors.red) + std::string(noCallers), Ending::White);
   }
   BoxBottom(out);
   out.Line(IsWildcat(config) ? "@PAUSE@" : "@MORE@");
@@ -439,24 +438,50 @@ std::string Build(const Config& config, TimeMode timeMode, std::string_view date
 }  // namespace
 
 std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
-                          const std::optional<std::vector<CallerRecord>>& callers) {
+                          const std::optional<std::vector<CallerRecord>>& callers,
+                          std::string_view noCallers) {
   std::optional<std::size_t> count;
   if (callers) count = callers->size();
-  return Build(config, timeMode, dateLine, count, [&](const auto& visit) {
+  return Build(config, timeMode, dateLine, count, noCallers, [&](const auto& visit) {
     for (const CallerRecord& record : *callers) visit(ViewCallerRecord(record));
   });
 }
 
 std::string BuildBulletinFromRecords(const Config& config, TimeMode timeMode,
                                      std::string_view dateLine,
-                                     std::optional<std::string_view> records) {
+                                     std::optional<std::string_view> records,
+                                     std::string_view noCallers) {
   std::optional<std::size_t> count;
   if (records) count = records->size() / kRecordSize;
-  return Build(config, timeMode, dateLine, count, [&](const auto& visit) {
+  return Build(config, timeMode, dateLine, count, noCallers, [&](const auto& visit) {
     for (std::size_t at = 0; records->size() - at >= kRecordSize; at += kRecordSize) {
       visit(ViewCallerRecord(records->substr(at, kRecordSize)));
     }
   });
+}
+
+BoardCodes CodesOf(const Config& config) {
+  const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
+  return {colors.yellow, colors.white, colors.red, colors.cyan,
+          IsWildcat(config) ? "@PAUSE@" : "@MORE@"};
+}
+
+std::string BoxLine(char left, char join, char right, std::initializer_list<int> groups) {
+  std::string line(1, left);
+  bool first = true;
+  for (const int width : groups) {
+    if (!first) line += join;
+    line.append(static_cast<std::size_t>(width), '\xC4');
+    first = false;
+  }
+  line += right;
+  return line;
+}
+
+std::string NeutralizedCell(std::string_view cell) {
+  std::string text(cell.size(), ' ');
+  PutCell(text.data(), cell, cell.size());
+  return text;
 }
 
 void WriteBulletin(RunState& state) {

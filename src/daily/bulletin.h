@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,15 +20,22 @@ namespace tally {
 
 void WriteBulletin(RunState& state);
 
+// The line that stands in for the table on a day nobody has called yet: 77 characters between
+// the box's bars, shown in red.
+inline constexpr std::string_view kFirstCallerGreeting =
+    "              Congratulations!  You are the First Caller Today!              ";
+
 // The whole bulletin's bytes, CR LF after every line. `callers` is empty when nobody is known to
-// have called today: the greeting for the first caller then stands in place of the table.
+// have called that day: `noCallers` then stands in place of the table.
 std::string BuildBulletin(const Config& config, TimeMode timeMode, std::string_view dateLine,
-                          const std::optional<std::vector<CallerRecord>>& callers);
+                          const std::optional<std::vector<CallerRecord>>& callers,
+                          std::string_view noCallers = kFirstCallerGreeting);
 // The same from the callers' records as TALLYDAY.DAT holds them: whole 65-byte records one after
 // another, each shown as DecodeCallerRecord would read it.
 std::string BuildBulletinFromRecords(const Config& config, TimeMode timeMode,
                                      std::string_view dateLine,
-                                     std::optional<std::string_view> records);
+                                     std::optional<std::string_view> records,
+                                     std::string_view noCallers = kFirstCallerGreeting);
 
 // The blanks left and right of a centred text of `length` characters between the box's bars.
 struct Margins {
@@ -35,6 +43,23 @@ struct Margins {
   std::size_t right = 0;
 };
 Margins CentringMargins(std::size_t length);
+
+// What a bulletin in the same frame takes from this one (the reports' "Top callers").
+struct BoardCodes {
+  std::string_view yellow;
+  std::string_view white;
+  std::string_view red;
+  std::string_view cyan;
+  std::string_view pause;  // the last line: "@MORE@" on PCBoard, "@PAUSE@" on Wildcat
+};
+BoardCodes CodesOf(const Config& config);
+
+// A line of the frame: `left`, the groups of horizontal lines with `join` between them, `right`.
+std::string BoxLine(char left, char join, char right, std::initializer_list<int> groups);
+
+// `cell` as a caller's name or city is shown: "@" and control bytes as "?", so that no text of a
+// caller's starts a board code.
+std::string NeutralizedCell(std::string_view cell);
 
 // The 5-character speed cell: "Local" for 0, right-aligned digits, thousands ("K") or millions
 // ("M") for a speed that has more than five digits.

@@ -18,12 +18,6 @@ void PutInt32(std::string& out, std::size_t offset, std::int32_t value) {
   for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
-std::int16_t GetInt16(std::string_view in, std::size_t offset) {
-  const auto low = static_cast<std::uint16_t>(static_cast<unsigned char>(in[offset]));
-  const auto high = static_cast<std::uint16_t>(static_cast<unsigned char>(in[offset + 1]));
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-}
-
 std::int32_t GetInt32(std::string_view in, std::size_t offset) {
   std::uint32_t bits = 0;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -66,7 +60,8 @@ CallerRecordView ViewCallerRecord(std::string_view bytes) {
   record.timeOfCall = bytes.substr(kTimeOffset, kTimeWidth);
   record.baud = GetInt32(bytes, kBaudOffset);
   const auto counts = Counts(record);
-  for (std::size_t i = 0; i < kCountCount; ++i) *counts[i] = GetInt16(bytes, kCountsOffset + 2 * i);
+  for (std::size_t i = 0; i < kCountCount; ++i)
+    *counts[i] = ReadInt16(bytes, kCountsOffset + 2 * i);
   return record;
 }
 

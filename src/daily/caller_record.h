@@ -95,7 +95,20 @@ CallerRecordView ViewCallerRecord(std::string_view bytes);
 // Views of the record's own strings, as they stand (of any length).
 CallerRecordView ViewCallerRecord(const CallerRecord& record);
 
+// The 16-bit integer at `offset` of a record's bytes, such as a count at kCountsOffset + 2 × its
+// place in the order above, read without decoding the record's texts. Inline: the reports sum a
+// year of records with it.
+std::int16_t ReadInt16(std::string_view bytes, std::size_t offset);
+
 // Record 1 for the day of `today`.
 CallerRecord DateHeader(const platform::LocalTime& today);
+
+// ---- Inline definitions ----
+
+inline std::int16_t ReadInt16(std::string_view bytes, std::size_t offset) {
+  const auto low = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]));
+  const auto high = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset + 1]));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
 
 }  // namespace tally

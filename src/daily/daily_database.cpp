@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"
+#include "daily/history.h"
 #include "platform/paths.h"
 
 namespace tally {
@@ -116,6 +117,7 @@ void UpdateDailyDatabase(RunState& state) {
   // disk before the day's first call is written, which could otherwise reach the disk in front of
   // another day's callers.
   if (!empty && !IsOfDay(bytes, state.today)) {
+    KeepFinishedDay(state, *file);
     file->Truncate(0);
     file->Flush();
     bytes.clear();

@@ -23,6 +23,10 @@ enum class OpenMode {
   Records,
   // Appending; created when missing. Not shared (ERROR.LOG).
   Append,
+  // Record access to a file that is there already: as Records, but a missing file is not created
+  // and Open returns null for it (TALLYDAY.HST, kept only when the sysop has made it; the reports,
+  // which create nothing). A missing folder still fails.
+  ExistingRecords,
 };
 
 class File {
@@ -89,6 +93,7 @@ std::string ReadStart(File& file, std::size_t size);
 class Files {
  public:
   virtual ~Files() = default;
+  // Null only for ExistingRecords and a file that is not there.
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
   // A replacement of the file at `path`, which need not exist yet.
   virtual std::unique_ptr<Replacement> OpenReplacement(const std::string& path) = 0;

@@ -162,6 +162,20 @@ int OpenRecordsDescriptor(const std::string& path, bool& created) {
   FailOpen(firstError, path, Opening::Creating);
 }
 
+// As OpenRecordsDescriptor, for a file that must be there already: -1 when it is not (in a folder
+// that is). Write alone is not tried: a file kept by appending must be read to find its end.
+int OpenExistingRecordsDescriptor(const std::string& path) {
+  int firstError = 0;
+  for (int flags : {O_RDWR, O_RDONLY}) {
+    const int descriptor = OpenDescriptor(path, flags);
+    if (descriptor >= 0) return descriptor;
+    if (firstError == 0) firstError = errno;
+    if (!IsRefusal(errno)) break;
+  }
+  if (firstError == ENOENT && IsFolder(ParentFolder(path))) return -1;
+  FailOpen(firstError, path, Opening::Existing);
+}
+
 // Makes the names of `folder` durable. A folder that cannot be opened has nothing this run can
 // make durable, and some file systems cannot sync a folder (EINVAL): neither is a failure.
 void SyncFolder(const std::string& folder) {
@@ -558,8 +572,8 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
   std::string written = path;
   std::replace(written.begin(), written.end(), '\\', '/');
   const int flags = mode == OpenMode::ReadShared ? O_RDONLY
-                    : mode == OpenMode::Records  ? O_RDWR
-                                                 : O_WRONLY | O_APPEND;
+                    : mode == OpenMode::Append   ? O_WRONLY | O_APPEND
+                                                 : O_RDWR;
   const int found = OpenDescriptor(written, flags);
   if (found >= 0) {
     const auto size = RejectFolder(found);
@@ -574,6 +588,10 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Existing);
       break;
     case OpenMode::Records: descriptor = OpenRecordsDescriptor(resolved, created); break;
+    case OpenMode::ExistingRecords:
+      descriptor = OpenExistingRecordsDescriptor(resolved);
+      if (descriptor < 0) return nullptr;
+      break;
     case OpenMode::Append:
       descriptor = OpenCreating(resolved, O_WRONLY | O_APPEND, created);
       if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);

@@ -93,6 +93,22 @@ HANDLE OpenRecordsHandle(const std::wstring& path, bool& created) {
   FailOpen(firstError, path, Opening::Creating);
 }
 
+// As OpenRecordsHandle, for a file that must be there already: INVALID_HANDLE_VALUE when it is
+// not (in a folder that is). Write alone is not tried: a file kept by appending must be read to
+// find its end.
+HANDLE OpenExistingRecordsHandle(const std::wstring& path) {
+  DWORD firstError = 0;
+  for (const DWORD access : {DWORD{GENERIC_READ | GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
+    const HANDLE handle = Create(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    const DWORD error = GetLastError();
+    if (firstError == 0) firstError = error;
+    if (error != ERROR_ACCESS_DENIED) break;
+  }
+  if (firstError == ERROR_FILE_NOT_FOUND) return INVALID_HANDLE_VALUE;
+  FailOpen(firstError, path, Opening::Existing);
+}
+
 // ERROR.LOG is opened unshared; another node appending its record holds it for a moment.
 HANDLE OpenAppendHandle(const std::wstring& path, bool& created) {
   const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
@@ -555,6 +571,10 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       if (handle == INVALID_HANDLE_VALUE) FailOpen(GetLastError(), wide, Opening::Existing);
       break;
     case OpenMode::Records: handle = OpenRecordsHandle(wide, created); break;
+    case OpenMode::ExistingRecords:
+      handle = OpenExistingRecordsHandle(wide);
+      if (handle == INVALID_HANDLE_VALUE) return nullptr;
+      break;
     case OpenMode::Append: handle = OpenAppendHandle(wide, created); break;
   }
   return std::make_unique<SystemFile>(handle, lockTimeout_, Kind::Plain, created);

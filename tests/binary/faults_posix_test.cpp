@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "support/byte_diff.h"
+#include "support/daily_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
@@ -163,6 +164,38 @@ TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
   EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
   EXPECT_TRUE(home_.Strays().empty());
   ExpectSecondCallerCounted(home_);
+}
+
+// A home that keeps a history, and a full disk while the run appends the finished day: nothing of
+// the history, the database or the bulletin changes. Once there is room, the next run keeps the
+// day once and counts the call.
+TEST_F(FaultTest, DiskFullWhileKeepingTheDayLeavesItToTheNextRun) {
+  const std::string earlier = HistoryHeaderBytes("01-01-2003", 1) +
+                              EncodeCallerRecord({.name = "EARLIER CALLER", .calls = 1});
+  home_.Write("TALLYDAY.HST", earlier);
+  std::string database = home_.Read("TALLYDAY.DAT");
+  database.replace(kHeaderDateOffset, kHeaderDateWidth,
+                   "01-02-2003");  // the morning's, of a day before
+  home_.Write("TALLYDAY.DAT", database);
+  const Home::Files before = home_.Snapshot();
+  // No room, or room for part of the day's block (130 bytes).
+  for (const rlim_t room : {0, 1, 64, 100}) {
+    SCOPED_TRACE(room);
+    fs::remove(home_.File("ERROR.LOG"));
+    const ChildEnd end = home_.Run({.fileSizeLimit = earlier.size() + room});
+    ExpectError(home_, end, kDiskFull, "", true);
+    ExpectUnchanged(home_, before);
+    EXPECT_TRUE(SameBytes(earlier, home_.Read("TALLYDAY.HST")));
+  }
+  const ChildEnd again = home_.Run();
+  EXPECT_NE(again.output.find("Adding 01-02-2003 to the History File..."), std::string::npos)
+      << again.output;
+  EXPECT_TRUE(
+      SameBytes(earlier + HistoryHeaderBytes("01-02-2003", 1) + database.substr(kRecordSize),
+                home_.Read("TALLYDAY.HST")));
+  const std::vector<CallerRecord> callers = ReadDatabase(home_.File("TALLYDAY.DAT"));
+  ASSERT_EQ(callers.size(), 1u);
+  EXPECT_EQ(callers[0].name, FitText("SECOND CALLER", 21));
 }
 
 TEST_F(FaultTest, BulletinFolderThatDoesNotExist) {

@@ -1,11 +1,13 @@
 // The shipped systemd units that run the program on a Linux host after each call of a board in an
-// emulator: systemd accepts them as written, and their own command lines, run twice for one
-// call (its signal file written twice), count that call once and leave no temporary file.
+// emulator, and the timer that writes the daily reports: systemd accepts them as written, their
+// own command lines, run twice for one call (its signal file written twice), count that call once
+// and leave no temporary file, and the reports' command lines write the reports.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,6 +17,7 @@
 #include "binary/systemd_units.h"
 #include "daily/caller_record.h"
 #include "platform/clock.h"
+#include "support/daily_fixture.h"
 #include "support/log_builders.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -60,6 +63,94 @@ TEST(HostTriggerTest, SystemdAcceptsTheUnits) {
   EXPECT_EQ(test::RunLogged(verify("tallyday@.path tallyday@.service"), dir.File("units.txt")), 0)
       << dir.Read("units.txt");
   EXPECT_EQ(dir.Read("units.txt").find("tallyday@"), std::string::npos) << dir.Read("units.txt");
+
+  // The daily reports' timer and service, the same way.
+  std::string reports = test::ReadFile(test::kShippedUnits / "tallyday-report.service");
+  const std::string bareReport = "\nExecStart=tallyday-report ";
+  ASSERT_NE(reports.find(bareReport), std::string::npos);
+  for (auto at = reports.find(bareReport); at != std::string::npos;
+       at = reports.find(bareReport, at + 1)) {
+    reports.replace(at, bareReport.size(),
+                    "\nExecStart=" + std::string(TALLYDAY_REPORT_BINARY) + " ");
+  }
+  dir.Write("tallyday-report.service", reports);
+  dir.Write("tallyday-report.timer", test::ReadFile(test::kShippedUnits / "tallyday-report.timer"));
+  test::WriteFile(dir.path() / "man" / "man1" / "tallyday-report.1",
+                  test::ReadFile(fs::path(TALLYDAY_SOURCE_DIR) / "man" / "tallyday-report.1"));
+  EXPECT_EQ(test::RunLogged(verify("tallyday-report.timer tallyday-report.service"),
+                            dir.File("reports.txt")),
+            0)
+      << dir.Read("reports.txt");
+  EXPECT_EQ(dir.Read("reports.txt").find("tallyday"), std::string::npos) << dir.Read("reports.txt");
+}
+
+// The shipped daily reports: the service's command lines, run on a board after midnight before
+// the day's first call, write yesterday's callers, the top callers and the JSON where the shipped
+// paths put them.
+TEST(HostTriggerTest, TheTimersServiceWritesTheDailyReports) {
+  test::TempDir dir;
+  const std::string root = dir.path().string();
+  const std::string service = test::ReadFile(test::kShippedUnits / "tallyday-report.service");
+  const std::vector<std::string> starts = test::UnitValues(service, "Service", "ExecStart");
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_EQ(test::UnitValues(service, "Service", "Type"), std::vector<std::string>{"oneshot"});
+  EXPECT_EQ(test::UnitValues(service, "Service", "EnvironmentFile"),
+            std::vector<std::string>{"/etc/default/tallyday"});
+
+  // The board, with its root in the TempDir: yesterday's callers still in TALLYDAY.DAT, and the
+  // day before kept in TALLYDAY.HST.
+  std::map<std::string, std::string> variables;
+  for (const auto& [name, value] :
+       test::EnvironmentFile(test::ReadFile(test::kShippedUnits / "tallyday.default"))) {
+    ASSERT_EQ(value.rfind(test::kShippedBoardRoot + "/", 0), 0u) << name;
+    variables[name] = root + value.substr(test::kShippedBoardRoot.size());
+    fs::create_directories(fs::path(variables[name]).parent_path());
+  }
+  const fs::path home = variables.at("TALLYDAY_HOME");
+  fs::create_directories(home);
+  std::string config =
+      "Who Called Today\r\nPCBOARD\r\n" + (home / "WHOTODAY").string() + "\r\n\r\n";
+  for (int line = 5; line <= 15; ++line) config += "@X0E\r\n";
+  test::WriteFile(home / "TALLYDAY.CFG", config);
+  const platform::LocalTime now = platform::SystemClock().Now();
+  const auto date = [](const platform::LocalTime& day) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", day.month, day.day, day.year);
+    return std::string(text);
+  };
+  const std::time_t before = std::time(nullptr) - 24 * 60 * 60;
+  std::tm yesterday{};
+  localtime_r(&before, &yesterday);
+  const platform::LocalTime last = {yesterday.tm_year + 1900, yesterday.tm_mon + 1,
+                                    yesterday.tm_mday};
+  test::WriteFile(home / "TALLYDAY.DAT",
+                  test::HeaderBytes(date(last)) +
+                      EncodeCallerRecord({.name = "JOHN DOE", .calls = 2, .minutes = 45}));
+  test::WriteFile(home / "TALLYDAY.HST",
+                  test::HistoryHeaderBytes("01-01-2003", 1) +
+                      EncodeCallerRecord({.name = "KATE MORRIS", .calls = 1, .minutes = 30}));
+
+  for (const std::string& line : starts) {
+    std::vector<std::string> words = test::Words(test::Expand(line, "", variables));
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], "tallyday-report") << "the program is started by its name";
+    words[0] = TALLYDAY_REPORT_BINARY;
+    std::string command = "cd / &&";
+    for (const std::string& word : words) command += " " + test::ShellQuoted(word);
+    EXPECT_EQ(test::RunLogged(command, dir.path() / "run.txt"), 0) << command << "\n"
+                                                                   << dir.Read("run.txt");
+  }
+  if (platform::SystemClock().Now().day != now.day) GTEST_SKIP() << "the day changed meanwhile";
+  const std::string yesterdays = test::ReadFile(variables.at("TALLYDAY_YESTERDAY"));
+  EXPECT_NE(yesterdays.find("JOHN DOE"), std::string::npos) << yesterdays;
+  EXPECT_TRUE(yesterdays.ends_with("@MORE@\r\n"));
+  const std::string top = test::ReadFile(variables.at("TALLYDAY_TOP"));
+  EXPECT_NE(top.find("JOHN DOE"), std::string::npos) << top;
+  EXPECT_EQ(top.find("KATE MORRIS"), std::string::npos) << "2003 is not of the last 30 days";
+  const std::string json = test::ReadFile(variables.at("TALLYDAY_JSON"));
+  EXPECT_NE(json.find("\"name\": \"JOHN DOE\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("KATE MORRIS"), std::string::npos) << json;
+  EXPECT_FALSE(fs::exists(home / "ERROR.LOG"));
 }
 
 // The files of `folder` whose names end in .TMP, in any case.

@@ -1,9 +1,11 @@
 // Many nodes of one board at once, sharing one home directory: each node appends a call to its
 // own log and runs the built program, call after call, as its logoff batch does, while a caller
 // keeps opening the bulletin. Afterwards every caller is in TALLYDAY.DAT with the right calls
-// and totals, no record is damaged, and every bulletin the reader saw was whole. The size comes
-// from TALLYDAY_STRESS_NODES and TALLYDAY_STRESS_CALLS (16 nodes of 40 calls when unset);
-// bench/stress.sh runs larger ones.
+// and totals, no record is damaged, and every bulletin the reader saw was whole. With a history,
+// TALLYDAY.DAT holds yesterday at the start, so the nodes' first calls all meet the day change at
+// once: yesterday is kept in TALLYDAY.HST exactly once, and every call is counted once over
+// today and the history. The size comes from TALLYDAY_STRESS_NODES and TALLYDAY_STRESS_CALLS
+// (16 nodes of 40 calls when unset); bench/stress.sh runs larger ones.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,8 @@
 #include "binary/sample_board.h"
 #include "common/upper_case.h"
 #include "daily/caller_record.h"
+#include "daily/history.h"
+#include "support/daily_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
@@ -192,10 +197,23 @@ void RunNode(Board board, const TempDir& home, int node, const std::vector<Board
   }
 }
 
-class StressTest : public ::testing::TestWithParam<Board> {};
+// The day before today on this machine's clock, as TALLYDAY.DAT writes it.
+std::string YesterdayLong() {
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm t{};
+  localtime_r(&yesterday, &t);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+  return text;
+}
+
+enum class History { Off, On };
+
+class StressTest : public ::testing::TestWithParam<std::tuple<Board, History>> {};
 
 TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
-  const Board board = GetParam();
+  const Board board = std::get<0>(GetParam());
+  const bool history = std::get<1>(GetParam()) == History::On;
   const int nodes = SizeFromEnvironment("TALLYDAY_STRESS_NODES", 16);
   const int callsPerNode = SizeFromEnvironment("TALLYDAY_STRESS_CALLS", 40);
   const std::string day = TodayLong();
@@ -209,6 +227,20 @@ TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
   lookedUp.resize(400, ' ');
   home.Write("USERS", users + lookedUp);
   const Plan plan = MakePlan(board, nodes, callsPerNode);
+  // An older day already kept, and yesterday's callers still in the database.
+  const std::string older = HistoryHeaderBytes("01-01-2003", 1) +
+                            EncodeCallerRecord({.name = "OLDER CALLER", .calls = 4});
+  std::string yesterday;
+  int yesterdayCalls = 0;
+  if (history) {
+    for (int i = 0; i < 5; ++i) {
+      yesterday += EncodeCallerRecord(
+          {.name = "Yesterday " + std::to_string(i), .calls = static_cast<std::int16_t>(i + 1)});
+      yesterdayCalls += i + 1;
+    }
+    home.Write("TALLYDAY.HST", older);
+    home.Write("TALLYDAY.DAT", HeaderBytes(YesterdayLong()) + yesterday);
+  }
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<NodeResult> results(static_cast<std::size_t>(nodes));
@@ -274,14 +306,37 @@ TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
   const std::size_t at = last.find(calls);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(std::atoi(last.c_str() + at + calls.size()), totalCalls);
+  if (history) {
+    // Kept once, whichever node met the day change first; the older day stays as it was.
+    const std::string kept = home.Read("TALLYDAY.HST");
+    EXPECT_EQ(kept, older + HistoryHeaderBytes(YesterdayLong(), 5) + yesterday);
+    int keptCalls = 0;
+    const HistoryLayout layout = ScanHistory(kept);
+    for (const HistoryBlock& block : layout.blocks) {
+      const std::string_view records = BlockRecords(kept, block);
+      for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
+        keptCalls += DecodeCallerRecord(records.substr(at, kRecordSize)).calls;
+      }
+    }
+    int todayCalls = 0;
+    for (const CallerRecord& record : callers) todayCalls += record.calls;
+    EXPECT_EQ(keptCalls + todayCalls, 4 + yesterdayCalls + totalCalls);
+  } else {
+    EXPECT_FALSE(home.Exists("TALLYDAY.HST"));
+  }
   EXPECT_FALSE(home.Exists("ERROR.LOG")) << home.Read("ERROR.LOG");
   for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
     EXPECT_FALSE(entry.path().extension() == ".TMP") << entry.path() << " left behind";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, StressTest, ::testing::Values(Board::Pcboard, Board::Wildcat),
-                         [](const auto& info) { return BoardName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Boards, StressTest,
+                         ::testing::Combine(::testing::Values(Board::Pcboard, Board::Wildcat),
+                                            ::testing::Values(History::Off, History::On)),
+                         [](const auto& info) {
+                           return std::string(BoardName(std::get<0>(info.param))) +
+                                  (std::get<1>(info.param) == History::On ? "WithHistory" : "");
+                         });
 
 }  // namespace
 }  // namespace tally::test

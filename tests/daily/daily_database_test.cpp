@@ -272,8 +272,10 @@ TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIs
   UpdateDailyDatabase(run.state);
   WriteBulletin(run.state);
   const std::vector<std::string> expected = {
-      "open TALLYDAY.DAT",       "lock TALLYDAY.DAT",
+      "open TALLYDAY.DAT",
+      "lock TALLYDAY.DAT",
       "read TALLYDAY.DAT",        // once, the whole file: the bulletin is made from it too
+      "open TALLYDAY.HST",        // not there: no history is kept, and nothing else is done
       "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
       "flush TALLYDAY.DAT",       // and on disk before today's first call is written
       "write TALLYDAY.DAT",

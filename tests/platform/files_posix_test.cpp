@@ -144,6 +144,26 @@ TEST_F(FilesTest, RecordsInAFolderThatRefusesCreationIsPermissionDenied) {
   fs::permissions(dir_.path() / "LOCKED", fs::perms::owner_all);
 }
 
+TEST_F(FilesTest, ExistingRecordsOpensOnlyAFileThatIsThere) {
+  EXPECT_EQ(files_.Open(dir_.File("TALLYDAY.HST"), OpenMode::ExistingRecords), nullptr);
+  EXPECT_FALSE(dir_.Exists("TALLYDAY.HST"));
+
+  dir_.Write("tallyday.hst", "abc");
+  auto file = files_.Open(dir_.File("TALLYDAY.HST"), OpenMode::ExistingRecords);
+  ASSERT_NE(file, nullptr);
+  file->WriteAt(3, "d");
+  EXPECT_EQ(ReadAll(*file), "abcd");
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"tallyday.hst"});
+
+  // A file the user may only read is read, as a report run by another user does.
+  if (WritesPastReadOnly(dir_)) return;
+  fs::permissions(dir_.path() / "tallyday.hst", fs::perms::owner_read);
+  auto readOnly = files_.Open(dir_.File("tallyday.hst"), OpenMode::ExistingRecords);
+  ASSERT_NE(readOnly, nullptr);
+  EXPECT_EQ(ReadAll(*readOnly), "abcd");
+  EXPECT_EQ(FailureCode([&] { readOnly->WriteAt(0, "x"); }), kPermissionDenied);
+}
+
 TEST_F(FilesTest, AppendCreatesTheFileAndAddsAtItsEnd) {
   files_.Open(dir_.File("ERROR.LOG"), OpenMode::Append)->Append("one\r\n");
   auto first = files_.Open(dir_.File("ERROR.LOG"), OpenMode::Append);
@@ -282,7 +302,8 @@ TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
   fs::create_directories(dir_.path() / "TALLYDAY.DAT");
   for (const test::Opening opening :
        {test::Opening(OpenMode::ReadShared), test::Opening(OpenMode::Records),
-        test::Opening(OpenMode::Append), test::Opening(test::kReplacement)}) {
+        test::Opening(OpenMode::ExistingRecords), test::Opening(OpenMode::Append),
+        test::Opening(test::kReplacement)}) {
     SCOPED_TRACE(opening ? static_cast<int>(*opening) : -1);
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files_, dir_.File("TALLYDAY.DAT"), opening); }),
               kPathFileAccessError);
@@ -305,6 +326,8 @@ TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
       {"NODIR/BULLETIN.TXT", test::kReplacement, kPathNotFound},
       {"PLAIN.TXT/NOPE.CFG", OpenMode::ReadShared, kPathNotFound},
       {"PLAIN.TXT/NOPE.DAT", OpenMode::Records, kPathNotFound},
+      {"NODIR/TALLYDAY.HST", OpenMode::ExistingRecords, kPathNotFound},
+      {"PLAIN.TXT/TALLYDAY.HST", OpenMode::ExistingRecords, kPathNotFound},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);

@@ -304,6 +304,20 @@ TEST_F(FilesWindowsTest, ReadOnlyRecordsAreReadButNotWritten) {
   EXPECT_EQ(dir_.Read("USERS"), "JOHN DOE");
 }
 
+TEST_F(FilesWindowsTest, ExistingRecordsOpensOnlyAFileThatIsThere) {
+  EXPECT_EQ(files_.Open(dir_.File("TALLYDAY.HST"), OpenMode::ExistingRecords), nullptr);
+  EXPECT_EQ(FilesIn(dir_), 0);
+  dir_.Write("TALLYDAY.HST", "abc");
+  auto file = files_.Open(dir_.File("tallyday.hst"), OpenMode::ExistingRecords);
+  ASSERT_NE(file, nullptr);
+  file->WriteAt(3, "d");
+  EXPECT_EQ(ReadAll(*file), "abcd");
+  // Shared with the board and other nodes, as a records open is.
+  auto other = files_.Open(dir_.File("TALLYDAY.HST"), OpenMode::ExistingRecords);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(ReadAll(*other), "abcd");
+}
+
 TEST_F(FilesWindowsTest, OpensFailWithTheProgramsCodes) {
   dir_.Write("TALLYDAY.CFG", "x");
   std::filesystem::create_directory(dir_.path() / "FOLDER");
@@ -317,6 +331,8 @@ TEST_F(FilesWindowsTest, OpensFailWithTheProgramsCodes) {
       {dir_.File("NOWHERE/ERROR.LOG"), OpenMode::Append, kPathNotFound},
       {dir_.File("NOWHERE\\TALLYDAY.DAT"), OpenMode::Records, kPathNotFound},
       {dir_.File("NOWHERE\\WHOCALL.TXT"), test::kReplacement, kPathNotFound},
+      {dir_.File("NOWHERE\\TALLYDAY.HST"), OpenMode::ExistingRecords, kPathNotFound},
+      {dir_.File("FOLDER"), OpenMode::ExistingRecords, kPathFileAccessError},
       {dir_.File("FOLDER"), OpenMode::ReadShared, kPathFileAccessError},
       {dir_.File("FOLDER"), OpenMode::Records, kPathFileAccessError},
       {dir_.File("FOLDER"), test::kReplacement, kPathFileAccessError},

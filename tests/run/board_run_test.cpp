@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "daily/caller_record.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "report/report.h"
 #include "run/run.h"
 #include "support/board_colors.h"
 #include "support/byte_diff.h"
@@ -140,6 +142,16 @@ class BoardRunTest : public ::testing::Test {
       EXPECT_EQ(screen_.ColorAt(static_cast<int>(9 + i), 5), 15);
       EXPECT_EQ(screen_.ColorAt(static_cast<int>(9 + i), 7), 11);
     }
+  }
+
+  // tallyday-report on the home folder with `args`, on the test's clock: what it writes to
+  // standard output. It must succeed and say nothing on standard error.
+  std::string Report(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    args.insert(args.begin(), Home());
+    EXPECT_EQ(RunReport(args, files_, clock_, {out, err}), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    return out.str();
   }
 
   // TALLYDAY.DAT holds the date header of `date` ("12-22-2026") and exactly `callers`, in order.
@@ -330,6 +342,129 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                 dir_.Read("WHOTODAY")));
 
   EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
+  // No TALLYDAY.HST was made, so none is kept: the day change only emptied the database.
+  EXPECT_FALSE(dir_.Exists("TALLYDAY.HST"));
+}
+
+// The same board keeping a history: the sysop has made an empty TALLYDAY.HST. Three days of calls;
+// each first call of a day keeps the day before, and the reports show the days kept.
+TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
+  dir_.Write("TALLYDAY.HST", "");
+  CallEnds(20, 9, 20,
+           PcboardCall("12-20-26", "09:02", "09:20", "JOHN DOE (2400) (Q) DALLAS, TX",
+                       {"(D) GAMES.ZIP", "MESSAGE LEFT TO ALL IN MAIN BOARD"}, 18));
+  CallEnds(20, 11, 31,
+           PcboardCall("12-20-26", "11:15", "11:31", "ELLEN PARKS (33600) (Q) *PORTLAND, OR",
+                       {"          New user questionnaire answered", "COMMENT TO SYSOP LEFT"}, 16));
+  const std::string dec20Database = dir_.Read("TALLYDAY.DAT");
+  const std::string dec20Bulletin = dir_.Read("WHOTODAY");
+  EXPECT_EQ(dir_.Read("TALLYDAY.HST"), "");
+
+  // The first call of the 21st keeps the 20th: its header with two callers, then their records.
+  CallEnds(21, 10, 40,
+           PcboardCall("12-21-26", "10:05", "10:40", "JOHN DOE (28800) (Q) FORT WORTH, TX",
+                       {"(U) HISCORE.TXT", "(D) LORD400.ZIP"}, 35));
+  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kReadingDatabase,
+                     " Adding 12-20-2026 to the History File...", kSearching, kCreating, kDone});
+  const std::string dec20Block =
+      test::HistoryHeaderBytes("12-20-2026", 2) + dec20Database.substr(kRecordSize);
+  EXPECT_TRUE(SameBytes(dec20Block, dir_.Read("TALLYDAY.HST")));
+  CallEnds(21, 12, 25,
+           PcboardCall("12-21-26", "12:00", "12:25", "MARY ROE (14400) (Q) TULSA, OK",
+                       {"(D) QMODEM5.ZIP", "(D) TELIX322.ZIP", "CARRIER LOST"}, 25));
+  CallEnds(21, 14, 0,
+           PcboardCall("12-21-26", "13:40", "14:00", "JOHN DOE (14400) (Q) DALLAS, TX",
+                       {"MESSAGE LEFT TO ALL IN MAIN BOARD"}, 20));
+  ExpectStatusLines(kPcboardRun);
+  const std::string dec21Database = dir_.Read("TALLYDAY.DAT");
+  const std::string dec21Bulletin = dir_.Read("WHOTODAY");
+
+  // After midnight, before the first call: yesterday is still the day of TALLYDAY.DAT.
+  At(22, 0, 10);
+  RunBoard(dir_.File("CALLER"));
+  EXPECT_TRUE(SameBytes(dec21Bulletin, Report({"yesterday"})));
+
+  CallEnds(
+      22, 13, 34,
+      PcboardCall("12-22-26", "13:30", "13:34", "DAN KELLER (Local) (Q) SYSOP CONSOLE", {}, 4));
+  EXPECT_TRUE(SameBytes(
+      dec20Block + test::HistoryHeaderBytes("12-21-2026", 2) + dec21Database.substr(kRecordSize),
+      dir_.Read("TALLYDAY.HST")));
+  ExpectDatabase("12-22-2026", {{.name = "DAN KELLER",
+                                 .from = "SYSOP CONSOLE",
+                                 .timeOfCall = "1334",
+                                 .calls = 1,
+                                 .minutes = 4}});
+
+  // Each day's bulletin as it stood after the day's last call, date line and all.
+  At(22, 13, 40);
+  EXPECT_TRUE(SameBytes(dec21Bulletin, Report({"yesterday"})));
+  EXPECT_TRUE(SameBytes(dec20Bulletin, Report({"day", "2026-12-20"})));
+  EXPECT_TRUE(SameBytes(dec20Bulletin, Report({"day", "12-20-2026"})));
+  EXPECT_TRUE(SameBytes(
+      ExpectedBulletin(ColorsOf(Board::Pcboard), title_,
+                       Blanks(23) + "Saturday, December 19th, 2026" + Blanks(25), TimeMode::Baud,
+                       {}, {}, Blanks(26) + "No one called that day." + Blanks(28)),
+      Report({"day", "2026-12-19"})));
+
+  // John Doe: 1 call of 18 minutes on the 20th, 2 of 35 and 20 on the 21st; as the 20th wrote
+  // his name, from where the 21st's last call came.
+  const std::string threeDays =
+      Blanks(7) + "Top 3 Callers from December 20th, 2026 to December 22nd, 2026" + Blanks(9);
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, threeDays,
+                                {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21), "    3",
+                                  "    73", "    2", "   1", "   2"},
+                                 {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "    1",
+                                  "    25", "    0", "   0", "   2"},
+                                 {"  3.", Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "    1",
+                                  "    16", "    1", "   0", "   0"}},
+                                {Fit("All 4 caller(s)", 21), Fit("in 3 day(s)", 21), "    6",
+                                 "   118", "    3", "   1", "   4"}),
+      Report({"top", "3", "--days", "3"})));
+  const std::string twoDays =
+      Blanks(7) + "Top 2 Callers from December 21st, 2026 to December 22nd, 2026" + Blanks(9);
+  EXPECT_TRUE(
+      SameBytes(test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, twoDays,
+                                          {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21),
+                                            "    2", "    55", "    1", "   1", "   1"},
+                                           {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom",
+                                            "    1", "    25", "    0", "   0", "   2"}},
+                                          {Fit("All 3 caller(s)", 21), Fit("in 2 day(s)", 21),
+                                           "    4", "    84", "    1", "   1", "   3"}),
+                Report({"top", "2", "--days", "2"})));
+
+  EXPECT_EQ(
+      Report({"json", "--days", "2"}),
+      "{\n"
+      "  \"today\": \"2026-12-22\",\n"
+      "  \"days\": [\n"
+      "    {\n"
+      "      \"date\": \"2026-12-22\",\n"
+      "      \"callers\": [\n"
+      "        {\"name\": \"DAN KELLER\", \"from\": \"SYSOP CONSOLE\", \"timeOfCall\": \"1334\", "
+      "\"baud\": 0, \"calls\": 1, \"minutes\": 4, \"messages\": 0, \"uploads\": 0, "
+      "\"downloads\": 0, \"carrierDropped\": false, \"newUser\": false}\n"
+      "      ],\n"
+      "      \"totals\": {\"callers\": 1, \"calls\": 1, \"minutes\": 4, \"messages\": 0, "
+      "\"uploads\": 0, \"downloads\": 0, \"carrierDrops\": 0, \"newUsers\": 0}\n"
+      "    },\n"
+      "    {\n"
+      "      \"date\": \"2026-12-21\",\n"
+      "      \"callers\": [\n"
+      "        {\"name\": \"JOHN DOE\", \"from\": \"DALLAS, TX\", \"timeOfCall\": \"1400\", "
+      "\"baud\": 14400, \"calls\": 2, \"minutes\": 55, \"messages\": 1, \"uploads\": 1, "
+      "\"downloads\": 1, \"carrierDropped\": false, \"newUser\": false},\n"
+      "        {\"name\": \"MARY ROE\", \"from\": \"Broken Arrow, Oklahom\", \"timeOfCall\": "
+      "\"1225\", \"baud\": 14400, \"calls\": 1, \"minutes\": 25, \"messages\": 0, \"uploads\": "
+      "0, \"downloads\": 2, \"carrierDropped\": true, \"newUser\": false}\n"
+      "      ],\n"
+      "      \"totals\": {\"callers\": 2, \"calls\": 3, \"minutes\": 80, \"messages\": 1, "
+      "\"uploads\": 1, \"downloads\": 3, \"carrierDrops\": 1, \"newUsers\": 0}\n"
+      "    }\n"
+      "  ]\n"
+      "}\n");
+  EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
 }
 
 // Two nodes of one Wildcat board: each has its own activity log and runs the program with the
@@ -470,6 +605,86 @@ TEST_F(WildcatBoardTest, TwoNodesShareTheDay) {
                        {" 0", "20", "1   ", "0   ", "0   ", "1   ", "0   ", "0   "}),
       dir_.Read("WHOTODAY.BBS")));
 
+  EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
+  EXPECT_FALSE(dir_.Exists("TALLYDAY.HST"));
+}
+
+// The two nodes keeping a history, with each caller's time of call in the bulletin (/TIME): the
+// next morning's first call keeps the day, and its reports match what the board showed.
+TEST_F(WildcatBoardTest, AHistoryKeepsTheDayOfBothNodes) {
+  dir_.Write("TALLYDAY.HST", "");
+  CallEnds(1, 22, 9, 20,
+           {Opening("09:00", "John Doe", "Dallas, TX", "2400"),
+            "   * FILE [1] DOWNLOADED GAMES.ZIP", "09:20 NODE 1 Logged off normally: 20 min"},
+           " /TIME");
+  CallEnds(2, 22, 9, 40,
+           {Opening("09:10", "Ellen Parks", "Portland, OR", "33600"), "   * NEW USER ADDED",
+            "   * PUBLIC LINE MESSAGE left in General", "09:40 NODE 2 Logged off normally: 30 min"},
+           " /TIME");
+  CallEnds(1, 22, 11, 50,
+           {Opening("11:35", "Mary Roe", "Tulsa, OK", "9600"), "   * COMMENT",
+            "11:50 NODE 1 DROPPING CARRIER: 15 min"},
+           " /TIME");
+  const std::string dec22Database = dir_.Read("TALLYDAY.DAT");
+  const std::string dec22Bulletin = dir_.Read("WHOTODAY.BBS");
+
+  // Node 2's first call of the 23rd, by the same caller in capitals.
+  CallEnds(2, 23, 8, 30,
+           {Opening("08:10", "JOHN DOE", "Fort Worth, TX", "28800", "12/23/26"),
+            "   * FILE [1] UPLOADED HISCORE.TXT", "08:30 NODE 2 Logged off normally: 25 min"},
+           " /TIME");
+  ExpectStatusLines({kReadingLog, kAnalyzing, kReadingDatabase,
+                     " Adding 12-22-2026 to the History File...", kSearching, kCreating, kDone});
+  EXPECT_TRUE(
+      SameBytes(test::HistoryHeaderBytes("12-22-2026", 3) + dec22Database.substr(kRecordSize),
+                dir_.Read("TALLYDAY.HST")));
+
+  At(23, 9, 0);
+  EXPECT_TRUE(SameBytes(dec22Bulletin, Report({"yesterday", "--time"})));
+  // Without --time the speeds, as a run without /TIME would have shown the day.
+  EXPECT_TRUE(SameBytes(
+      ExpectedBulletin(ColorsOf(Board::Wildcat), title_,
+                       Blanks(24) + "Tuesday, December 22nd, 2026" + Blanks(25), TimeMode::Baud,
+                       {{Fit("John Doe", 21), Fit("Dallas, TX", 21), " 2400", "    1", "  20",
+                         "  0", "  0", "  1", "    "},
+                        {Fit("Ellen Parks", 21), Fit("Portland, OR", 21), "33600", "    1", "  30",
+                         "  1", "  0", "  0", " N  "},
+                        {Fit("Mary Roe", 21), Fit("Tulsa, OK", 21), " 9600", "    1", "  15", "  1",
+                         "  0", "  0", "  C "}},
+                       {" 1", " 5", "3   ", "1   ", "0   ", "1   ", "2   ", "1   "}),
+      Report({"yesterday"})));
+
+  // One caller over both days: 20 and 25 minutes, named as the 22nd wrote him.
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedTopBulletin(
+          ColorsOf(Board::Wildcat), title_,
+          Blanks(7) + "Top 10 Callers from December 22nd, 2026 to December 23rd, 2026" + Blanks(8),
+          {{"  1.", Fit("John Doe", 21), Fit("Fort Worth, TX", 21), "    2", "    45", "    0",
+            "   1", "   1"},
+           {"  2.", Fit("Ellen Parks", 21), Fit("Portland, OR", 21), "    1", "    30", "    1",
+            "   0", "   0"},
+           {"  3.", Fit("Mary Roe", 21), Fit("Tulsa, OK", 21), "    1", "    15", "    1", "   0",
+            "   0"}},
+          {Fit("All 3 caller(s)", 21), Fit("in 2 day(s)", 21), "    4", "    90", "    2", "   1",
+           "   1"}),
+      Report({"top", "10", "--days", "2"})));
+
+  const std::string json = Report({"json"});
+  const std::string dec23 =
+      "\"totals\": {\"callers\": 1, \"calls\": 1, \"minutes\": 25, \"messages\": 0, \"uploads\": "
+      "1, \"downloads\": 0, \"carrierDrops\": 0, \"newUsers\": 0}";
+  const std::string dec22 =
+      "\"totals\": {\"callers\": 3, \"calls\": 3, \"minutes\": 65, \"messages\": 2, \"uploads\": "
+      "0, \"downloads\": 1, \"carrierDrops\": 1, \"newUsers\": 1}";
+  ASSERT_NE(json.find(dec23), std::string::npos) << json;
+  ASSERT_NE(json.find(dec22), std::string::npos) << json;
+  EXPECT_LT(json.find("\"2026-12-23\""), json.find("\"2026-12-22\"")) << "newest first";
+  EXPECT_NE(json.find("{\"name\": \"Mary Roe\", \"from\": \"Tulsa, OK\", \"timeOfCall\": "
+                      "\"11:50\", \"baud\": 9600, \"calls\": 1, \"minutes\": 15, \"messages\": 1, "
+                      "\"uploads\": 0, \"downloads\": 0, \"carrierDropped\": true, \"newUser\": "
+                      "false}"),
+            std::string::npos)
+      << json;
   EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
 }
 

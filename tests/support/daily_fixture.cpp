@@ -12,6 +12,13 @@ std::string HeaderBytes(std::string_view date) {
   return "\x1A" + std::string(date) + std::string(10 + 21 + 5, ' ') + std::string(4 + 14, '\0');
 }
 
+std::string HistoryHeaderBytes(std::string_view date, int callers) {
+  std::string header = HeaderBytes(date);
+  header[51] = static_cast<char>(callers & 0xFF);
+  header[52] = static_cast<char>((callers >> 8) & 0xFF);
+  return header;
+}
+
 DailyFixture::Run::Run(DailyFixture& fixture, const SessionRecord& session, platform::Files* files)
     : platform{fixture.clock_, fixture.screen_, files ? *files : fixture.files_}, state(platform) {
   state.homeDir = fixture.dir_.path().string();

@@ -23,6 +23,8 @@ namespace tally::test {
 // A record's 65 bytes and the date header's.
 std::string RecordBytes(const CallerRecord& record);
 std::string HeaderBytes(std::string_view date);  // "12-22-2026"
+// The header of a day's block in TALLYDAY.HST: HeaderBytes(date) with `callers` in its calls field.
+std::string HistoryHeaderBytes(std::string_view date, int callers);
 
 class DailyFixture : public ::testing::Test {
  protected:

@@ -24,7 +24,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 std::string ExpectedBulletin(const BoardColors& b, std::string_view centredTitle,
                              std::string_view centredDate, TimeMode timeMode,
-                             const std::vector<BulletinRow>& rows, const BulletinTotals& totals) {
+                             const std::vector<BulletinRow>& rows, const BulletinTotals& totals,
+                             std::string_view centredNoCallers) {
   const std::string& f = b.frame;
   const std::string& w = b.white;
   const std::string& y = b.yellow;
@@ -44,9 +45,7 @@ std::string ExpectedBulletin(const BoardColors& b, std::string_view centredTitle
   };
   if (rows.empty()) {
     lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
-    lines.push_back(f + kBar + b.red + Blanks(14) +
-                    "Congratulations!  You are the First Caller Today!" + Blanks(14) + f + kBar +
-                    w);
+    lines.push_back(f + kBar + b.red + std::string(centredNoCallers) + f + kBar + w);
   } else {
     lines.push_back(f + "\xC3" + H(21) + "\xC2" + H(21) + "\xC2" + H(5) + "\xC2" + H(5) + "\xC2" +
                     H(4) + "\xC2" + H(3) + "\xC2" + H(3) + "\xC2" + H(3) + "\xC2" + H(4) + "\xB4" +
@@ -72,6 +71,51 @@ std::string ExpectedBulletin(const BoardColors& b, std::string_view centredTitle
                     kBar);
   }
   lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
+  lines.push_back(b.pause);
+  return Joined(lines);
+}
+
+std::string ExpectedTopBulletin(const BoardColors& b, std::string_view centredTitle,
+                                std::string_view centredHeading, const std::vector<TopRow>& rows,
+                                const TopTotals& totals) {
+  const std::string& f = b.frame;
+  const std::string& w = b.white;
+  const std::string& y = b.yellow;
+  // Rank 4, name 21, from 21, calls 5, minutes 6, messages 5, uploads 4, downloads 4.
+  const auto rule = [](char left, char join, char right) {
+    return std::string(1, left) + H(4) + join + H(21) + join + H(21) + join + H(5) + join + H(6) +
+           join + H(5) + join + H(4) + join + H(4) + right;
+  };
+  std::vector<std::string> lines = {
+      "@CLS@",
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + b.title + std::string(centredTitle) + f + kBar + w,
+      f + kBar + b.red + std::string(centredHeading) + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + b.stat + "Rank " + b.name + "Name                  " + b.from +
+          "From                  " + b.calls + "Calls " + b.minutes + "Time   " + b.messages +
+          "Msg   " + b.uploads + "Ups  " + b.downloads + "Dns " + f + kBar + w,
+  };
+  if (rows.empty()) {
+    lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
+    lines.push_back(f + kBar + b.red + Blanks(24) + "No one called in these days." + Blanks(25) +
+                    f + kBar + w);
+    lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
+  } else {
+    lines.push_back(f + rule('\xC3', '\xC2', '\xB4') + w);
+    for (const TopRow& r : rows) {
+      lines.push_back(f + kBar + b.stat + r.rank + f + kBar + b.name + r.name + f + kBar + b.from +
+                      r.from + f + kBar + b.calls + r.calls + f + kBar + b.minutes + r.minutes + f +
+                      kBar + b.messages + r.messages + f + kBar + b.uploads + r.uploads + f + kBar +
+                      b.downloads + r.downloads + f + kBar);
+    }
+    lines.push_back(f + rule('\xC3', '\xC5', '\xB4') + w);
+    lines.push_back(f + kBar + w + Blanks(4) + f + kBar + w + totals.callers + f + kBar + w +
+                    totals.days + f + kBar + y + totals.calls + f + kBar + y + totals.minutes + f +
+                    kBar + y + totals.messages + f + kBar + y + totals.uploads + f + kBar + y +
+                    totals.downloads + f + kBar);
+    lines.push_back(f + rule('\xC0', '\xC1', '\xD9') + w);
+  }
   lines.push_back(b.pause);
   return Joined(lines);
 }

@@ -34,11 +34,33 @@ struct BulletinTotals {
   std::string hours, rest, calls, newUsers, uploads, downloads, messages, drops;
 };
 
+// The greeting of the first caller, with its margins.
+inline const std::string kCentredGreeting =
+    Blanks(14) + "Congratulations!  You are the First Caller Today!" + Blanks(14);
+
 // The whole bulletin. `centredTitle` and `centredDate` hold their margins (77 characters when they
-// fit); no rows stands for the greeting of the first caller, which has no totals.
+// fit); no rows stands for `centredNoCallers` (the greeting of the first caller, or the reports'
+// line for a day nobody called), which has no totals.
 std::string ExpectedBulletin(const BoardColors& colors, std::string_view centredTitle,
                              std::string_view centredDate, TimeMode timeMode,
                              const std::vector<BulletinRow>& rows,
-                             const BulletinTotals& totals = {});
+                             const BulletinTotals& totals = {},
+                             std::string_view centredNoCallers = kCentredGreeting);
+
+// One row of the reports' "Top callers", each cell at its full width: rank 4 ("  1."), name and
+// from 21, calls 5, minutes 6, messages 5, uploads 4, downloads 4.
+struct TopRow {
+  std::string rank, name, from, calls, minutes, messages, uploads, downloads;
+};
+
+// Its totals line: the two text cells at 21, the numbers at the widths of the rows'.
+struct TopTotals {
+  std::string callers, days, calls, minutes, messages, uploads, downloads;
+};
+
+// The whole "Top callers" bulletin; no rows stands for the line that nobody called in the period.
+std::string ExpectedTopBulletin(const BoardColors& colors, std::string_view centredTitle,
+                                std::string_view centredHeading, const std::vector<TopRow>& rows,
+                                const TopTotals& totals = {});
 
 }  // namespace tally::test

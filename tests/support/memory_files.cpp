@@ -124,6 +124,7 @@ std::unique_ptr<platform::File> MemoryFiles::Open(const std::string& path,
   const bool created = found == entries_.end();
   if (created) {
     if (mode == platform::OpenMode::ReadShared) platform::Fail(platform::kFileNotFound);
+    if (mode == platform::OpenMode::ExistingRecords) return nullptr;
     if (refusing_.contains(FolderOf(path))) platform::Fail(platform::kPermissionDenied);
     found = entries_.emplace(path, std::make_shared<Entry>()).first;
   }

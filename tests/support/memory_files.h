@@ -1,12 +1,12 @@
 #pragma once
 // Files kept in memory by their exact path, for fuzzing and for runs that need no disk. The open
 // modes behave as the real files do: ReadShared of a missing file fails with kFileNotFound,
-// Records and Append create it, a replacement stays apart until its Commit swaps it in,
-// and a Lock that another open of the same file holds fails at once with kPermissionDenied.
-// Everything is durable at once: flushes do nothing. A folder is the part of a path before its
-// last separator; one that refuses new files has its files' replacements rewritten in place. Map
-// gives the file's bytes as they stood at the first call, and nothing for an empty file or when
-// refuseMaps is set (as a file system that maps nothing).
+// ExistingRecords gives null for it, Records and Append create it, a replacement stays apart until
+// its Commit swaps it in, and a Lock that another open of the same file holds fails at once with
+// kPermissionDenied. Everything is durable at once: flushes do nothing. A folder is the part of a
+// path before its last separator; one that refuses new files has its files' replacements
+// rewritten in place. Map gives the file's bytes as they stood at the first call, and nothing for
+// an empty file or when refuseMaps is set (as a file system that maps nothing).
 
 #include <map>
 #include <memory>

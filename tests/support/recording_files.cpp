@@ -71,7 +71,14 @@ class RecordingFile final : public platform::File {
  private:
   FileOperation& Note(Kind kind, std::int64_t offset = 0, std::int64_t size = 0,
                       std::string_view bytes = {}) {
-    return Record(owner_, open_, kind, offset, size, bytes);
+    FileOperation& operation = Record(owner_, open_, kind, offset, size, bytes);
+    if (kind != Kind::Close && owner_.failWhen) {
+      if (const int code = owner_.failWhen(operation)) {
+        operation.failure = code;
+        platform::Fail(code);
+      }
+    }
+    return operation;
   }
 
   std::unique_ptr<platform::File> file_;
@@ -153,6 +160,7 @@ std::unique_ptr<platform::File> RecordingFiles::Open(const std::string& path,
                         .name = path.substr(path.find_last_of("/\\") + 1),
                         .mode = mode});
   auto file = files_.Open(path, mode);
+  if (!file) return nullptr;  // ExistingRecords found nothing: recorded as asked, never closed
   operations[open].opened = true;
   operations[open].created = file->Created();
   return std::make_unique<RecordingFile>(std::move(file), *this, open);

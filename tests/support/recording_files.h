@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,7 +39,8 @@ struct FileOperation {
                              // follow on); Truncate: the new size
   std::int64_t size = 0;     // Read: the bytes asked for; Write and Append: the bytes given
   std::string bytes{};       // Write and Append: what went to the files underneath
-  int failure = 0;           // a write failed on demand: its code, after `bytes` were written
+  int failure = 0;           // failed on demand: its code (a replacement's write after `bytes` were
+                             // written; an operation that failWhen chose before anything was done)
 };
 
 class RecordingFiles final : public platform::Files {
@@ -61,6 +63,10 @@ class RecordingFiles final : public platform::Files {
   std::map<std::string, int> reads;
   // When set, every write to a replacement file writes half its bytes, then fails with this code.
   std::optional<int> failReplacementWrites;
+  // When set, an operation on an open file (not a replacement) for which it returns a code other
+  // than 0 fails with that code once it is recorded, before the files underneath see it: a disk
+  // that fills at that step, or a run that dies there.
+  std::function<int(const FileOperation&)> failWhen;
 
  private:
   platform::Files& files_;

@@ -1,0 +1,34 @@
+#pragma once
+// The stored days as one JSON document (UTF-8, LF line ends) for a web page or a bot:
+//
+//   {"today": "2026-12-22", "days": [{"date": "2026-12-22", "callers": [{...}, ...],
+//    "totals": {...}}, ...]}
+//
+// Days newest first. Each caller has every field of its record under the record's own names;
+// texts are decoded from code page 437 with their trailing blanks dropped, numbers are numbers
+// and the two flags true or false. The schema is in docs/history.md.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daily/caller_record.h"
+#include "platform/clock.h"
+
+namespace tally {
+
+struct JsonDay {
+  platform::LocalTime date;
+  std::vector<CallerRecord> callers;
+};
+
+// `days` newest first.
+std::string BuildJsonReport(const platform::LocalTime& today, const std::vector<JsonDay>& days);
+
+// A JSON string of code page 437 text: letters and signs above 127 as their Unicode characters in
+// UTF-8, control bytes as \u escapes (they are data here, not glyphs of a screen), quotes and
+// backslashes escaped, and <, > and & escaped too, so that the document can stand in a page's
+// <script> element as it is.
+std::string JsonString(std::string_view cp437);
+
+}  // namespace tally

@@ -1,0 +1,159 @@
+#include "report/report.h"
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "common/config.h"
+#include "daily/bulletin.h"
+#include "daily/date_line.h"
+#include "platform/failure.h"
+#include "platform/paths.h"
+#include "report/calendar.h"
+#include "report/json_report.h"
+#include "report/report_command_line.h"
+#include "report/stored_days.h"
+#include "report/top_callers.h"
+
+namespace tally {
+
+namespace {
+
+constexpr std::string_view kProgram = "tallyday-report: ";
+constexpr int kDefaultTopDays = 30;
+
+Config ReadConfigFile(platform::Files& files, const std::string& path) {
+  const std::unique_ptr<platform::File> file = files.Open(path, platform::OpenMode::ReadShared);
+  return ParseConfig(platform::ReadStart(*file, static_cast<std::size_t>(file->Size())));
+}
+
+// Stands in for the table of a day nobody called, centred between the bars.
+std::string NoCallersLine() {
+  const std::string_view text = "No one called that day.";
+  const Margins margins = CentringMargins(text.size());
+  return std::string(margins.left, ' ') + std::string(text) + std::string(margins.right, ' ');
+}
+
+std::string DayBulletin(const Config& config, const ReportOptions& options,
+                        const StoredDays& stored, int dayNumber) {
+  std::optional<std::vector<CallerRecord>> callers;
+  if (const StoredDay* day = FindDay(stored, dayNumber)) callers = DayCallers(stored, *day);
+  return BuildBulletin(config, options.timeMode, BuildDateLine(DateOfDay(dayNumber)), callers,
+                       NoCallersLine());
+}
+
+std::string TopBulletin(const Config& config, const ReportOptions& options,
+                        const StoredDays& stored, int today) {
+  const int days = options.days.value_or(kDefaultTopDays);
+  const int first = today - (days - 1);
+  std::vector<std::string_view> records;
+  for (const StoredDay& day : stored.days) {
+    if (day.dayNumber >= first && day.dayNumber <= today) {
+      records.push_back(DayRecords(stored, day));
+    }
+  }
+  const std::string callers = "Top " + std::to_string(options.count) + " Callers ";
+  const std::string heading = days == 1 ? callers + "of " + DateInWords(DateOfDay(today))
+                                        : callers + "from " + DateInWords(DateOfDay(first)) +
+                                              " to " + DateInWords(DateOfDay(today));
+  return BuildTopBulletin(config, heading,
+                          RankCallers(records, static_cast<std::size_t>(options.count)), days);
+}
+
+std::string JsonReport(const ReportOptions& options, const StoredDays& stored,
+                       const platform::LocalTime& today) {
+  const int last = DayNumber(today);
+  std::vector<JsonDay> days;
+  for (auto day = stored.days.rbegin(); day != stored.days.rend(); ++day) {
+    if (options.days && (day->dayNumber > last || day->dayNumber <= last - *options.days)) {
+      continue;
+    }
+    days.push_back({day->date, DayCallers(stored, *day)});
+  }
+  return BuildJsonReport(today, days);
+}
+
+std::string FailureMessage(int code, const std::string& path, std::string_view doing) {
+  std::string message = platform::ErrorMessage(code, path);
+  if (message.empty()) message = "error " + std::to_string(code);
+  return std::string(kProgram) + "cannot " + std::string(doing) + " " + path + ": " + message;
+}
+
+}  // namespace
+
+int RunReport(const std::vector<std::string>& args, platform::Files& files, platform::Clock& clock,
+              ReportStreams streams) {
+  const ReportCommand command = ParseReportCommandLine(args);
+  if (command.action == ReportAction::Help) {
+    streams.out << kReportUsage;
+    return 0;
+  }
+  if (command.action == ReportAction::UsageError) {
+    streams.err << kProgram << command.error << "\n" << kReportUsage;
+    return kReportBadInput;
+  }
+  const ReportOptions& options = command.options;
+  const platform::LocalTime today = clock.Now();
+  if (options.kind == ReportKind::Day && DayNumber(options.date) > DayNumber(today)) {
+    streams.err << kProgram << "unknown date " << IsoDate(options.date) << ": it is after today, "
+                << IsoDate(today) << "\n";
+    return kReportBadInput;
+  }
+  // The one place a failure of this program is caught: it names the file and ends the run.
+  std::string_view doing = "read";
+  std::string path;
+  try {
+    Config config;
+    if (options.kind != ReportKind::Json) {
+      path = platform::HomeFile(options.homeDir, "TALLYDAY.CFG");
+      config = ReadConfigFile(files, path);
+    }
+    const StoredDays stored = ReadStoredDays(files, options.homeDir, path);
+    for (const SkippedBytes& skipped : stored.skipped) {
+      streams.err << kProgram << platform::HomeFile(options.homeDir, "TALLYDAY.HST") << ": skipped "
+                  << skipped.size << " bytes at byte " << skipped.offset
+                  << " that hold no whole day\n";
+    }
+    std::string text;
+    switch (options.kind) {
+      case ReportKind::Yesterday:
+        text = DayBulletin(config, options, stored, DayNumber(today) - 1);
+        break;
+      case ReportKind::Day:
+        text = DayBulletin(config, options, stored, DayNumber(options.date));
+        break;
+      case ReportKind::Top: text = TopBulletin(config, options, stored, DayNumber(today)); break;
+      case ReportKind::Json: text = JsonReport(options, stored, today); break;
+    }
+    if (options.outputPath.empty()) {
+      streams.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      streams.out.flush();
+      // A full disk or a closed pipe behind standard output: the report did not get out.
+      if (!streams.out) {
+        streams.err << kProgram << "cannot write standard output\n";
+        return kReportBadInput;
+      }
+    } else {
+      doing = "write";
+      path = options.outputPath;
+      const std::unique_ptr<platform::Replacement> output = files.OpenReplacement(path);
+      output->Write(text);
+      output->Commit();
+    }
+    return stored.skipped.empty() ? 0 : kReportBadInput;
+  } catch (const platform::Failure& failure) {
+    if (failure.code() == platform::kPathNotFound && doing == "read") {
+      streams.err << kProgram << "no home folder " << options.homeDir << " (cannot read " << path
+                  << ")\n";
+    } else {
+      streams.err << FailureMessage(failure.code(), path, doing) << "\n";
+    }
+    return kReportBadInput;
+  } catch (const std::bad_alloc&) {
+    streams.err << kProgram << "out of memory\n";
+    return kReportBadInput;
+  }
+}
+
+}  // namespace tally

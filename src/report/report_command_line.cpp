@@ -1,0 +1,122 @@
+#include "report/report_command_line.h"
+
+#include "report/calendar.h"
+
+namespace tally {
+
+const std::string_view kReportUsage =
+    "Usage: tallyday-report HOMEDIR COMMAND [ARGUMENTS] [-o FILE]\n"
+    "Writes a bulletin or a JSON document from the days that TallyDay keeps in HOMEDIR:\n"
+    "TALLYDAY.DAT (the day of its last call) and TALLYDAY.HST (the finished days, kept when the\n"
+    "file exists).\n"
+    "  yesterday [--time]      the bulletin of the day before today\n"
+    "  day DATE [--time]       the bulletin of DATE (YYYY-MM-DD or mm-dd-yyyy)\n"
+    "  top N [--days D]        the N callers with the most calls in the last D days (30),\n"
+    "                          today included\n"
+    "  json [--days D]         today and the stored days (or the last D) as JSON\n"
+    "  --time                  each caller's time of call instead of the speed\n"
+    "  -o FILE                 write FILE (beside it, then renamed over it) instead of\n"
+    "                          standard output\n"
+    "  --help                  show this text\n";
+
+namespace {
+
+ReportCommand UsageError(std::string error) {
+  ReportCommand command;
+  command.error = std::move(error);
+  return command;
+}
+
+// A whole number from 1 to kMostOfANumber written in decimal digits alone.
+std::optional<int> PositiveNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1) return std::nullopt;
+  return value;
+}
+
+std::string BadNumber(std::string_view what, std::string_view text) {
+  return "bad number \"" + std::string(text) + "\" for " + std::string(what) +
+         ": give a whole number from 1 to " + std::to_string(kMostOfANumber);
+}
+
+}  // namespace
+
+ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
+  ReportCommand command;
+  ReportOptions& options = command.options;
+  bool outputGiven = false;
+  bool timeGiven = false;
+  bool optionsEnded = false;
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      words.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      command.action = ReportAction::Help;
+      return command;
+    } else if (arg == "--time") {
+      options.timeMode = TimeMode::TimeOfCall;
+      timeGiven = true;
+    } else if (arg == "--days") {
+      if (i + 1 == args.size()) return UsageError("--days needs a number of days");
+      if (options.days) return UsageError("only one --days is allowed");
+      options.days = PositiveNumber(args[++i]);
+      if (!options.days) return UsageError(BadNumber("--days", args[i]));
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 == args.size() || args[i + 1].empty()) {
+        return UsageError(arg + " needs a file name");
+      }
+      if (outputGiven) return UsageError("only one " + arg + " is allowed");
+      options.outputPath = args[++i];
+      outputGiven = true;
+    } else {
+      return UsageError("unknown option " + arg);
+    }
+  }
+  if (words.empty()) return UsageError("no home folder");
+  if (words[0].empty()) return UsageError("the home folder is empty");
+  if (words.size() == 1) return UsageError("no command after the home folder");
+  options.homeDir = words[0];
+  const std::string& name = words[1];
+  const std::vector<std::string> arguments(words.begin() + 2, words.end());
+  const auto takes = [&](std::size_t count) { return arguments.size() == count; };
+  if (name == "yesterday") {
+    options.kind = ReportKind::Yesterday;
+    if (!takes(0)) return UsageError("yesterday takes no argument, got " + arguments[0]);
+  } else if (name == "day") {
+    options.kind = ReportKind::Day;
+    if (!takes(1)) return UsageError("day takes one date (YYYY-MM-DD or mm-dd-yyyy)");
+    const auto date = ParseReportDate(arguments[0]);
+    if (!date) {
+      return UsageError("unknown date \"" + arguments[0] +
+                        "\": give a day of the calendar as YYYY-MM-DD or mm-dd-yyyy");
+    }
+    options.date = *date;
+  } else if (name == "top") {
+    options.kind = ReportKind::Top;
+    if (!takes(1)) return UsageError("top takes one number: how many callers");
+    const auto count = PositiveNumber(arguments[0]);
+    if (!count) return UsageError(BadNumber("top", arguments[0]));
+    options.count = *count;
+  } else if (name == "json") {
+    options.kind = ReportKind::Json;
+    if (!takes(0)) return UsageError("json takes no argument, got " + arguments[0]);
+  } else {
+    return UsageError("unknown command " + name);
+  }
+  const bool forDays = options.kind == ReportKind::Top || options.kind == ReportKind::Json;
+  if (options.days && !forDays) return UsageError("--days goes with top and json");
+  if (timeGiven && forDays) return UsageError("--time goes with yesterday and day");
+  command.action = ReportAction::Write;
+  return command;
+}
+
+}  // namespace tally

@@ -1,0 +1,77 @@
+#include "report/stored_days.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "platform/paths.h"
+#include "report/calendar.h"
+
+namespace tally {
+
+namespace {
+
+std::string ReadWhole(platform::File* file) {
+  return file ? platform::ReadStart(*file, static_cast<std::size_t>(file->Size())) : "";
+}
+
+}  // namespace
+
+StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
+                          std::string& currentPath) {
+  StoredDays stored;
+  {
+    currentPath = platform::HomeFile(homeDir, "TALLYDAY.DAT");
+    const std::unique_ptr<platform::File> database =
+        files.Open(currentPath, platform::OpenMode::ExistingRecords);
+    // Held while both files are read: a run that keeps a day appends it and empties the database
+    // under this lock, so the two are read as one.
+    if (database) database->Lock();
+    stored.database = ReadWhole(database.get());
+    currentPath = platform::HomeFile(homeDir, "TALLYDAY.HST");
+    stored.history = ReadWhole(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
+  }
+
+  std::map<int, StoredDay> byDay;
+  const HistoryLayout layout = ScanHistory(stored.history);
+  stored.skipped = layout.skipped;
+  for (const HistoryBlock& block : layout.blocks) {
+    // A block's header holds a date of the calendar, or it would be no block.
+    const platform::LocalTime date = *ParseDatabaseDate(BlockDate(stored.history, block));
+    byDay[DayNumber(date)] = {DayNumber(date), date, false, block.offset + kRecordSize,
+                              block.callers};
+  }
+  const std::string_view database = stored.database;
+  if (database.size() >= 2 * kRecordSize) {
+    if (const auto date = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth))) {
+      byDay[DayNumber(*date)] = {DayNumber(*date), *date, true, kRecordSize,
+                                 database.size() / kRecordSize - 1};
+    }
+  }
+  for (const auto& entry : byDay) stored.days.push_back(entry.second);
+  return stored;
+}
+
+std::string_view DayRecords(const StoredDays& stored, const StoredDay& day) {
+  const std::string_view bytes = day.inDatabase ? stored.database : stored.history;
+  return bytes.substr(day.offset, day.callers * kRecordSize);
+}
+
+std::vector<CallerRecord> DayCallers(const StoredDays& stored, const StoredDay& day) {
+  const std::string_view records = DayRecords(stored, day);
+  std::vector<CallerRecord> callers;
+  callers.reserve(day.callers);
+  for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
+    callers.push_back(DecodeCallerRecord(records.substr(at, kRecordSize)));
+  }
+  return callers;
+}
+
+const StoredDay* FindDay(const StoredDays& stored, int dayNumber) {
+  const auto found =
+      std::lower_bound(stored.days.begin(), stored.days.end(), dayNumber,
+                       [](const StoredDay& day, int number) { return day.dayNumber < number; });
+  return found != stored.days.end() && found->dayNumber == dayNumber ? &*found : nullptr;
+}
+
+}  // namespace tally

@@ -1,0 +1,50 @@
+#pragma once
+// "Top callers": the callers of a period ranked by calls, then minutes, then name, each matched
+// across the days as the database matches a caller (the upper-cased 21 characters of the name),
+// and the bulletin that lists the first of them in the frame, colours and pause code of the
+// day's bulletin, with a totals line for the whole period.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/config.h"
+
+namespace tally {
+
+struct RankedCaller {
+  std::string name;  // as the caller's first day of the period wrote it
+  std::string from;  // of the caller's last day of the period
+  std::int64_t calls = 0;
+  std::int64_t minutes = 0;
+  std::int64_t messages = 0;
+  std::int64_t uploads = 0;
+  std::int64_t downloads = 0;
+};
+
+// Every caller and every count of the period, not only the ranked ones.
+struct PeriodTotals {
+  std::int64_t callers = 0;
+  std::int64_t calls = 0;
+  std::int64_t minutes = 0;
+  std::int64_t messages = 0;
+  std::int64_t uploads = 0;
+  std::int64_t downloads = 0;
+};
+
+struct TopCallers {
+  std::vector<RankedCaller> ranked;  // the first `count`, best first
+  PeriodTotals totals;
+};
+
+// The callers of the days' caller records (65 bytes each, oldest day first), the first `count`.
+TopCallers RankCallers(const std::vector<std::string_view>& days, std::size_t count);
+
+// The bulletin: `heading` (at most 77 characters) under the title, one row per ranked caller and
+// the period's totals, or a line saying that nobody called in the period.
+std::string BuildTopBulletin(const Config& config, std::string_view heading, const TopCallers& top,
+                             int days);
+
+}  // namespace tally

@@ -1,0 +1,57 @@
+#include "report/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "daily/history.h"
+
+namespace tally {
+namespace {
+
+TEST(CalendarTest, DaysCountFromTheFirstOfJanuary1970BothWays) {
+  const struct {
+    platform::LocalTime date;
+    int day;
+  } rows[] = {
+      {{1970, 1, 1}, 0},       {{1969, 12, 31}, -1},     {{2000, 3, 1}, 11017},
+      {{2026, 12, 22}, 20809}, {{1600, 2, 29}, -135081}, {{2400, 12, 31}, 157419},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(IsoDate(row.date));
+    EXPECT_EQ(DayNumber(row.date), row.day);
+    EXPECT_EQ(IsoDate(DateOfDay(row.day)), IsoDate(row.date));
+  }
+  // Every day of four centuries (a leap century among them) follows the one before.
+  for (int day = DayNumber({1899, 12, 31}); day < DayNumber({2301, 1, 1}); ++day) {
+    const platform::LocalTime date = DateOfDay(day);
+    ASSERT_EQ(DayNumber(date), day);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
+    ASSERT_TRUE(ParseDatabaseDate(text)) << text;
+  }
+}
+
+TEST(CalendarTest, ADateIsTypedAsYearMonthDayOrAsTheDatabaseWritesIt) {
+  const struct {
+    const char* text;
+    std::optional<std::string> date;
+  } rows[] = {
+      {"2026-12-22", "2026-12-22"}, {"12-22-2026", "2026-12-22"}, {"2024-02-29", "2024-02-29"},
+      {"2025-02-29", std::nullopt}, {"2026-13-01", std::nullopt}, {"2026-12-32", std::nullopt},
+      {"2026-1-22", std::nullopt},  {"12/22/2026", std::nullopt}, {"2026-12-22 ", std::nullopt},
+      {"", std::nullopt},           {"yesterday", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto date = ParseReportDate(row.text);
+    EXPECT_EQ(date ? std::optional<std::string>(IsoDate(*date)) : std::nullopt, row.date);
+  }
+  EXPECT_EQ(DateInWords({2026, 12, 22}), "December 22nd, 2026");
+  EXPECT_EQ(DateInWords({2026, 9, 11}), "September 11th, 2026");
+}
+
+}  // namespace
+}  // namespace tally
