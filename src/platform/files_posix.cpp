@@ -378,7 +378,7 @@ class SystemFile final : public File {
   Kind kind_;
   std::string temporaryPath_;  // a replacement's new file; empty for every other file
   std::string targetPath_;
-  bool created_ = false;  // the open made the file
+  bool created_ = false;   // the open made the file
   DIR* folder_ = nullptr;  // a replacement's listing of its folder, kept for SyncTargetFolder
   bool committed_ = false;
   bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
