@@ -146,9 +146,11 @@ std::string HistoryBlockOf(std::string_view database) {
   if (database.size() < kRecordSize) return {};
   const std::string_view date = database.substr(kHeaderDateOffset, kHeaderDateWidth);
   if (!ParseDatabaseDate(date)) return {};
-  const std::size_t callers = database.size() / kRecordSize - 1;
+  // A day of more callers than a block's count can say is a damaged database: its first ones are
+  // kept, and the new day goes on, where a failure would stop every later run at the day change.
+  const std::size_t callers =
+      std::min(database.size() / kRecordSize - 1, static_cast<std::size_t>(kMostCallersOfABlock));
   if (callers == 0) return {};
-  if (callers > static_cast<std::size_t>(kMostCallersOfABlock)) platform::Fail(platform::kOverflow);
   CallerRecord header;
   header.name = std::string(1, kHeaderMark) + std::string(date);
   header.calls = static_cast<std::int16_t>(callers);

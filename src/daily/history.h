@@ -86,8 +86,8 @@ std::optional<platform::LocalTime> ParseDatabaseDate(std::string_view text);
 
 // The block that keeps the day of TALLYDAY.DAT's `database` bytes: its header with the number of
 // whole caller records, then those records. Empty when the database holds no caller record, or
-// when its header carries no date of the calendar (no reader could tell which day it was).
-// More than 32767 callers is Failure(kOverflow).
+// when its header carries no date of the calendar (no reader could tell which day it was). Of more
+// than 32767 callers (only a damaged database holds so many) the first 32767 are kept.
 std::string HistoryBlockOf(std::string_view database);
 
 // Before UpdateDailyDatabase empties the locked `database` for a new day: appends its day to

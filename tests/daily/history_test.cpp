@@ -291,17 +291,20 @@ TEST_F(HistoryTest, AFailedAppendOrEmptyingLeavesTheDayToTheNextRunOnce) {
   }
 }
 
-TEST_F(HistoryTest, ADayOfMoreCallersThanABlockHoldsIsAnOverflow) {
+// Only a damaged database holds more callers than a block's count can say. The day change must not
+// stop at it, or no call would be counted again: the first 32767 are kept and the day goes on.
+TEST_F(HistoryTest, ADayOfMoreCallersThanABlockHoldsKeepsItsFirstOnes) {
   std::string database = kYesterday;
   for (int i = 0; i <= kMostCallersOfABlock; ++i) database += kDan;
   dir_.Write("TALLYDAY.HST", kDec20);
   dir_.Write("TALLYDAY.DAT", database);
-  {
-    Run run(*this, John());
-    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), platform::kOverflow);
-  }
-  EXPECT_TRUE(SameBytes(kDec20, Hst()));
-  EXPECT_EQ(Dat().size(), database.size());
+  Merge(John());
+  const std::string kept = Hst().substr(kDec20.size());
+  ASSERT_EQ(kept.size(), kRecordSize * (1 + static_cast<std::size_t>(kMostCallersOfABlock)));
+  EXPECT_EQ(DecodeCallerRecord(kept.substr(0, kRecordSize)).calls, kMostCallersOfABlock);
+  EXPECT_TRUE(
+      SameBytes(database.substr(kRecordSize, kept.size() - kRecordSize), kept.substr(kRecordSize)));
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
 }
 
 }  // namespace
