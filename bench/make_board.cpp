@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string>
 
+#include "board_files.h"
+
 namespace {
 
 std::string Today(const char* format) {
@@ -22,21 +24,9 @@ std::string Today(const char* format) {
   return text;
 }
 
-void Write(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-std::string Le(std::int64_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
-}
+using bench::Le;
+using bench::Padded;
+using bench::Write;
 
 std::string CallerRecord(const std::string& name, int calls) {
   return Padded(name, 21) + Padded("Columbus, OH", 21) + Padded("09:15", 5) + Le(33600, 4) +

@@ -12,25 +12,15 @@
 #include <iostream>
 #include <string>
 
+#include "board_files.h"
+
 namespace {
 
 namespace chrono = std::chrono;
 
-void Write(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-std::string Le(std::int64_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
-}
+using bench::Le;
+using bench::Padded;
+using bench::Write;
 
 // The record layout of TALLYDAY.DAT, written out by hand as a board's file would be.
 std::string CallerRecord(int number, int day) {

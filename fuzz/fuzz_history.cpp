@@ -90,9 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   database += tally::EncodeCallerRecord({.name = "Mary Roe", .from = "Tulsa, OK", .calls = 1});
   run.files.Put(run.Home("TALLYDAY.DAT"), database);
   run.files.Put(run.Home("TALLYDAY.HST"), bytes);
-  const auto file = run.files.Open(run.Home("TALLYDAY.DAT"), tally::platform::OpenMode::Records);
   run.state.currentPath = run.Home("TALLYDAY.DAT");
-  tally::KeepFinishedDay(run.state, *file);
+  tally::KeepFinishedDay(run.state, database);
   FUZZ_CHECK(run.state.currentPath == run.Home("TALLYDAY.DAT"));
   FUZZ_CHECK(*run.files.Get(run.Home("TALLYDAY.DAT")) == database);
 

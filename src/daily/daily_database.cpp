@@ -117,7 +117,7 @@ void UpdateDailyDatabase(RunState& state) {
   // disk before the day's first call is written, which could otherwise reach the disk in front of
   // another day's callers.
   if (!empty && !IsOfDay(bytes, state.today)) {
-    KeepFinishedDay(state, *file);
+    KeepFinishedDay(state, bytes);
     file->Truncate(0);
     file->Flush();
     bytes.clear();

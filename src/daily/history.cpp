@@ -46,9 +46,8 @@ std::optional<std::size_t> NextHeader(std::string_view bytes, std::size_t from) 
 }
 
 // Appends the day of `database` to `history`, unless the history's last whole block holds it.
-void AppendDay(platform::File& history, platform::File& database, StatusScreen& screen) {
-  const std::string block =
-      HistoryBlockOf(platform::ReadStart(database, static_cast<std::size_t>(database.Size())));
+void AppendDay(platform::File& history, std::string_view database, StatusScreen& screen) {
+  const std::string block = HistoryBlockOf(database);
   if (block.empty()) return;
   const std::string bytes = platform::ReadStart(history, static_cast<std::size_t>(history.Size()));
   const HistoryLayout layout = ScanHistory(bytes);
@@ -158,7 +157,7 @@ std::string HistoryBlockOf(std::string_view database) {
          std::string(database.substr(kRecordSize, callers * kRecordSize));
 }
 
-void KeepFinishedDay(RunState& state, platform::File& database) {
+void KeepFinishedDay(RunState& state, std::string_view database) {
   const std::string databasePath = state.currentPath;
   const std::unique_ptr<platform::File> history = state.Open(
       platform::HomeFile(state.homeDir, "TALLYDAY.HST"), platform::OpenMode::ExistingRecords);

@@ -90,11 +90,12 @@ std::optional<platform::LocalTime> ParseDatabaseDate(std::string_view text);
 // than 32767 callers (only a damaged database holds so many) the first 32767 are kept.
 std::string HistoryBlockOf(std::string_view database);
 
-// Before UpdateDailyDatabase empties the locked `database` for a new day: appends its day to
-// TALLYDAY.HST in the home folder when that file exists, and flushes it. The file is first cut
-// back to the end of its last whole block; a day whose date the last whole block already holds
-// (a run that died before it emptied the database) is not appended again. Failures throw, naming
-// TALLYDAY.HST, and leave the database as it was; currentPath is the database's again on return.
-void KeepFinishedDay(RunState& state, platform::File& database);
+// Before UpdateDailyDatabase empties the locked database for a new day, with its bytes as the run
+// read them (`database`): appends its day to TALLYDAY.HST in the home folder when that file
+// exists, and flushes it. The file is first cut back to the end of its last whole block; a day
+// whose date the last whole block already holds (a run that died before it emptied the database) is
+// not appended again. Failures throw, naming TALLYDAY.HST, and leave the database as it was;
+// currentPath is the database's again on return.
+void KeepFinishedDay(RunState& state, std::string_view database);
 
 }  // namespace tally
