@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/calendar.h"
+
 namespace tally {
 
 namespace {
@@ -11,13 +13,6 @@ constexpr std::array<const char*, 7> kWeekdays = {
 constexpr std::array<const char*, 12> kMonths = {
     "January ", "February ", "March ",     "April ",   "May ",      "June ",
     "July ",    "August ",   "September ", "October ", "November ", "December "};
-
-// 0 = Sunday, by the Gregorian calendar (Sakamoto's method); the date alone decides it.
-int WeekdayIndex(int year, int month, int day) {
-  static constexpr int kMonthOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (month < 3) year -= 1;
-  return (year + year / 4 - year / 100 + year / 400 + kMonthOffsets[month - 1] + day) % 7;
-}
 
 const char* Ordinal(int day) {
   // 11th, 12th and 13th, as English writes them, though their last digits are 1, 2 and 3.
@@ -33,12 +28,15 @@ const char* Ordinal(int day) {
 }  // namespace
 
 std::string BuildDateLine(const platform::LocalTime& today) {
-  std::string line = kWeekdays[WeekdayIndex(today.year, today.month, today.day)];
-  line += kMonths[today.month - 1];
-  line += std::to_string(today.day);
-  line += Ordinal(today.day);
-  line += std::to_string(today.year);
-  return line;
+  return kWeekdays[Weekday(today)] + DateInWords(today);
+}
+
+std::string DateInWords(const platform::LocalTime& date) {
+  std::string words = kMonths[date.month - 1];
+  words += std::to_string(date.day);
+  words += Ordinal(date.day);
+  words += std::to_string(date.year);
+  return words;
 }
 
 }  // namespace tally

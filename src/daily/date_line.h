@@ -9,4 +9,7 @@ namespace tally {
 
 std::string BuildDateLine(const platform::LocalTime& today);
 
+// The same without its weekday, as the reports' headings name a day: "December 22nd, 2026".
+std::string DateInWords(const platform::LocalTime& date);
+
 }  // namespace tally

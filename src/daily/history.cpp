@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/calendar.h"
 #include "common/status_screen.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
@@ -11,25 +12,6 @@ namespace tally {
 namespace {
 
 constexpr char kHeaderMark = '\x1A';
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-int Digits(std::string_view text) {
-  int value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
-  return value;
-}
-
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 bool AllAre(std::string_view bytes, char c) {
   return std::all_of(bytes.begin(), bytes.end(), [c](char b) { return b == c; });
@@ -70,22 +52,6 @@ void AppendDay(platform::File& history, std::string_view database, StatusScreen&
 }
 
 }  // namespace
-
-std::optional<platform::LocalTime> ParseDatabaseDate(std::string_view text) {
-  if (text.size() != kHeaderDateWidth || text[2] != '-' || text[5] != '-') return std::nullopt;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (!IsDigit(text[i])) return std::nullopt;
-  }
-  platform::LocalTime date;
-  date.month = Digits(text.substr(0, 2));
-  date.day = Digits(text.substr(3, 2));
-  date.year = Digits(text.substr(6, 4));
-  if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > DaysInMonth(date.year, date.month)) {
-    return std::nullopt;
-  }
-  return date;
-}
 
 std::optional<std::size_t> HistoryHeaderCallers(std::string_view record) {
   if (record.size() != kRecordSize || record[kNameOffset] != kHeaderMark) return std::nullopt;

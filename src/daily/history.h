@@ -80,10 +80,6 @@ std::optional<std::size_t> HistoryHeaderCallers(std::string_view record);
 std::string_view BlockDate(std::string_view bytes, const HistoryBlock& block);
 std::string_view BlockRecords(std::string_view bytes, const HistoryBlock& block);
 
-// The day of a date written as TALLYDAY.DAT writes it (mm-dd-yyyy), when it is one of the
-// Gregorian calendar; the time of day is 0.
-std::optional<platform::LocalTime> ParseDatabaseDate(std::string_view text);
-
 // The block that keeps the day of TALLYDAY.DAT's `database` bytes: its header with the number of
 // whole caller records, then those records. Empty when the database holds no caller record, or
 // when its header carries no date of the calendar (no reader could tell which day it was). Of more

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/calendar.h"
 #include "platform/cp437.h"
-#include "report/calendar.h"
 
 namespace tally {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "common/calendar.h"
 #include "common/config.h"
 #include "daily/bulletin.h"
 #include "daily/date_line.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
-#include "report/calendar.h"
 #include "report/json_report.h"
 #include "report/report_command_line.h"
 #include "report/stored_days.h"

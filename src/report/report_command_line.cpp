@@ -1,6 +1,6 @@
 #include "report/report_command_line.h"
 
-#include "report/calendar.h"
+#include "common/calendar.h"
 
 namespace tally {
 

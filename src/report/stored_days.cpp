@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "common/calendar.h"
 #include "platform/paths.h"
-#include "report/calendar.h"
 
 namespace tally {
 

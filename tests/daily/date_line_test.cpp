@@ -30,5 +30,10 @@ TEST(DateLineTest, LongestLineIsThirtyOneCharacters) {
   EXPECT_EQ(line.size(), 31u);
 }
 
+TEST(DateLineTest, DateInWordsIsTheLineWithoutItsWeekday) {
+  EXPECT_EQ(DateInWords({2026, 12, 22}), "December 22nd, 2026");
+  EXPECT_EQ(DateInWords({2026, 9, 11}), "September 11th, 2026");
+}
+
 }  // namespace
 }  // namespace tally

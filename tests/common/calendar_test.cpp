@@ -1,12 +1,10 @@
-#include "report/calendar.h"
+#include "common/calendar.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
-
-#include "daily/history.h"
 
 namespace tally {
 namespace {
@@ -49,8 +47,24 @@ TEST(CalendarTest, ADateIsTypedAsYearMonthDayOrAsTheDatabaseWritesIt) {
     const auto date = ParseReportDate(row.text);
     EXPECT_EQ(date ? std::optional<std::string>(IsoDate(*date)) : std::nullopt, row.date);
   }
-  EXPECT_EQ(DateInWords({2026, 12, 22}), "December 22nd, 2026");
-  EXPECT_EQ(DateInWords({2026, 9, 11}), "September 11th, 2026");
+}
+
+TEST(CalendarTest, WeekdayAndTheDayBeforeFollowTheDayNumber) {
+  const struct {
+    platform::LocalTime date;
+    int weekday;  // 0 = Sunday
+    platform::LocalTime before;
+  } rows[] = {
+      {{1970, 1, 1}, 4, {1969, 12, 31}},   {{1994, 5, 1}, 0, {1994, 4, 30}},
+      {{2000, 3, 1}, 3, {2000, 2, 29}},    {{2026, 12, 26}, 6, {2026, 12, 25}},
+      {{2027, 1, 1}, 5, {2026, 12, 31}},   {{1900, 3, 1}, 4, {1900, 2, 28}},
+      {{1969, 12, 28}, 0, {1969, 12, 27}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(IsoDate(row.date));
+    EXPECT_EQ(Weekday(row.date), row.weekday);
+    EXPECT_EQ(IsoDate(DayBefore(row.date)), IsoDate(row.before));
+  }
 }
 
 }  // namespace
