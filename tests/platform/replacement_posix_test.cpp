@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -23,6 +22,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "support/other_user_posix.h"
 #include "support/run_fixture.h"
 #include "support/temp_dir.h"
 
@@ -58,15 +58,8 @@ std::vector<std::string> Listing(const fs::path& folder) {
 
 // The user to run as where permissions must apply: none when this process is not root (they
 // apply to it already), nobody when it is.
-struct User {
-  uid_t uid;
-  gid_t gid;
-};
-std::optional<User> Nobody() {
-  const passwd* nobody = getpwuid(kNobody);
-  if (nobody == nullptr) return std::nullopt;
-  return User{nobody->pw_uid, nobody->pw_gid};
-}
+using User = test::OtherUser;
+using test::Nobody;
 
 // What a step run in a child process ended with: the code of the Failure it threw (0 for none),
 // 126 when the child could not become the user, -1 when it was killed. An alarm ends the child
@@ -313,9 +306,16 @@ TEST(ReplacementTest, ALinkInProcToARemovedFileIsWrittenThrough) {
 
 TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
   std::optional<User> user;
+  fs::path parent = fs::temp_directory_path();
   if (geteuid() == 0) {
     user = Nobody();
     if (!user) GTEST_SKIP() << "no user nobody to run as";
+    const std::optional<fs::path> reachable = test::TempParentFor(*user);
+    if (!reachable) {
+      GTEST_SKIP() << "nobody can reach no folder to work in: not " << parent
+                   << " (a private TMPDIR), nor /tmp or /var/tmp";
+    }
+    parent = *reachable;
   }
   struct Row {
     const char* what;
@@ -334,11 +334,12 @@ TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
   const std::string old = "the old bulletin, longer than the new one";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TempDir dir;
+    TempDir dir(parent);
     const fs::path board = dir.path() / "board";
     dir.Write("board/WHOTODAY", old);
     const std::string bulletin = dir.File("board/WHOTODAY");
     if (user) {
+      fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
       // The folder is root's and the user's only to read; the file is the user's, or root's.
       fs::permissions(board, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);

@@ -1,0 +1,43 @@
+#include "support/other_user_posix.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace tally::test {
+
+std::optional<OtherUser> Nobody() {
+  const passwd* nobody = getpwuid(65534);
+  if (nobody == nullptr) return std::nullopt;
+  return OtherUser{nobody->pw_uid, nobody->pw_gid};
+}
+
+bool CanReach(const OtherUser& user, const std::filesystem::path& folder) {
+  const std::string path = folder.string();
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(2);
+    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<std::filesystem::path> TempParentFor(const OtherUser& user) {
+  std::error_code ignored;
+  for (const std::filesystem::path& parent :
+       {std::filesystem::temp_directory_path(ignored), std::filesystem::path("/tmp"),
+        std::filesystem::path("/var/tmp")}) {
+    if (!parent.empty() && CanReach(user, parent)) return parent;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tally::test
