@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,34 @@ TEST(TopCallersTest, CallersTextIsNeutralisedAndWideNumbersWidenTheirCells) {
             std::string::npos);
   EXPECT_NE(bulletin.find("in 365 day(s)"), std::string::npos);
   EXPECT_TRUE(bulletin.ends_with("@MORE@\r\n"));
+}
+
+// More callers than the first size of the ranking's index, which then grows: each is still one
+// caller, found again on the second day under its name in another case.
+TEST(TopCallersTest, APeriodOfThousandsOfCallersCountsEachOnce) {
+  constexpr int kCallers = 5000;
+  std::vector<CallerRecord> first, second;
+  for (int i = 0; i < kCallers; ++i) {
+    const std::string name = "Caller " + std::to_string(i);
+    first.push_back({.name = name, .calls = static_cast<std::int16_t>(1 + i % 5)});
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    second.push_back({.name = upper, .calls = 1, .minutes = static_cast<std::int16_t>(i % 100)});
+  }
+  const TopCallers top = RankCallers({Records(first), Records(second)}, kCallers);
+  EXPECT_EQ(top.totals.callers, kCallers);
+  ASSERT_EQ(top.ranked.size(), static_cast<std::size_t>(kCallers));
+  std::set<std::string> names;
+  for (const RankedCaller& caller : top.ranked) {
+    names.insert(caller.name);
+    const int i = std::stoi(caller.name.substr(7));
+    ASSERT_EQ(caller.name, FitText("Caller " + std::to_string(i), kNameWidth));
+    EXPECT_EQ(caller.calls, 2 + i % 5) << caller.name;
+    EXPECT_EQ(caller.minutes, i % 100) << caller.name;
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kCallers));
+  EXPECT_EQ(top.ranked.front().calls, 6);
+  EXPECT_EQ(top.ranked.back().calls, 2);
 }
 
 }  // namespace
