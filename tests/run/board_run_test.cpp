@@ -476,7 +476,8 @@ TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
 TEST_F(PcboardBoardTest, AHistoryInEveryTroubleStaysInsideTheStatusArea) {
   const std::string kate = test::RecordBytes({.name = "KATE MORRIS", .calls = 1, .minutes = 4});
   dir_.Write("TALLYDAY.HST", "xyz" + test::HistoryHeaderBytes("12-19-2026", 1) + kate);
-  dir_.Write("TALLYDAY.HSP", std::string(9, '#') + test::HistoryHeaderBytes("12-20-2026", 1) + kate);
+  dir_.Write("TALLYDAY.HSP",
+             std::string(9, '#') + test::HistoryHeaderBytes("12-20-2026", 1) + kate);
   dir_.Write("TALLYDAY.DAT", test::HeaderBytes("12-21-2026") + kate);
   Append(log_, PcboardCall("12-22-26", "09:02", "09:20", "JOHN DOE (2400) (Q) DALLAS, TX", {}, 18));
   dir_.Write("CALLER", test::CallerLog(log_));
