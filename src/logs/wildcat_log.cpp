@@ -229,6 +229,11 @@ std::string WidenLogExtension(std::string_view logPath) {
   return widened;
 }
 
+void WidenLogExtension(RunState& state) {
+  state.currentPath = state.logPath;
+  state.logPath = WidenLogExtension(state.logPath);
+}
+
 Flow AnalyzeWildcatLog(RunState& state) {
   if (ReadLog(state) == Flow::EndRun) return Flow::EndRun;
   FinishSessionRecord(state.session);

@@ -419,6 +419,21 @@ TEST_F(WildcatLogTest, LogLongerThanFourGigabytes) {
   EXPECT_EQ(outcome.session.timeOfCall, "14:31");
 }
 
+// A failure of the widening names the log as the command line gave it.
+TEST_F(WildcatLogTest, WideningSetsTheCurrentPathToTheLogFirst) {
+  test::FixedClock clock(March12());
+  Platform platform{clock, screen_, *files_};
+  for (const char* path : {"C:\\WC30\\ACTIVITY.1", "C:\\WC30\\ACTIVITY"}) {
+    SCOPED_TRACE(path);
+    RunState state(platform);
+    state.logPath = path;
+    state.currentPath = "C:\\WC30\\TALLYDAY.CFG";
+    const int error = test::FailureCode([&] { WidenLogExtension(state); });
+    EXPECT_EQ(state.currentPath, path);
+    EXPECT_EQ(error, state.logPath.ends_with(".001") ? 0 : platform::kOverflow);
+  }
+}
+
 TEST(WidenLogExtensionTest, FillsShortExtensionsOfTheFileName) {
   const struct {
     std::string path, widened;

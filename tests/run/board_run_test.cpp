@@ -730,11 +730,13 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
        dir_.File("CALLER"), 53, 1, "File " + Shown(dir_.File("CALLER")) + " not found", false},
       {"caller log of 50 bytes", false,
        [&] { dir_.Write("CALLER", test::CallerLog(twoCalls).substr(0, 50)); }, dir_.File("CALLER"),
-       63, 2, "", false},
+       63, 2, "Bad Record Number:  " + Shown(dir_.File("CALLER")), false},
       {"missing TALLYDAY.USR", false, [&] { std::filesystem::remove(dir_.File("TALLYDAY.USR")); },
        dir_.File("CALLER"), 53, 2,
        "File " + platform::HomeFile(Shown(home), "TALLYDAY.USR") + " not found", false},
-      {"Wildcat log path without a dot", true, [] {}, dir_.File("ACTIVITY"), 6, 1, "", false},
+      // The path is named as the command line gave it, before its extension would be widened.
+      {"Wildcat log path without a dot", true, [] {}, dir_.File("ACTIVITY"), 6, 1,
+       "Overflow:  " + Shown(dir_.File("ACTIVITY")), false},
       {"bulletin folder missing", false,
        [&] {
          std::vector<std::string> config = pcboardConfig();
@@ -756,7 +758,8 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
          config.pop_back();
          WriteConfig(config);
        },
-       dir_.File("CALLER"), 62, 0, "", false},
+       dir_.File("CALLER"), 62, 0,
+       "Input Past End of File:  " + platform::HomeFile(Shown(home), "TALLYDAY.CFG"), false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
