@@ -64,9 +64,10 @@ inline std::string StoredTime(Board board, int minuteOfDay) {
   return time;
 }
 
-// What the database keeps of the call's city (the log's, cut or blank-padded to 21).
-inline std::string StoredFrom(Board board, const BoardCall& call) {
-  return FitText((board == Board::Pcboard && call.newUser ? "*" : "") + call.from, 21);
+// What the database keeps of the call's city: the log's, cut or blank-padded to 21, without the
+// "*" with which PCBoard marks a new user's.
+inline std::string StoredFrom(const BoardCall& call) {
+  return FitText(call.from, 21);
 }
 
 // The lines a node appends to its log after `call`, with their line ends.

@@ -218,7 +218,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                               .uploads = 1,
                               .downloads = 2};
   const CallerRecord ellen = {.name = "ELLEN PARKS",
-                              .from = "*PORTLAND, OR",
+                              .from = "PORTLAND, OR",
                               .timeOfCall = "1131",
                               .baud = 33600,
                               .calls = 1,
@@ -270,7 +270,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                        {
                            {Fit("JOHN DOE", 21), Fit("FORT WORTH, TX", 21), "28800", "    2",
                             "  53", "  2", "  1", "  2", "    "},
-                           {Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "33600", "    1",
+                           {Fit("ELLEN PARKS", 21), Fit("PORTLAND, OR", 21), "33600", "    1",
                             "  16", "  1", "  0", "  0", " N  "},
                            {Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "14400", "    1", "  25",
                             "  0", "  0", "  2", "  C "},
@@ -411,17 +411,17 @@ TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
   // his name, from where the 21st's last call came.
   const std::string threeDays =
       Blanks(7) + "Top 3 Callers from December 20th, 2026 to December 22nd, 2026" + Blanks(9);
-  EXPECT_TRUE(SameBytes(
-      test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, threeDays,
-                                {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21), "    3",
-                                  "    73", "    2", "   1", "   2"},
-                                 {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "    1",
-                                  "    25", "    0", "   0", "   2"},
-                                 {"  3.", Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "    1",
-                                  "    16", "    1", "   0", "   0"}},
-                                {Fit("All 4 caller(s)", 21), Fit("in 3 day(s)", 21), "    6",
-                                 "   118", "    3", "   1", "   4"}),
-      Report({"top", "3", "--days", "3"})));
+  EXPECT_TRUE(
+      SameBytes(test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, threeDays,
+                                          {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21),
+                                            "    3", "    73", "    2", "   1", "   2"},
+                                           {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom",
+                                            "    1", "    25", "    0", "   0", "   2"},
+                                           {"  3.", Fit("ELLEN PARKS", 21), Fit("PORTLAND, OR", 21),
+                                            "    1", "    16", "    1", "   0", "   0"}},
+                                          {Fit("All 4 caller(s)", 21), Fit("in 3 day(s)", 21),
+                                           "    6", "   118", "    3", "   1", "   4"}),
+                Report({"top", "3", "--days", "3"})));
   const std::string twoDays =
       Blanks(7) + "Top 2 Callers from December 21st, 2026 to December 22nd, 2026" + Blanks(9);
   EXPECT_TRUE(
@@ -709,7 +709,7 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
                              .calls = 1,
                              .minutes = 18};
   const CallerRecord ellen = {.name = "ELLEN PARKS",
-                              .from = "*PORTLAND, OR",
+                              .from = "PORTLAND, OR",
                               .timeOfCall = "1131",
                               .baud = 33600,
                               .calls = 1,
