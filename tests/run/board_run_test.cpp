@@ -44,6 +44,7 @@ const std::string kReadingLog = " Reading CallerLog Information...";
 const std::string kAnalyzing = " Analyzing CallerLog...";
 const std::string kUserFile = " Reading PCBoard's UserFile...";
 const std::string kNoOne = " No one has Called Today...";
+const std::string kNoNewCall = " No new Call to add Today...";
 const std::string kReadingDatabase = " Reading TallyDay DataBase...";
 const std::string kSearching = " Searching/Adding UserInfo to the DataBase...";
 const std::string kCreating = " Creating \"Who Called Today...\"";
@@ -309,7 +310,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
   dir_.Write("CALLER", test::CallerLog(log_));
   At(22, 14, 20);
   RunBoard(dir_.File("CALLER"));
-  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoOne, kCreating, kDone});
+  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoNewCall, kCreating, kDone});
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
 
