@@ -106,7 +106,7 @@ inline std::string CallLines(Board board, const BoardCall& call, int node) {
   return bytes;
 }
 
-// What a node's log holds before its first call: Wildcat never reads the first line of a log.
+// What a node's log holds before its first call: Wildcat heads it with a line of no kind.
 inline std::string LogStart(Board board) {
   return board == Board::Wildcat ? "Activity log of this node\r\n" : "";
 }
