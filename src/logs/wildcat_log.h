@@ -1,6 +1,7 @@
 #pragma once
 // The Wildcat activity log, read backward line by line from its end to the opening line of the
-// last session. Fills state.session, checks the exclusion file and returns; failures throw.
+// last session, the log's first line included. A session that began yesterday and ended after
+// midnight is today's. Fills state.session, checks the exclusion file and returns; failures throw.
 
 #include <string>
 #include <string_view>
