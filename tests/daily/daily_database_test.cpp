@@ -213,7 +213,9 @@ TEST_F(DailyDatabaseTest, NothingToMergeReadsTheFileUnderTheLockAndWritesNothing
       }
       run.state.database.reset();
       ASSERT_EQ(dir_.Exists("TALLYDAY.DAT"), opened);
-      if (opened) EXPECT_TRUE(SameBytes(database.before.value_or(""), Dat()));
+      if (opened) {
+        EXPECT_TRUE(SameBytes(database.before.value_or(""), Dat()));
+      }
     }
   }
 }
