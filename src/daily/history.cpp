@@ -82,14 +82,6 @@ std::vector<std::string> DaysOf(const BlockFile& blocks, std::string_view finish
   return days;
 }
 
-// The code's message, naming `path` where it does not do so already.
-std::string MessageNaming(int code, const std::string& path) {
-  std::string message = platform::ErrorMessage(code, path);
-  if (message.find(path) != std::string::npos) return message;
-  if (message.empty()) message = "Error " + std::to_string(code);
-  return message + ":  " + path;
-}
-
 // Damage met in the file: one status line and one record, however many pieces there are.
 void SayDamage(RunState& state, const BlockFile& blocks) {
   const std::vector<std::string> damage = HistoryDamage(blocks.bytes, blocks.layout);
@@ -164,7 +156,7 @@ void KeepWaiting(RunState& state, BlockFile& waiting, const std::string& finishe
               " History File Error " + std::to_string(code) + ": " +
                   std::string(DateOfBlock(finished)) + " waits in " + std::string(kWaitingName) +
                   "...",
-              code, MessageNaming(code, historyPath));
+              code, platform::ErrorMessage(code, historyPath));
   if (!waiting.file) {
     OpenBlocks(state, waiting, platform::OpenMode::Records);
     SayDamage(state, waiting);
@@ -201,7 +193,7 @@ void KeepDay(RunState& state, const std::string& finished) {
       ReportFault(state,
                   " " + std::string(kWaitingName) + " Error " + std::to_string(fault.code()) +
                       ": its Days wait...",
-                  fault.code(), MessageNaming(fault.code(), waiting.path));
+                  fault.code(), platform::ErrorMessage(fault.code(), waiting.path));
       waiting.file.reset();
     }
     std::vector<std::string> days = DaysOf(waiting, finished);

@@ -90,7 +90,9 @@ class BoardHome {
 
  private:
   void GiveToTheBoardsUser(const fs::path& path) const {
-    if (user_->user) EXPECT_EQ(chown(path.c_str(), *user_->user, *user_->group), 0) << path;
+    if (user_->user) {
+      EXPECT_EQ(chown(path.c_str(), *user_->user, *user_->group), 0) << path;
+    }
   }
 
   fs::path folder_;

@@ -410,7 +410,9 @@ TEST_F(HistoryTest, AFailedEmptyingLeavesTheDayToTheNextRunOnce) {
     Merge(John());
     EXPECT_TRUE(SameBytes(kDec19 + row.waiting + kDec21, Hst()));
     EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
-    if (!row.waiting.empty()) EXPECT_EQ(Hsp(), "");
+    if (!row.waiting.empty()) {
+      EXPECT_EQ(Hsp(), "");
+    }
   }
 }
 
@@ -458,7 +460,9 @@ TEST_F(HistoryTest, AHistoryThatCannotTakeTheDayLeavesItWaitingAndTheCallIsCount
     }
     EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
     EXPECT_TRUE(SameBytes(kDec21, Hsp()));
-    if (!row.folder) EXPECT_TRUE(SameBytes(kDec20 + (row.written ? kDec21 : ""), Hst()));
+    if (!row.folder) {
+      EXPECT_TRUE(SameBytes(kDec20 + (row.written ? kDec21 : ""), Hst()));
+    }
     const std::string waits =
         " History File Error " + std::to_string(row.code) + ": 12-21-2026 waits in TALLYDAY.HSP...";
     ExpectStatusLines(row.kind == Kind::Open || row.kind == Kind::Read
@@ -577,7 +581,9 @@ TEST_F(HistoryTest, EachWaitingDayReachesTheHistoryOnce) {
     dir_.Write("TALLYDAY.HSP", row.waiting);
     dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
     Merge(John());
-    if (row.expectedHistory) EXPECT_TRUE(SameBytes(*row.expectedHistory, Hst()));
+    if (row.expectedHistory) {
+      EXPECT_TRUE(SameBytes(*row.expectedHistory, Hst()));
+    }
     EXPECT_TRUE(SameBytes(row.expectedWaiting, Hsp()));
     EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
   }
