@@ -41,7 +41,9 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
     const HistoryLayout layout = ScanHistory(bytes);
     const std::string path = platform::HomeFile(homeDir, history ? kHistoryName : kWaitingName);
     for (const std::string& piece : HistoryDamage(bytes, layout)) {
-      stored.damage.push_back(path + ": " + piece);
+      stored.damage.push_back(path);
+      stored.damage.back() += ": ";
+      stored.damage.back() += piece;
     }
     for (const HistoryBlock& block : ReadableBlocks(layout)) {
       // A block's header holds a date of the calendar, or it would be no block.
