@@ -170,13 +170,29 @@ void KeepWaiting(RunState& state, BlockFile& waiting, const std::string& finishe
   if (waiting.bytes.empty()) state.platform.files.FlushFolder(state.homeDir);
 }
 
+// The waiting days are in the history now, on disk: TALLYDAY.HSP is emptied, and that on disk
+// before the database is. A file that cannot be emptied (another user's, opened to read alone)
+// stops nothing: its days are found in the history and not appended again.
+void EmptyWaiting(RunState& state, BlockFile& waiting) {
+  state.currentPath = waiting.path;
+  try {
+    waiting.file->Truncate(0);
+    waiting.file->Flush();
+  } catch (const platform::Failure& fault) {
+    ReportFault(state,
+                " " + std::string(kWaitingName) + " Error " + std::to_string(fault.code()) +
+                    ": its Days are in the History File...",
+                fault.code(), platform::ErrorMessage(fault.code(), waiting.path));
+  }
+}
+
 // Keeps the `finished` day's block in the history, or in TALLYDAY.HSP when the history cannot
 // take it.
 void KeepDay(RunState& state, const std::string& finished) {
   BlockFile history{kHistoryName, platform::HomeFile(state.homeDir, kHistoryName)};
   BlockFile waiting{kWaitingName, platform::HomeFile(state.homeDir, kWaitingName)};
   // The history is the sysop's file, and the day must not stop at it: whatever keeps it from
-  // taking the day, the day waits and the run goes on. Only this step falls back so.
+  // taking the day, the day waits and the run goes on. Only the history's steps fall back so.
   int failure = 0;
   try {
     if (!OpenBlocks(state, history, platform::OpenMode::ExistingRecords)) return;  // none kept
@@ -196,12 +212,18 @@ void KeepDay(RunState& state, const std::string& finished) {
                   fault.code(), platform::ErrorMessage(fault.code(), waiting.path));
       waiting.file.reset();
     }
-    std::vector<std::string> days = DaysOf(waiting, finished);
-    if (days.empty() || days.back() != finished) days.push_back(finished);
-    // Days kept already, by a run that died before it emptied the database or TALLYDAY.HSP.
-    const std::string_view last = LastBlock(history);
-    const auto kept = std::find(days.rbegin(), days.rend(), last);
-    if (!last.empty() && kept != days.rend()) days.erase(days.begin(), kept.base());
+    // Days the history holds already are not appended again: the finished day is the last whole
+    // block when a run died before it emptied the database; a waiting day may be anywhere in it,
+    // when a run could not empty TALLYDAY.HSP.
+    std::set<std::string_view> kept;
+    for (const HistoryBlock& block : history.layout.blocks) {
+      kept.insert(std::string_view(history.bytes).substr(block.offset, block.end() - block.offset));
+    }
+    std::vector<std::string> days;
+    for (std::string& day : DaysOf(waiting, finished)) {
+      if (!kept.contains(day) && day != finished) days.push_back(std::move(day));
+    }
+    if (LastBlock(history) != finished) days.push_back(finished);
     try {
       if (!days.empty()) {
         ShowStatus(state.screen, AddingLine(days));
@@ -212,12 +234,7 @@ void KeepDay(RunState& state, const std::string& finished) {
       failure = fault.code();
     }
     if (failure == 0) {
-      // Its days are in the history now, on disk, before the database is emptied.
-      if (waiting.file && !waiting.bytes.empty()) {
-        state.currentPath = waiting.path;
-        waiting.file->Truncate(0);
-        waiting.file->Flush();
-      }
+      if (waiting.file && !waiting.bytes.empty()) EmptyWaiting(state, waiting);
       return;
     }
   }

@@ -120,8 +120,9 @@ std::string HistoryBlockOf(std::string_view database);
 // Before UpdateDailyDatabase empties the locked database for a new day, with its bytes as the run
 // read them (`database`): when TALLYDAY.HST exists, appends to it the days waiting in TALLYDAY.HSP
 // and then the finished one, in one write, flushes it and empties TALLYDAY.HSP (and flushes that).
-// Days that the history's last whole block shows it holds already (a run that died before it
-// emptied the database or TALLYDAY.HSP) are not appended again.
+// A day the history holds already is not appended again: the finished day is its last whole
+// block when a run died before it emptied the database, and a waiting day may be any of its whole
+// blocks when a run could not empty TALLYDAY.HSP (which is said, and stops nothing).
 // Before the append the file is repaired, and the repair is flushed before the new days are
 // written, so that no power cut can keep the days without it: the mark of each header whose
 // count runs into a later day is blanked, and the torn tail is cut back. A torn block whose day is

@@ -379,41 +379,57 @@ TEST_F(HistoryTest, WithoutTheFileOrADayChangeNothingIsKept) {
 // A run that fails after the day is in the history, before the database is emptied, leaves
 // both files as they were; the next run finds the day kept, keeps it once and counts its call.
 TEST_F(HistoryTest, AFailedEmptyingLeavesTheDayToTheNextRunOnce) {
-  const struct {
-    const char* what;
-    std::string waiting;  // TALLYDAY.HSP as the run finds it; empty: not there
-    std::string file;
-    int code;
-  } rows[] = {
-      {"the database cannot be emptied after the append", "", "TALLYDAY.DAT", kDiskNotReady},
-      {"TALLYDAY.HSP cannot be emptied after its days went to the history", kDec20, "TALLYDAY.HSP",
-       kDiskMediaError},
+  dir_.Write("TALLYDAY.HST", kDec19);
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  test::RecordingFiles failing(files_);
+  failing.failWhen = [&](const test::FileOperation& operation) {
+    return operation.name == "TALLYDAY.DAT" && operation.kind == Kind::Truncate ? kDiskNotReady : 0;
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    Clear();
-    dir_.Write("TALLYDAY.HST", kDec19);
-    if (!row.waiting.empty()) dir_.Write("TALLYDAY.HSP", row.waiting);
-    dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
-    test::RecordingFiles failing(files_);
-    failing.failWhen = [&](const test::FileOperation& operation) {
-      return operation.name == row.file && operation.kind == Kind::Truncate ? row.code : 0;
-    };
-    {
-      Run run(*this, John(), &failing);
-      EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), row.code);
-      EXPECT_EQ(run.state.currentPath, dir_.File(row.file));
-    }
-    EXPECT_TRUE(SameBytes(kYesterday + kMary + kKate, Dat())) << "the database is not emptied";
-    EXPECT_TRUE(SameBytes(kDec19 + row.waiting + kDec21, Hst()));
-
-    Merge(John());
-    EXPECT_TRUE(SameBytes(kDec19 + row.waiting + kDec21, Hst()));
-    EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
-    if (!row.waiting.empty()) {
-      EXPECT_EQ(Hsp(), "");
-    }
+  {
+    Run run(*this, John(), &failing);
+    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), kDiskNotReady);
+    EXPECT_EQ(run.state.currentPath, DatPath());
   }
+  EXPECT_TRUE(SameBytes(kYesterday + kMary + kKate, Dat())) << "the database is not emptied";
+  EXPECT_TRUE(SameBytes(kDec19 + kDec21, Hst()));
+
+  Merge(John());
+  EXPECT_TRUE(SameBytes(kDec19 + kDec21, Hst()));
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+}
+
+// A TALLYDAY.HSP whose days went to the history but that cannot be emptied (another user's file,
+// which the run could only read) stops nothing: the run says so and goes on, and the next day
+// change finds those days in the history and does not append them again.
+TEST_F(HistoryTest, AWaitingFileThatCannotBeEmptiedStopsNothingAndKeepsNoDayTwice) {
+  dir_.Write("TALLYDAY.HST", kDec19);
+  dir_.Write("TALLYDAY.HSP", kDec20);
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  test::RecordingFiles refusing(files_);
+  refusing.failWhen = [&](const test::FileOperation& operation) {
+    return operation.name == "TALLYDAY.HSP" && operation.kind == Kind::Truncate ? kPermissionDenied
+                                                                                : 0;
+  };
+  {
+    Run run(*this, John(), &refusing);
+    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), 0);
+  }
+  EXPECT_TRUE(SameBytes(kDec19 + kDec20 + kDec21, Hst()));
+  EXPECT_TRUE(SameBytes(kDec20, Hsp()));
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  ExpectStatusLines({kReading, " Adding 2 Days, 12-20-2026 to 12-21-2026, to the History File...",
+                     " TALLYDAY.HSP Error 70: its Days are in the History File...", kSearching});
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            ErrorRecord(kPermissionDenied, "Permission Denied:  " + dir_.File("TALLYDAY.HSP"),
+                        test::Dec22()));
+
+  clock_.Set({2026, 12, 23, 8, 15, 0});
+  screen_ = test::ScreenModel();
+  Merge(Mary());
+  clock_.Set(test::Dec22());
+  EXPECT_TRUE(SameBytes(kDec19 + kDec20 + kDec21 + kDec22, Hst()));
+  EXPECT_EQ(Hsp(), "");
+  ExpectStatusLines({kReading, " Adding 12-22-2026 to the History File...", kSearching});
 }
 
 // Whatever keeps the history from taking the finished day, the day waits in TALLYDAY.HSP, the new
@@ -552,6 +568,8 @@ TEST_F(HistoryTest, EachWaitingDayReachesTheHistoryOnce) {
       {"a day waits", kDec19, kDec20, kDec19 + kDec20 + kDec21, ""},
       {"the days went to the history, and the run died before it emptied either file",
        kDec19 + kDec20 + kDec21, kDec20, kDec19 + kDec20 + kDec21, ""},
+      {"a waiting day the history holds, not as its last block: a run could not empty the file",
+       kDec20 + kDec19, kDec20, kDec20 + kDec19 + kDec21, ""},
       {"the run that appended them died in the finished day's block",
        kDec19 + kDec20 + kDec21.substr(0, 150), kDec20, kDec19 + kDec20 + kDec21, ""},
       {"the run that appended them died in the waiting day's block", kDec19 + kDec20.substr(0, 100),
