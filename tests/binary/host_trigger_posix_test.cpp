@@ -84,6 +84,54 @@ TEST(HostTriggerTest, SystemdAcceptsTheUnits) {
   EXPECT_EQ(dir.Read("reports.txt").find("tallyday"), std::string::npos) << dir.Read("reports.txt");
 }
 
+// Installed under a prefix that systemd does not search for a program named alone, the services
+// start the installed programs by their full path, and systemd accepts the installed units as
+// they stand.
+TEST(HostTriggerTest, TheInstalledUnitsStartTheInstalledPrograms) {
+  if (test::RunShellCommand("command -v systemd-analyze > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "systemd-analyze is missing (Debian package systemd)";
+  }
+  test::TempDir dir;
+  const fs::path prefix = dir.path() / "opt" / "tallyday";
+  ASSERT_EQ(test::RunLogged(test::ShellQuoted(TALLYDAY_CMAKE) + " --install " +
+                                test::ShellQuoted(TALLYDAY_BUILD_DIR) + " --prefix " +
+                                test::ShellQuoted(prefix.string()),
+                            dir.path() / "install.txt"),
+            0)
+      << dir.Read("install.txt");
+  const fs::path units = prefix / "share" / "doc" / "tallyday" / "examples" / "host" / "systemd";
+  const struct {
+    std::string unit;
+    std::string program;
+    std::size_t starts;
+  } services[] = {{"tallyday@.service", "tallyday", 1},
+                  {"tallyday-report.service", "tallyday-report", 3}};
+  for (const auto& service : services) {
+    SCOPED_TRACE(service.unit);
+    const std::vector<std::string> starts =
+        test::UnitValues(test::ReadFile(units / service.unit), "Service", "ExecStart");
+    ASSERT_EQ(starts.size(), service.starts);
+    for (const std::string& start : starts) {
+      EXPECT_EQ(test::Words(start).front(), (prefix / "bin" / service.program).string());
+    }
+  }
+
+  const std::string verify = "cd " + test::ShellQuoted(units.string()) + " && MANPATH=" +
+                             test::ShellQuoted((prefix / "share" / "man").string()) +
+                             " systemd-analyze verify --recursive-errors=no ";
+  dir.Write("control.service", "[Service]\nType=oneshot\nExecStart=/bin/true\n");
+  if (test::RunLogged(verify + test::ShellQuoted(dir.File("control.service")),
+                      dir.File("control.txt")) != 0) {
+    GTEST_SKIP() << "systemd-analyze verify cannot check units here: " << dir.Read("control.txt");
+  }
+  EXPECT_EQ(test::RunLogged(verify + "tallyday@.path tallyday@.service tallyday-report.timer "
+                                     "tallyday-report.service",
+                            dir.File("units.txt")),
+            0)
+      << dir.Read("units.txt");
+  EXPECT_EQ(dir.Read("units.txt"), "");
+}
+
 // The shipped daily reports: the service's command lines, run on a board after midnight before
 // the day's first call, write yesterday's callers, the top callers and the JSON where the shipped
 // paths put them.
