@@ -114,9 +114,9 @@ TEST(ProgramTest, EachProgramShowsItsVersionAlone) {
   for (const auto& program : programs) {
     for (const std::string argument : {"--version", "--VERSION"}) {
       SCOPED_TRACE(program.name + " " + argument);
-      const int status = test::RunShellCommand(std::string("\"") + program.binary + "\" " +
-                                               argument + " > \"" + dir.File("out.txt") +
-                                               "\" 2> \"" + dir.File("err.txt") + "\"");
+      const int status =
+          test::RunShellCommand(std::string("\"") + program.binary + "\" " + argument + " > \"" +
+                                dir.File("out.txt") + "\" 2> \"" + dir.File("err.txt") + "\"");
       EXPECT_EQ(status, 0);
       EXPECT_EQ(dir.Read("out.txt"), program.name + " " + TALLYDAY_VERSION + "\n");
       EXPECT_EQ(dir.Read("err.txt"), "");
