@@ -39,7 +39,7 @@ void RunSteps(RunState& state, std::string_view rawTail) {
 
   Flow flow;
   if (IsWildcat(state.config)) {
-    state.logPath = WidenLogExtension(state.logPath);
+    WidenLogExtension(state);
     flow = AnalyzeWildcatLog(state);
   } else {
     flow = AnalyzePcboardLog(state);
