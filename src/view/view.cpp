@@ -17,8 +17,7 @@ namespace {
 constexpr std::string_view kProgram = "tallyday-view: ";
 
 // The display file, whatever kind of file it is, or standard input for "-". A read error of
-// standard input ends it: the C++ library tells it from the end of the input no more than the C
-// library does.
+// standard input shows as its end: the stream's buffer tells the two apart no more than that.
 std::string ReadDisplayFile(platform::Files& files, const std::string& path, std::istream* in) {
   if (path != kStandardInputName) return platform::ReadAnyFile(files, path);
   if (in == nullptr) return {};
