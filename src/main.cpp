@@ -12,11 +12,14 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/screen_output.h"
+#include "platform/terminal.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
   tally::platform::PrepareProcess();
   if (tally::AsksForVersion(std::vector<std::string>(argv + 1, argv + argc))) {
+    // One line with LF alone, as the other programs write it.
+    tally::platform::PrepareStandardOutput();
     const auto out = tally::platform::StandardOutput();
     out->Write(tally::VersionLine("tallyday"));
     out->Flush();

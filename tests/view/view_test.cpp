@@ -166,6 +166,11 @@ TEST_F(ViewTest, BuiltProgramWritesPlainTextToAPipe) {
   EXPECT_EQ(dir_.Read("out.txt"), "\nHello <you>\n[PAUSE]\n");
   EXPECT_EQ(dir_.Read("err.txt"), "");
 
+  // Standard input, from the file, as a batch line can hand it over.
+  EXPECT_EQ(run("- < \"" + dir_.File("SCREEN.BBS") + "\""), 0);
+  EXPECT_EQ(dir_.Read("out.txt"), "\nHello <you>\n[PAUSE]\n");
+  EXPECT_EQ(dir_.Read("err.txt"), "");
+
   EXPECT_EQ(run("\"" + dir_.File("NONE.BBS") + "\""), 2);
   EXPECT_EQ(dir_.Read("out.txt"), "");
   EXPECT_NE(dir_.Read("err.txt").find("NONE.BBS not found"), std::string::npos);
