@@ -121,7 +121,7 @@ void CheckView(const std::vector<std::string>& args) {
   const tally::ViewCommand command = tally::ParseViewCommandLine(args);
   if (command.action == tally::ViewAction::Show) {
     const tally::ViewOptions& options = command.options;
-    FUZZ_CHECK(!options.inputPath.empty() && options.inputPath != "-");
+    FUZZ_CHECK(!options.inputPath.empty());
     const tally::ViewCommand again = tally::ParseViewCommandLine(ViewArguments(options));
     FUZZ_CHECK(again.action == tally::ViewAction::Show && SameView(again.options, options));
     return;

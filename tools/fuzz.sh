@@ -28,17 +28,15 @@ command -v clang++ >/dev/null || need+=(clang)
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
   need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "== installing: ${need[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+  source tools/install_packages.sh
+  install_packages "${need[@]}"
 fi
 
 if [ "$coverage" -eq 1 ]; then
-  for tool in llvm-profdata llvm-cov; do
-    command -v "$tool" >/dev/null || { echo "$tool is needed (Debian: apt-get install llvm)" >&2; exit 1; }
-  done
+  if ! command -v llvm-profdata >/dev/null || ! command -v llvm-cov >/dev/null; then
+    source tools/install_packages.sh
+    install_packages llvm
+  fi
   build=${FUZZ_COVERAGE_DIR:-build/fuzz-coverage}
   echo "== building the fuzz targets with coverage in $build"
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

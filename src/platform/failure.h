@@ -15,6 +15,7 @@ enum ErrorCode : int {
   kOverflow = 6,  // a number outside its whole-number type, a scan past column 32767
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
+  kBadRecordLength = 59,  // a file of records holds bytes that are no whole records: damage
   kDiskFull = 61,
   kInputPastEnd = 62,     // a text file ended before the line asked for
   kBadRecordNumber = 63,  // a record or byte position of 0 or below
@@ -36,7 +37,14 @@ class Failure : public std::exception {
   int code_;
 };
 
-// The message of an error code; five of them name `currentPath`. Unknown codes have none.
+// The text of an error code: five of them name `path` in it (MessageNamesPath); a code of no
+// name of its own is "Error " and its number.
+std::string CodeMessage(int code, std::string_view path);
+bool MessageNamesPath(int code);
+
+// The error handler's message: the code's text, and where that names no path, ":  " and
+// `currentPath` after it, unless that is empty. So every failure says what failed and where:
+// "Disk Full:  C:\SC\TALLYDAY.DAT", "Bad Record Number:  /bbs/CALLER".
 std::string ErrorMessage(int code, std::string_view currentPath);
 
 [[noreturn]] inline void Fail(int code) {

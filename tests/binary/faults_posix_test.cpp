@@ -164,13 +164,20 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
+  // Three callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
+  // names the database.
+  std::string database = home_.Read("TALLYDAY.DAT");
+  for (const char* name : {"NOON CALLER", "EVENING CALLER", "NIGHT CALLER"}) {
+    database += EncodeCallerRecord({.name = name, .calls = 1});
+  }
+  home_.Write("TALLYDAY.DAT", database);
   const Home::Files before = home_.Snapshot();
   // No room, or room for part of the new record.
   for (const rlim_t room : {0, 1, 40, 64}) {
     SCOPED_TRACE(room);
     fs::remove(home_.File("ERROR.LOG"));
     const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + room});
-    ExpectError(home_, end, kDiskFull, "", true);
+    ExpectError(home_, end, kDiskFull, home_.File("TALLYDAY.DAT"), true);
     ExpectUnchanged(home_, before);
   }
 }
@@ -178,42 +185,64 @@ TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
 TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
   const Home::Files before = home_.Snapshot();
   const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + kRecordSize});
-  ExpectError(home_, end, kDiskFull, "", true);
+  ExpectError(home_, end, kDiskFull, home_.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
   EXPECT_TRUE(home_.Strays().empty());
   ExpectSecondCallerCounted(home_);
 }
 
-// A home that keeps a history, and a full disk while the run appends the finished day: nothing of
-// the history, the database or the bulletin changes. Once there is room, the next run keeps the
-// day once and counts the call.
-TEST_F(FaultTest, DiskFullWhileKeepingTheDayLeavesItToTheNextRun) {
-  const std::string earlier = HistoryHeaderBytes("01-01-2003", 1) +
-                              EncodeCallerRecord({.name = "EARLIER CALLER", .calls = 1});
+// A home that keeps a history, and a full disk while the run appends the finished day: the history
+// stays as it was, the day waits in TALLYDAY.HSP, the call is counted and the bulletin written;
+// the run says so on its screen and in ERROR.LOG. Once there is room, the next day change adds the
+// waiting day to the history, with its own.
+TEST_F(FaultTest, DiskFullWhileKeepingTheDayLetsItWaitAndCountsTheCall) {
+  // Longer than the bulletin, which the limit must let through.
+  std::string earlier = HistoryHeaderBytes("01-01-2003", 40);
+  for (int i = 0; i < 40; ++i) {
+    earlier += EncodeCallerRecord({.name = "EARLIER CALLER " + std::to_string(i), .calls = 1});
+  }
   home_.Write("TALLYDAY.HST", earlier);
   std::string database = home_.Read("TALLYDAY.DAT");
   database.replace(kHeaderDateOffset, kHeaderDateWidth,
                    "01-02-2003");  // the morning's, of a day before
-  home_.Write("TALLYDAY.DAT", database);
-  const Home::Files before = home_.Snapshot();
+  const std::string waiting = HistoryHeaderBytes("01-02-2003", 1) + database.substr(kRecordSize);
   // No room, or room for part of the day's block (130 bytes).
   for (const rlim_t room : {0, 1, 64, 100}) {
     SCOPED_TRACE(room);
+    home_.Write("TALLYDAY.DAT", database);
+    fs::remove(home_.File("TALLYDAY.HSP"));
     fs::remove(home_.File("ERROR.LOG"));
     const ChildEnd end = home_.Run({.fileSizeLimit = earlier.size() + room});
-    ExpectError(home_, end, kDiskFull, "", true);
-    ExpectUnchanged(home_, before);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_NE(end.output.find("History File Error 61: 01-02-2003 waits in TALLYDAY.HSP...\n"),
+              std::string::npos)
+        << end.output;
+    EXPECT_NE(end.output.find("Done.  Exiting TallyDay..."), std::string::npos) << end.output;
+    EXPECT_TRUE(home_.Read("ERROR.LOG")
+                    .ends_with("  Error in TallyDay:  61\r\nDisk Full:  " +
+                               home_.File("TALLYDAY.HST") + "\r\n"))
+        << home_.Read("ERROR.LOG");
     EXPECT_TRUE(SameBytes(earlier, home_.Read("TALLYDAY.HST")));
+    EXPECT_TRUE(SameBytes(waiting, home_.Read("TALLYDAY.HSP")));
+    const std::vector<CallerRecord> callers = ReadDatabase(home_.File("TALLYDAY.DAT"));
+    ASSERT_EQ(callers.size(), 1u);
+    EXPECT_EQ(callers[0].name, FitText("SECOND CALLER", 21));
+    EXPECT_EQ(BulletinRows(home_.Read("WHOTODAY")), 1u);
+    EXPECT_TRUE(home_.Strays().empty());
   }
+
+  // The next day change, with room: the waiting day goes first.
+  std::string today = home_.Read("TALLYDAY.DAT");
+  today.replace(kHeaderDateOffset, kHeaderDateWidth, "01-03-2003");
+  home_.Write("TALLYDAY.DAT", today);
   const ChildEnd again = home_.Run();
-  EXPECT_NE(again.output.find("Adding 01-02-2003 to the History File..."), std::string::npos)
+  EXPECT_NE(again.output.find("Adding 2 Days, 01-02-2003 to 01-03-2003, to the History File..."),
+            std::string::npos)
       << again.output;
   EXPECT_TRUE(
-      SameBytes(earlier + HistoryHeaderBytes("01-02-2003", 1) + database.substr(kRecordSize),
+      SameBytes(earlier + waiting + HistoryHeaderBytes("01-03-2003", 1) + today.substr(kRecordSize),
                 home_.Read("TALLYDAY.HST")));
-  const std::vector<CallerRecord> callers = ReadDatabase(home_.File("TALLYDAY.DAT"));
-  ASSERT_EQ(callers.size(), 1u);
-  EXPECT_EQ(callers[0].name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(home_.Read("TALLYDAY.HSP"), "");
 }
 
 TEST_F(FaultTest, BulletinFolderThatDoesNotExist) {
@@ -253,7 +282,7 @@ TEST_F(FaultTest, LogThatCannotBeRead) {
   fs::permissions(dir_.path(), fs::perms::all);  // ERROR.LOG can be written
   const ChildEnd end = home_.Run(*user);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPermissionDenied, "", true);
+  ExpectError(home_, end, kPermissionDenied, home_.Log().string(), true);
   ExpectUnchanged(home_, before);
 }
 
@@ -270,7 +299,7 @@ TEST_F(FaultTest, ReadOnlyHome) {
   const ChildEnd end = home_.Run(*user);
   fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPermissionDenied, "", false);
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), false);
   ExpectUnchanged(home_, before);
 }
 
@@ -281,7 +310,7 @@ TEST_F(FaultTest, LockHeldPastItsTimeoutIsPermissionDenied) {
   ASSERT_EQ(flock(holder, LOCK_EX), 0);  // another node, stuck
   const ChildEnd end = home_.Run();
   close(holder);
-  ExpectError(home_, end, kPermissionDenied, "", true);
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), true);
   ExpectUnchanged(home_, before);
 }
 
@@ -330,7 +359,7 @@ TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
   Fill();
   const ChildEnd end = home.Run();
   // ERROR.LOG would need a page of its own too: the record goes to standard error.
-  ExpectError(home, end, kDiskFull, "", false);
+  ExpectError(home, end, kDiskFull, home.File("TALLYDAY.DAT"), false);
   ExpectUnchanged(home, before);
 
   // Once there is room again, the next run counts the call.
@@ -343,6 +372,41 @@ TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(BulletinRows(home.Read("WHOTODAY")), 63u);
 }
 
+// A disk with room for neither the history's append nor TALLYDAY.HSP: the finished day can be kept
+// nowhere, so the run fails rather than empty the database, and the next run with room keeps it.
+TEST_F(FullFileSystemTest, ADayThatCanBeKeptNowhereLeavesTheDatabaseAsItWas) {
+  fs::create_directory(disk_ / "home");
+  Home home(disk_ / "home");
+  std::string database = home.Read("TALLYDAY.DAT");
+  database.replace(kHeaderDateOffset, kHeaderDateWidth, "01-02-2003");
+  home.Write("TALLYDAY.DAT", database);
+  // A full page of whole days, so that the day's block needs a page of its own.
+  std::string history;
+  while (history.size() + 2 * kRecordSize <= 4096) {
+    history += HistoryHeaderBytes("01-01-2003", 1) + EncodeCallerRecord({.name = "A", .calls = 1});
+  }
+  home.Write("TALLYDAY.HST", history);
+  const Home::Files before = home.Snapshot();
+  Fill();
+  const ChildEnd end = home.Run();
+  EXPECT_NE(end.output.find("History File Error 61: 01-02-2003 waits in TALLYDAY.HSP...\n"),
+            std::string::npos)
+      << end.output;
+  ExpectError(home, end, kDiskFull, home.File("TALLYDAY.HSP"), false);
+  ExpectUnchanged(home, before);
+  EXPECT_TRUE(SameBytes(history, home.Read("TALLYDAY.HST")));
+
+  fs::remove(disk_ / "FILLER");
+  const ChildEnd again = home.Run();
+  EXPECT_NE(again.output.find("Done.  Exiting TallyDay..."), std::string::npos) << again.output;
+  EXPECT_TRUE(
+      SameBytes(history + HistoryHeaderBytes("01-02-2003", 1) + database.substr(kRecordSize),
+                home.Read("TALLYDAY.HST")));
+  const std::vector<CallerRecord> callers = ReadDatabase(home.File("TALLYDAY.DAT"));
+  ASSERT_EQ(callers.size(), 1u);
+  EXPECT_EQ(callers[0].name, FitText("SECOND CALLER", 21));
+}
+
 TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {
   fs::create_directory(disk_ / "home");
   Home home(disk_ / "home");
@@ -350,7 +414,7 @@ TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {
   const Home::Files before = home.Snapshot();
   Fill();
   const ChildEnd end = home.Run();
-  ExpectError(home, end, kDiskFull, "", true);
+  ExpectError(home, end, kDiskFull, home.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home.Snapshot().bulletin));
   EXPECT_TRUE(home.Strays().empty());
   ExpectSecondCallerCounted(home);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "common/upper_case.h"
 #include "daily/caller_record.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "report/report.h"
@@ -24,6 +26,7 @@
 #include "support/expected_bulletin.h"
 #include "support/fixed_clock.h"
 #include "support/log_builders.h"
+#include "support/recording_files.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
 #include "support/wildcat_builders.h"
@@ -44,6 +47,7 @@ const std::string kReadingLog = " Reading CallerLog Information...";
 const std::string kAnalyzing = " Analyzing CallerLog...";
 const std::string kUserFile = " Reading PCBoard's UserFile...";
 const std::string kNoOne = " No one has Called Today...";
+const std::string kNoNewCall = " No new Call to add Today...";
 const std::string kReadingDatabase = " Reading TallyDay DataBase...";
 const std::string kSearching = " Searching/Adding UserInfo to the DataBase...";
 const std::string kCreating = " Creating \"Who Called Today...\"";
@@ -218,7 +222,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                               .uploads = 1,
                               .downloads = 2};
   const CallerRecord ellen = {.name = "ELLEN PARKS",
-                              .from = "*PORTLAND, OR",
+                              .from = "PORTLAND, OR",
                               .timeOfCall = "1131",
                               .baud = 33600,
                               .calls = 1,
@@ -270,7 +274,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                        {
                            {Fit("JOHN DOE", 21), Fit("FORT WORTH, TX", 21), "28800", "    2",
                             "  53", "  2", "  1", "  2", "    "},
-                           {Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "33600", "    1",
+                           {Fit("ELLEN PARKS", 21), Fit("PORTLAND, OR", 21), "33600", "    1",
                             "  16", "  1", "  0", "  0", " N  "},
                            {Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "14400", "    1", "  25",
                             "  0", "  0", "  2", "  C "},
@@ -309,7 +313,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
   dir_.Write("CALLER", test::CallerLog(log_));
   At(22, 14, 20);
   RunBoard(dir_.File("CALLER"));
-  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoOne, kCreating, kDone});
+  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoNewCall, kCreating, kDone});
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
 
@@ -411,17 +415,17 @@ TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
   // his name, from where the 21st's last call came.
   const std::string threeDays =
       Blanks(7) + "Top 3 Callers from December 20th, 2026 to December 22nd, 2026" + Blanks(9);
-  EXPECT_TRUE(SameBytes(
-      test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, threeDays,
-                                {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21), "    3",
-                                  "    73", "    2", "   1", "   2"},
-                                 {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "    1",
-                                  "    25", "    0", "   0", "   2"},
-                                 {"  3.", Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "    1",
-                                  "    16", "    1", "   0", "   0"}},
-                                {Fit("All 4 caller(s)", 21), Fit("in 3 day(s)", 21), "    6",
-                                 "   118", "    3", "   1", "   4"}),
-      Report({"top", "3", "--days", "3"})));
+  EXPECT_TRUE(
+      SameBytes(test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, threeDays,
+                                          {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21),
+                                            "    3", "    73", "    2", "   1", "   2"},
+                                           {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom",
+                                            "    1", "    25", "    0", "   0", "   2"},
+                                           {"  3.", Fit("ELLEN PARKS", 21), Fit("PORTLAND, OR", 21),
+                                            "    1", "    16", "    1", "   0", "   0"}},
+                                          {Fit("All 4 caller(s)", 21), Fit("in 3 day(s)", 21),
+                                           "    6", "   118", "    3", "   1", "   4"}),
+                Report({"top", "3", "--days", "3"})));
   const std::string twoDays =
       Blanks(7) + "Top 2 Callers from December 21st, 2026 to December 22nd, 2026" + Blanks(9);
   EXPECT_TRUE(
@@ -465,6 +469,41 @@ TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
       "  ]\n"
       "}\n");
   EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
+}
+
+// Everything a day change can say of a history, in one run: damage in TALLYDAY.HST and in
+// TALLYDAY.HSP, the days it sets out to add, and the history refusing them. The run still counts
+// the call and writes the bulletin, and every line stays inside the status area.
+TEST_F(PcboardBoardTest, AHistoryInEveryTroubleStaysInsideTheStatusArea) {
+  const std::string kate = test::RecordBytes({.name = "KATE MORRIS", .calls = 1, .minutes = 4});
+  dir_.Write("TALLYDAY.HST", "xyz" + test::HistoryHeaderBytes("12-19-2026", 1) + kate);
+  dir_.Write("TALLYDAY.HSP",
+             std::string(9, '#') + test::HistoryHeaderBytes("12-20-2026", 1) + kate);
+  dir_.Write("TALLYDAY.DAT", test::HeaderBytes("12-21-2026") + kate);
+  Append(log_, PcboardCall("12-22-26", "09:02", "09:20", "JOHN DOE (2400) (Q) DALLAS, TX", {}, 18));
+  dir_.Write("CALLER", test::CallerLog(log_));
+  At(22, 9, 20);
+  test::RecordingFiles refusing(files_);
+  refusing.failWhen = [](const test::FileOperation& operation) {
+    const bool write = operation.kind == test::FileOperation::Kind::Write;
+    return operation.name == "TALLYDAY.HST" && write ? platform::kPermissionDenied : 0;
+  };
+  Platform platform{clock_, screen_, refusing};
+  ASSERT_EQ(tally::Run(Home() + " " + dir_.File("CALLER"), platform), 0);
+  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kReadingDatabase,
+                     " TALLYDAY.HST is damaged: see ERROR.LOG...",
+                     " TALLYDAY.HSP is damaged: see ERROR.LOG...",
+                     " Adding 2 Days, 12-20-2026 to 12-21-2026, to the History File...",
+                     " History File Error 70: 12-21-2026 waits in TALLYDAY.HSP...", kSearching,
+                     kCreating, kDone});
+  ExpectDatabase("12-22-2026", {{.name = "JOHN DOE",
+                                 .from = "DALLAS, TX",
+                                 .timeOfCall = "0920",
+                                 .baud = 2400,
+                                 .calls = 1,
+                                 .minutes = 18}});
+  const std::string log = dir_.Read("ERROR.LOG");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 9) << log;
 }
 
 // Two nodes of one Wildcat board: each has its own activity log and runs the program with the
@@ -709,7 +748,7 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
                              .calls = 1,
                              .minutes = 18};
   const CallerRecord ellen = {.name = "ELLEN PARKS",
-                              .from = "*PORTLAND, OR",
+                              .from = "PORTLAND, OR",
                               .timeOfCall = "1131",
                               .baud = 33600,
                               .calls = 1,
@@ -730,11 +769,13 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
        dir_.File("CALLER"), 53, 1, "File " + Shown(dir_.File("CALLER")) + " not found", false},
       {"caller log of 50 bytes", false,
        [&] { dir_.Write("CALLER", test::CallerLog(twoCalls).substr(0, 50)); }, dir_.File("CALLER"),
-       63, 2, "", false},
+       63, 2, "Bad Record Number:  " + Shown(dir_.File("CALLER")), false},
       {"missing TALLYDAY.USR", false, [&] { std::filesystem::remove(dir_.File("TALLYDAY.USR")); },
        dir_.File("CALLER"), 53, 2,
        "File " + platform::HomeFile(Shown(home), "TALLYDAY.USR") + " not found", false},
-      {"Wildcat log path without a dot", true, [] {}, dir_.File("ACTIVITY"), 6, 1, "", false},
+      // The path is named as the command line gave it, before its extension would be widened.
+      {"Wildcat log path without a dot", true, [] {}, dir_.File("ACTIVITY"), 6, 1,
+       "Overflow:  " + Shown(dir_.File("ACTIVITY")), false},
       {"bulletin folder missing", false,
        [&] {
          std::vector<std::string> config = pcboardConfig();
@@ -756,7 +797,8 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
          config.pop_back();
          WriteConfig(config);
        },
-       dir_.File("CALLER"), 62, 0, "", false},
+       dir_.File("CALLER"), 62, 0,
+       "Input Past End of File:  " + platform::HomeFile(Shown(home), "TALLYDAY.CFG"), false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
