@@ -79,10 +79,7 @@ TEST(BulletinPathTest, ABulletinInAFolderTheBoardsUserCannotWriteIsRewritten) {
     user = Nobody();
     if (!user) GTEST_SKIP() << "no user nobody to run as";
     const std::optional<fs::path> reachable = TempParentFor(*user);
-    if (!reachable) {
-      GTEST_SKIP() << "nobody can reach no folder to work in: not " << parent
-                   << " (a private TMPDIR), nor /tmp or /var/tmp";
-    }
+    if (!reachable) GTEST_SKIP() << NoFolderItCanReach();
     parent = *reachable;
   }
   TempDir dir(parent);

@@ -47,8 +47,7 @@ std::optional<ChildSetup> Unprivileged(const fs::path& folder, std::string& why)
     return std::nullopt;
   }
   if (!CanReach(*nobody, folder)) {
-    why = "nobody can reach no folder to work in: not " + fs::temp_directory_path().string() +
-          " (a private TMPDIR), nor /tmp or /var/tmp";
+    why = NoFolderItCanReach();
     return std::nullopt;
   }
   ChildSetup setup;

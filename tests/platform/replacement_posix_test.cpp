@@ -311,10 +311,7 @@ TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
     user = Nobody();
     if (!user) GTEST_SKIP() << "no user nobody to run as";
     const std::optional<fs::path> reachable = test::TempParentFor(*user);
-    if (!reachable) {
-      GTEST_SKIP() << "nobody can reach no folder to work in: not " << parent
-                   << " (a private TMPDIR), nor /tmp or /var/tmp";
-    }
+    if (!reachable) GTEST_SKIP() << test::NoFolderItCanReach();
     parent = *reachable;
   }
   struct Row {

@@ -40,4 +40,11 @@ std::optional<std::filesystem::path> TempParentFor(const OtherUser& user) {
   return std::nullopt;
 }
 
+std::string NoFolderItCanReach() {
+  std::error_code ignored;
+  return "no folder the other user can reach to work in: not the temporary folder " +
+         std::filesystem::temp_directory_path(ignored).string() +
+         " (a private TMPDIR), nor /tmp or /var/tmp";
+}
+
 }  // namespace tally::test

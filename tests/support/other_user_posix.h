@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tally::test {
 
@@ -25,5 +26,8 @@ bool CanReach(const OtherUser& user, const std::filesystem::path& folder);
 // Where to make the folder of a test that `user` must reach: the temporary folder when the user
 // can reach it, else /tmp or /var/tmp. None when the user can reach none of them.
 std::optional<std::filesystem::path> TempParentFor(const OtherUser& user);
+
+// Why such a test is skipped when there is none, naming the folders tried.
+std::string NoFolderItCanReach();
 
 }  // namespace tally::test
