@@ -155,7 +155,10 @@ def main():
                        ("two-names", b"JOHN DOE, JANE ROE\r\n"),
                        ("quoted", b'  "DOE, JOHN" rest\r\n'),
                        ("end-of-file-mark", b"\x1a"),
-                       ("blanks-around", b" \t JOHN DOE   \r\nNEXT")]:
+                       ("blanks-around", b" \t JOHN DOE   \r\nNEXT"),
+                       # Past the 64 KiB read first; the fuzzer cuts it at -max_len, the coverage
+                       # run reads it whole.
+                       ("item-past-the-first-read", b" " * (100 * 1024) + b"JOHN DOE\r\n")]:
         write("exclusion", name, data)
 
     # The user file: a name, then the file.
@@ -252,6 +255,7 @@ def main():
     command_line_seeds()
     number_seeds()
     date_seeds()
+    day_change_seeds()
 
 
 def display_file(code, lines, pause):
@@ -325,6 +329,34 @@ def date_seeds():
         p.integer(month - 1)
         p.integer(day - 1)
         write("date_line", name, p.bytes())
+
+
+def day_change_seeds():
+    """A day change: the history's and the waiting file's shapes (missing, a folder, bytes), the
+    operation that fails (0: none) and its code, the history's bytes, the waiting file's."""
+    def block(date, records):
+        head = bytearray(header(date))
+        head[51:53] = struct.pack("<h", len(records))
+        return bytes(head) + b"".join(records)
+
+    john, mary = DAY_OF_CALLERS[65:130], DAY_OF_CALLERS[130:]
+    dec19, dec20 = block("12-19-2026", [john, mary]), block("12-20-2026", [mary])
+    for name, shapes, fail, history, waiting in [
+            ("history-takes-the-day", (2, 0), 0, dec19, b""),
+            ("waiting-days-go-first", (2, 2), 0, dec19, dec20),
+            ("history-refuses", (2, 2), 2, dec19, dec20),
+            ("history-is-a-folder", (1, 0), 0, b"", b""),
+            ("both-refuse", (2, 2), 5, dec19, b""),
+            ("torn-history", (2, 2), 0, dec19 + dec20[:100], b"damage" + dec20),
+            ("no-history", (0, 2), 0, b"", dec20)]:
+        p = Provider()
+        p.integer(shapes[0])
+        p.integer(shapes[1])
+        p.integer(fail)
+        p.integer(0)  # the code: a full disk
+        p.string(history)
+        p.rest(waiting)
+        write("day_change", name, p.bytes())
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ fi
 seconds=${1:-8}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 targets=(config pcboard_log wildcat_log exclusion pcboard_users daily_database bulletin run history
-  view command_lines number_text date_line)
+  view command_lines number_text date_line day_change)
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -47,9 +47,9 @@ if [ "$coverage" -eq 1 ]; then
   mkdir -p "$build/profiles"
   objects=()
   for target in "${targets[@]}"; do
-    # -runs=0: each input of the corpus once, and no fuzzing.
+    # -runs=0: each input of the corpus once, and no fuzzing; each whole, however long.
     LLVM_PROFILE_FILE="$build/profiles/$target.profraw" "$build/fuzz/fuzz_$target" -runs=0 \
-      -rss_limit_mb=2048 -max_len=20000 "fuzz/corpus/$target" >"$build/profiles/$target.log" 2>&1 ||
+      -rss_limit_mb=2048 "fuzz/corpus/$target" >"$build/profiles/$target.log" 2>&1 ||
       { echo "$target: an input of its corpus fails, see $build/profiles/$target.log" >&2; exit 1; }
     objects+=(-object "$build/fuzz/fuzz_$target")
   done
@@ -71,7 +71,7 @@ if [ "$coverage" -eq 1 ]; then
         text = substr($0, RLENGTH + 1)
         print file ":" parts[1] ":" text
       }' >"$build/uncovered.txt"
-  quiet llvm-cov show "${report[@]}" -format=html -output-dir="$build/html" "${sources[@]}"
+  quiet llvm-cov show -use-color=false "${report[@]}" -format=html -output-dir="$build/html" "${sources[@]}"
   echo "== lines no input reached: $build/uncovered.txt ($(wc -l <"$build/uncovered.txt")); report: $build/html/index.html"
   exit 0
 fi
