@@ -118,7 +118,7 @@ TEST(FilesFaultsTest, AnEmptyPathIsNotFoundAndALoopOfLinksIsAnAccessError) {
   for (const test::Opening opening :
        {test::Opening(platform::OpenMode::ReadShared), test::Opening(platform::OpenMode::Records),
         test::Opening(platform::OpenMode::Append), test::Opening(test::kReplacement)}) {
-    SCOPED_TRACE(opening ? static_cast<int>(*opening) : -1);
+    SCOPED_TRACE(test::OpeningName(opening));
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files, "", opening); }), platform::kFileNotFound);
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files, dir.File("A"), opening); }),
               platform::kPathFileAccessError);

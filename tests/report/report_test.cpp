@@ -52,14 +52,6 @@ class ReportTest : public ::testing::Test {
     if (withHome) args.insert(args.begin(), dir_.path().string());
     return RunReport(args, files_, clock_, {out_, err_});
   }
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   test::TempDir dir_;
   test::FixedClock clock_{test::Dec22()};
@@ -160,12 +152,12 @@ TEST_F(ReportTest, BadInputOfTheHomeFolderIsAClearMessageAndExitTwo) {
 }
 
 TEST_F(ReportTest, AReportCreatesNothingAndAHomeWithoutDaysHasNone) {
-  const std::vector<std::string> before = Listing();
+  const std::vector<std::string> before = test::Listing(dir_.path());
   EXPECT_EQ(Report({"json"}), 0);
   EXPECT_EQ(out_.str(), "{\n  \"today\": \"2026-12-22\",\n  \"days\": []\n}\n");
   EXPECT_EQ(Report({"yesterday"}), 0);
   EXPECT_EQ(Report({"top", "10"}), 0);
-  EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(test::Listing(dir_.path()), before);
 }
 
 TEST_F(ReportTest, ADateKeptTwiceIsTheLaterOnesAndTheDatabasesDayIsItsOwn) {

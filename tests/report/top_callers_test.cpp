@@ -7,15 +7,12 @@
 
 #include "daily/caller_record.h"
 #include "support/board_colors.h"
+#include "support/daily_fixture.h"
 
 namespace tally {
 namespace {
 
-std::string Records(const std::vector<CallerRecord>& callers) {
-  std::string bytes;
-  for (const CallerRecord& caller : callers) bytes += EncodeCallerRecord(caller);
-  return bytes;
-}
+using test::Records;
 
 TEST(TopCallersTest, RanksByCallsThenMinutesThenNameOverCallersMatchedAsTheDatabaseDoes) {
   const std::string first = Records({
@@ -44,7 +41,7 @@ TEST(TopCallersTest, RanksByCallsThenMinutesThenNameOverCallersMatchedAsTheDatab
   };
   ASSERT_EQ(top.ranked.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
+    SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(top.ranked[i].name, FitText(expected[i].name, kNameWidth));
     EXPECT_EQ(top.ranked[i].from, FitText(expected[i].from, kFromWidth));
     EXPECT_EQ(top.ranked[i].calls, expected[i].calls);
