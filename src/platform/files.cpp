@@ -19,4 +19,25 @@ std::string ReadStart(File& file, std::size_t size) {
   return bytes;
 }
 
+std::string ReadWhole(File& file) {
+  // One byte more than the file holds now: a read that comes back short has found the end.
+  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)) + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    got += file.ReadAt(static_cast<std::int64_t>(got), bytes.data() + got, bytes.size() - got);
+    if (got < bytes.size()) break;
+    bytes.resize(2 * bytes.size(), '\0');
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+void WriteWholeFile(Files& files, const std::string& path, std::string_view bytes) {
+  const std::unique_ptr<Replacement> file = files.OpenReplacement(path);
+  file->Write(bytes);
+  file->Flush();
+  file->Commit();
+  file->FlushFolder();
+}
+
 }  // namespace tally::platform

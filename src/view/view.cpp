@@ -14,19 +14,6 @@ namespace {
 
 constexpr std::string_view kProgram = "tallyday-view: ";
 
-std::string ReadWholeFile(platform::Files& files, const std::string& path) {
-  const std::unique_ptr<platform::File> file = files.Open(path, platform::OpenMode::ReadShared);
-  return platform::ReadStart(*file, static_cast<std::size_t>(file->Size()));
-}
-
-void WriteWholeFile(platform::Files& files, const std::string& path, std::string_view bytes) {
-  const std::unique_ptr<platform::Replacement> file = files.OpenReplacement(path);
-  file->Write(bytes);
-  file->Flush();
-  file->Commit();
-  file->FlushFolder();
-}
-
 std::string Render(const ViewOptions& options, std::string_view cp437, bool toTerminal) {
   const CodeSet codes = options.codes.value_or(DetectCodeSet(cp437));
   const std::vector<DisplayPiece> pieces = TranslateDisplay(cp437, codes);
@@ -61,7 +48,8 @@ int RunView(const std::vector<std::string>& args, platform::Files& files, ViewSt
   std::string_view doing = "read";
   const std::string* path = &options.inputPath;
   try {
-    const std::string cp437 = ReadWholeFile(files, options.inputPath);
+    const std::string cp437 =
+        platform::ReadWhole(*files.Open(options.inputPath, platform::OpenMode::ReadShared));
     const std::string rendered = Render(options, cp437, !toFile && streams.outIsTerminal);
     if (!toFile) {
       streams.out << rendered << std::flush;
@@ -69,7 +57,7 @@ int RunView(const std::vector<std::string>& args, platform::Files& files, ViewSt
     }
     doing = "write";
     path = &options.outputPath;
-    WriteWholeFile(files, options.outputPath, rendered);
+    platform::WriteWholeFile(files, options.outputPath, rendered);
     return 0;
   } catch (const platform::Failure& failure) {
     streams.err << FailureMessage(failure.code(), *path, doing) << "\n";
