@@ -5,17 +5,10 @@
 #include <memory>
 
 #include "common/calendar.h"
+#include "daily/daily_database.h"
 #include "platform/paths.h"
 
 namespace tally {
-
-namespace {
-
-std::string ReadWhole(platform::File* file) {
-  return file ? platform::ReadStart(*file, static_cast<std::size_t>(file->Size())) : "";
-}
-
-}  // namespace
 
 StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
                           std::string& currentPath) {
@@ -26,10 +19,14 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
         files.Open(currentPath, platform::OpenMode::ExistingRecords);
     // Held while both files are read: a run that keeps a day appends it and empties the database
     // under this lock, so the two are read as one.
-    if (database) database->Lock();
-    stored.database = ReadWhole(database.get());
+    if (database) {
+      database->Lock();
+      stored.database = platform::ReadWhole(*database);
+    }
     currentPath = platform::HomeFile(homeDir, "TALLYDAY.HST");
-    stored.history = ReadWhole(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
+    if (const auto history = files.Open(currentPath, platform::OpenMode::ExistingRecords)) {
+      stored.history = platform::ReadWhole(*history);
+    }
   }
 
   std::map<int, StoredDay> byDay;
@@ -42,10 +39,10 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
                               block.callers};
   }
   const std::string_view database = stored.database;
-  if (database.size() >= 2 * kRecordSize) {
+  if (const std::string_view records = CallerRecordsOf(database); !records.empty()) {
     if (const auto date = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth))) {
       byDay[DayNumber(*date)] = {DayNumber(*date), *date, true, kRecordSize,
-                                 database.size() / kRecordSize - 1};
+                                 records.size() / kRecordSize};
     }
   }
   for (const auto& entry : byDay) stored.days.push_back(entry.second);
@@ -58,13 +55,7 @@ std::string_view DayRecords(const StoredDays& stored, const StoredDay& day) {
 }
 
 std::vector<CallerRecord> DayCallers(const StoredDays& stored, const StoredDay& day) {
-  const std::string_view records = DayRecords(stored, day);
-  std::vector<CallerRecord> callers;
-  callers.reserve(day.callers);
-  for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
-    callers.push_back(DecodeCallerRecord(records.substr(at, kRecordSize)));
-  }
-  return callers;
+  return DecodeCallerRecords(DayRecords(stored, day));
 }
 
 const StoredDay* FindDay(const StoredDays& stored, int dayNumber) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/failure_message.h"
 #include "platform/failure.h"
 #include "view/display_text.h"
 #include "view/html_page.h"
@@ -24,12 +25,6 @@ std::string Render(const ViewOptions& options, std::string_view cp437, bool toTe
   return RenderTerminalText(pieces, ansi ? TerminalStyle::Ansi : TerminalStyle::Plain);
 }
 
-std::string FailureMessage(int code, const std::string& path, std::string_view doing) {
-  std::string message = platform::ErrorMessage(code, path);
-  if (message.empty()) message = "error " + std::to_string(code);
-  return std::string(kProgram) + "cannot " + std::string(doing) + " " + path + ": " + message;
-}
-
 }  // namespace
 
 int RunView(const std::vector<std::string>& args, platform::Files& files, ViewStreams streams) {
@@ -45,7 +40,7 @@ int RunView(const std::vector<std::string>& args, platform::Files& files, ViewSt
   const ViewOptions& options = command.options;
   const bool toFile = !options.outputPath.empty();
   // The one place a failure of this program is caught: it names the file and ends the run.
-  std::string_view doing = "read";
+  FileStage stage = FileStage::Read;
   const std::string* path = &options.inputPath;
   try {
     const std::string cp437 =
@@ -55,12 +50,12 @@ int RunView(const std::vector<std::string>& args, platform::Files& files, ViewSt
       streams.out << rendered << std::flush;
       return 0;
     }
-    doing = "write";
+    stage = FileStage::Write;
     path = &options.outputPath;
     platform::WriteWholeFile(files, options.outputPath, rendered);
     return 0;
   } catch (const platform::Failure& failure) {
-    streams.err << FailureMessage(failure.code(), *path, doing) << "\n";
+    streams.err << FailureMessage(kProgram, stage, *path, failure.code()) << "\n";
     return kViewUsageStatus;
   }
 }
