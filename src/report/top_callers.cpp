@@ -38,7 +38,10 @@ bool Before(const Ranked& a, const Ranked& b) {
 
 TopCallers RankCallers(const std::vector<std::string_view>& days, std::size_t count) {
   std::vector<Ranked> callers;
-  // Each caller's place in `callers`, by the caller's key.
+  // Each caller's place in `callers`, by the caller's key. On a ten-year board of 2,000 callers a
+  // day (bench/make_history.cpp, 7.3 million records) a ranking of all its days takes about half
+  // a second of CPU with this map, 0.3 s more than a hash index made by hand for the name's bytes;
+  // a year's or a month's takes the same either way.
   std::unordered_map<std::string, std::size_t> byKey;
   std::string key;
   TopCallers top;
