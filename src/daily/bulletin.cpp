@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <span>
 
 #include "common/status_screen.h"
 #include "daily/daily_database.h"

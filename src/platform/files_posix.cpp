@@ -225,23 +225,18 @@ Written WriteAll(int descriptor, std::string_view bytes, std::optional<std::int6
   return written;
 }
 
-// Makes what was written through `descriptor` durable. EINVAL: a pipe or a device, which has
-// nothing to make durable.
+// Makes what was written through `descriptor` durable: a file's bytes, or the names of a folder.
+// EINVAL is a pipe or a device, or a file system that cannot sync a folder: nothing this run can
+// make durable there, and no failure.
 void Sync(int descriptor) {
   if (fsync(descriptor) != 0 && errno != EINVAL) FailFromSystem();
 }
 
-// Makes the names of the folder open as `descriptor` durable. Some file systems cannot sync a
-// folder (EINVAL): nothing this run can make durable there, and no failure.
-void SyncFolder(int descriptor) {
-  if (fsync(descriptor) != 0 && errno != EINVAL) FailFromSystem();
-}
-
-// The same by the folder's name. A folder that cannot be opened has nothing this run can make
-// durable either.
+// The names of the folder at `folder`. A folder that cannot be opened has nothing this run can
+// make durable either.
 void SyncFolder(const std::string& folder) {
   const Opened opened = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
-  if (!opened.failed()) SyncFolder(opened.descriptor.get());
+  if (!opened.failed()) Sync(opened.descriptor.get());
 }
 
 // An exclusive lock on `descriptor`, waiting for another holder up to `timeout`.
@@ -394,7 +389,7 @@ class NewFileBeside final : public Replacement {
   }
   void FlushFolder() override {
     if (folder_ == nullptr) return SyncFolder(ParentFolder(target_));
-    SyncFolder(dirfd(folder_.get()));
+    Sync(dirfd(folder_.get()));
   }
   bool InPlace() const override { return false; }
 
