@@ -6,10 +6,9 @@ namespace tally {
 
 std::string FailureMessage(std::string_view program, FileStage stage, const std::string& path,
                            int code) {
-  std::string message = platform::ErrorMessage(code, path);
-  if (message.empty()) message = "error " + std::to_string(code);
+  // The path is named here already: the code's own text, without the run's ":  " and path.
   return std::string(program) + (stage == FileStage::Read ? "cannot read " : "cannot write ") +
-         path + ": " + message;
+         path + ": " + platform::CodeMessage(code, path);
 }
 
 }  // namespace tally

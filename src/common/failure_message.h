@@ -10,8 +10,8 @@ namespace tally {
 // What a tool was doing with the file when it failed.
 enum class FileStage { Read, Write };
 
-// `program` is the tool's prefix ("tallyday-view: "), `code` the failure's error code, whose
-// message names `path` where it names a file; a code without a message is "error N".
+// `program` is the tool's prefix ("tallyday-view: "), `code` the failure's error code: its own
+// text, which names `path` where it names a file.
 std::string FailureMessage(std::string_view program, FileStage stage, const std::string& path,
                            int code);
 

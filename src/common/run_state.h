@@ -16,10 +16,15 @@
 
 namespace tally {
 
+// What a run that failed tells the process that started it. Board batch files rely on 0 after
+// every run; a service manager shows a run as failed only by a status other than 0.
+enum class FailureExit { Zero, ErrorCode };
+
 struct Platform {
   platform::Clock& clock;
   platform::Console& console;
   platform::Files& files;
+  FailureExit failureExit = FailureExit::Zero;
 };
 
 // What a stage tells the run: go on, or the run is over (an excluded caller).
@@ -39,10 +44,12 @@ struct RunState {
   std::string currentPath;  // the file the run most recently set out to open
   // The PCBoard user file, left open by the lookup; the daily database closes it first.
   std::unique_ptr<platform::File> boardFile;
-  // TALLYDAY.DAT, open and locked from the merge until the bulletin is in place.
+  // TALLYDAY.DAT, open and locked from the merge (or the read of a run that merges nothing) until
+  // the bulletin is in place.
   std::unique_ptr<platform::File> database;
-  // The bytes of TALLYDAY.DAT as the merge left them, header first and whole records, so that the
-  // bulletin need not read the file again; nothing until a merge.
+  // The bytes of TALLYDAY.DAT as the run left them (after a merge: header first and whole
+  // records), so that the bulletin need not read the file again; nothing until the database is
+  // read, and nothing when a run of another day's call found no file.
   std::optional<std::string> databaseBytes;
 
   // Sets currentPath and opens the file.

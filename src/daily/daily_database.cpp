@@ -93,12 +93,31 @@ std::optional<CallerRecord> Merged(const std::optional<CallerRecord>& stored,
   return record;
 }
 
+// A run with nothing to merge (a caller who hung up at the login prompt, a block cut off, a newest
+// call of another day, a repeated run) still lists the day's callers: the file is read under the
+// lock, as a merge reads it, and held until the bulletin is in place. When the newest call is of
+// another day the file is only read: a missing one is not made.
+void ReadWithoutMerge(RunState& state) {
+  const auto mode =
+      state.session.notToday ? platform::OpenMode::ExistingRecords : platform::OpenMode::Records;
+  auto file = state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), mode);
+  bool callersOfToday = false;
+  if (file) {
+    file->Lock();
+    state.databaseBytes = ReadDatabase(*file);
+    callersOfToday = CallerRecordsOfDay(*state.databaseBytes, state.today).has_value();
+    state.database = std::move(file);
+  }
+  ShowStatus(state.screen,
+             callersOfToday ? " No new Call to add Today..." : " No one has Called Today...");
+}
+
 }  // namespace
 
 void UpdateDailyDatabase(RunState& state) {
   state.boardFile.reset();
   if (!HasSessionOfToday(state.session)) {
-    ShowStatus(state.screen, " No one has Called Today...");
+    ReadWithoutMerge(state);
     return;
   }
   ShowStatus(state.screen, " Reading TallyDay DataBase...");

@@ -2,10 +2,12 @@
 // TALLYDAY.DAT, the day's callers. UpdateDailyDatabase closes the board file the analyser left
 // open, then merges a session of today: the file is locked and read once, reset in place (and
 // flushed) when its date is not today's, the caller found or added, the date header rewritten and
-// the file flushed, and the home folder too when the file was empty, as a new one is. The file
-// stays open and locked in state.database until the bulletin is in place, and its bytes as the
-// merge left them stay in state.databaseBytes for the bulletin. Failures throw; an overflow (6) is
-// raised before anything of the session is written.
+// the file flushed, and the home folder too when the file was empty, as a new one is. With nothing
+// to merge the file is locked and read and nothing is written; a missing one is created empty,
+// unless the newest call was of another day. Either way the file stays open and locked in
+// state.database until the bulletin is in place, and its bytes as the run left them stay in
+// state.databaseBytes for the bulletin. Failures throw; an overflow (6) is raised before anything
+// of the session is written.
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tally::platform {
 
@@ -20,16 +21,7 @@ std::string ReadStart(File& file, std::size_t size) {
 }
 
 std::string ReadWhole(File& file) {
-  // One byte more than the file holds now: a read that comes back short has found the end.
-  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)) + 1, '\0');
-  std::size_t got = 0;
-  for (;;) {
-    got += file.ReadAt(static_cast<std::int64_t>(got), bytes.data() + got, bytes.size() - got);
-    if (got < bytes.size()) break;
-    bytes.resize(2 * bytes.size(), '\0');
-  }
-  bytes.resize(got);
-  return bytes;
+  return ReadStart(file, std::numeric_limits<std::size_t>::max());
 }
 
 void WriteWholeFile(Files& files, const std::string& path, std::string_view bytes) {
