@@ -88,11 +88,7 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
         ParseConfig(platform::ReadWhole(*files.Open(state.path, platform::OpenMode::ReadShared)));
   }
   const StoredDays stored = ReadStoredDays(files, options.homeDir, state.path);
-  for (const SkippedBytes& skipped : stored.skipped) {
-    streams.err << kProgram << platform::HomeFile(options.homeDir, "TALLYDAY.HST") << ": skipped "
-                << skipped.size << " bytes at byte " << skipped.offset
-                << " that hold no whole day\n";
-  }
+  for (const std::string& damage : stored.damage) streams.err << kProgram << damage << "\n";
 
   std::string text;
   switch (options.kind) {
@@ -119,7 +115,7 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
     state.path = options.outputPath;
     platform::WriteWholeFile(files, state.path, text);
   }
-  return stored.skipped.empty() ? 0 : kReportBadInput;
+  return stored.damage.empty() ? 0 : kReportBadInput;
 }
 
 }  // namespace
