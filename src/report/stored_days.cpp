@@ -31,9 +31,11 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
     if (database) database->Lock();
     stored.database = ReadIfThere(database.get());
     currentPath = platform::HomeFile(homeDir, kHistoryName);
-    stored.history = ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
+    stored.history =
+        ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
     currentPath = platform::HomeFile(homeDir, kWaitingName);
-    stored.waiting = ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
+    stored.waiting =
+        ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
   }
 
   std::map<int, StoredDay> byDay;
