@@ -161,6 +161,11 @@ bool FailEveryFsync(int error) {
 // cannot flush a folder at all (EINVAL) has nothing better to offer, and is no failure.
 TEST(FilesFaultsTest, AFolderFlushThatTheDiskFailsIsAFailure) {
   constexpr int kNoFilter = 124;
+  if (test::FailureCodeInChild([] {
+        if (!FailEveryFsync(EIO)) _exit(kNoFilter);
+      }) == kNoFilter) {
+    GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  }
   const struct {
     const char* what;
     int error;
