@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,7 +104,17 @@ TEST_F(ReportTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
       {{"HOME", "top", "10", "--days", "30x"},
        "bad number \"30x\" for --days: give a whole number from 1 to 99999"},
       {{"HOME", "top", "10", "--days", "7", "--days", "7"}, "only one --days is allowed"},
-      {{"HOME", "yesterday", "--days", "7"}, "--days goes with top and json"},
+      {{"HOME", "yesterday", "--days", "7"}, "--days goes with top, chart and json"},
+      {{"HOME", "top", "10", "--by"},
+       "--by needs a measure: calls, minutes, messages, uploads or downloads"},
+      {{"HOME", "top", "10", "--by", "Uploads"},
+       "unknown measure \"Uploads\": give one of calls, minutes, messages, uploads or downloads"},
+      {{"HOME", "top", "10", "--by", "calls", "--by", "minutes"}, "only one --by is allowed"},
+      {{"HOME", "chart", "--by", "calls"}, "--by goes with top"},
+      {{"HOME", "json", "--by", "calls"}, "--by goes with top"},
+      {{"HOME", "chart", "7"}, "chart takes no argument, got 7"},
+      {{"HOME", "chart", "--days", "367"}, "a chart takes at most 366 days, not 367"},
+      {{"HOME", "chart", "--time"}, "--time goes with yesterday and day"},
       {{"HOME", "json", "--time"}, "--time goes with yesterday and day"},
       {{"HOME", "json", "-o"}, "-o needs a file name"},
       {{"HOME", "json", "-o", "A", "-o", "B"}, "only one -o is allowed"},
@@ -121,6 +132,36 @@ TEST_F(ReportTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
   EXPECT_EQ(ParseReportCommandLine({"-o", "OUT", "HOME", "top", "--days", "7", "5"}).action,
             ReportAction::Write);
   EXPECT_EQ(ParseReportCommandLine({"--", "-HOME", "json"}).options.homeDir, "-HOME");
+  const struct {
+    std::vector<std::string> args;
+    ReportKind kind;
+    Measure measure;
+    std::optional<int> days;
+  } good[] = {
+      {{"HOME", "top", "10"}, ReportKind::Top, Measure::Calls, std::nullopt},
+      {{"HOME", "top", "10", "--by", "calls"}, ReportKind::Top, Measure::Calls, std::nullopt},
+      {{"HOME", "top", "10", "--by", "minutes"}, ReportKind::Top, Measure::Minutes, std::nullopt},
+      {{"HOME", "--by", "messages", "top", "3"}, ReportKind::Top, Measure::Messages, std::nullopt},
+      {{"HOME", "top", "3", "--by", "uploads", "--days", "7"},
+       ReportKind::Top,
+       Measure::Uploads,
+       7},
+      {{"HOME", "top", "3", "--by", "downloads"},
+       ReportKind::Top,
+       Measure::Downloads,
+       std::nullopt},
+      {{"HOME", "chart"}, ReportKind::Chart, Measure::Calls, std::nullopt},
+      {{"HOME", "chart", "--days", "366"}, ReportKind::Chart, Measure::Calls, 366},
+      {{"HOME", "chart", "--days", "1"}, ReportKind::Chart, Measure::Calls, 1},
+  };
+  for (const auto& row : good) {
+    SCOPED_TRACE(row.args[1] + " " + row.args.back());
+    const ReportCommand command = ParseReportCommandLine(row.args);
+    ASSERT_EQ(command.action, ReportAction::Write) << command.error;
+    EXPECT_EQ(command.options.kind, row.kind);
+    EXPECT_EQ(command.options.measure, row.measure);
+    EXPECT_EQ(command.options.days, row.days);
+  }
 }
 
 TEST_F(ReportTest, BadInputOfTheHomeFolderIsAClearMessageAndExitTwo) {
