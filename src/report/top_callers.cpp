@@ -42,7 +42,8 @@ const MeasureWords& WordsOf(Measure measure) {
   return kMeasures[static_cast<std::size_t>(measure)];
 }
 
-std::int64_t ValueOf(const RankedCaller& caller, Measure measure) {
+template <typename Caller>
+std::int64_t ValueOf(const Caller& caller, Measure measure) {
   switch (measure) {
     case Measure::Calls: return caller.calls;
     case Measure::Minutes: return caller.minutes;
@@ -68,14 +69,20 @@ void CallerTally::AddDay(std::string_view records) {
     key_.assign(record.name);
     for (char& c : key_) c = UpperCase(c);
     const auto [found, added] = byKey_.try_emplace(key_, callers_.size());
-    if (added) callers_.push_back({.key = key_, .caller = {.name = std::string(record.name)}});
-    RankedCaller& caller = callers_[found->second].caller;
-    caller.from.assign(record.from);
-    caller.calls += record.calls;
-    caller.minutes += record.minutes;
-    caller.messages += record.messages;
-    caller.uploads += record.uploads;
-    caller.downloads += record.downloads;
+    Summed* caller = nullptr;
+    if (added) {
+      caller = &callers_.emplace_back();
+      caller->key = key_;
+      record.name.copy(caller->name.data(), kNameWidth);
+    } else {
+      caller = &callers_[found->second];
+    }
+    record.from.copy(caller->from.data(), kFromWidth);
+    caller->calls += record.calls;
+    caller->minutes += record.minutes;
+    caller->messages += record.messages;
+    caller->uploads += record.uploads;
+    caller->downloads += record.downloads;
     totals_.Add(record);
   }
 }
@@ -90,17 +97,15 @@ CallerTotals CallerTally::Totals() const {
 TopCallers CallerTally::Top(Measure measure, std::size_t count) const {
   std::vector<const Summed*> above;
   for (const Summed& summed : callers_) {
-    if (ValueOf(summed.caller, measure) > 0) above.push_back(&summed);
+    if (ValueOf(summed, measure) > 0) above.push_back(&summed);
   }
   const auto before = [measure](const Summed* a, const Summed* b) {
-    const std::int64_t x = ValueOf(a->caller, measure);
-    const std::int64_t y = ValueOf(b->caller, measure);
+    const std::int64_t x = ValueOf(*a, measure);
+    const std::int64_t y = ValueOf(*b, measure);
     if (x != y) return x > y;
-    if (a->caller.calls != b->caller.calls) return a->caller.calls > b->caller.calls;
+    if (a->calls != b->calls) return a->calls > b->calls;
     // The order the calls list has always had.
-    if (measure == Measure::Calls && a->caller.minutes != b->caller.minutes) {
-      return a->caller.minutes > b->caller.minutes;
-    }
+    if (measure == Measure::Calls && a->minutes != b->minutes) return a->minutes > b->minutes;
     // std::string compares its bytes as unsigned codes: the letters above 127 after Z.
     return a->key < b->key;
   };
@@ -108,7 +113,12 @@ TopCallers CallerTally::Top(Measure measure, std::size_t count) const {
   std::partial_sort(above.begin(), above.begin() + static_cast<std::ptrdiff_t>(kept), above.end(),
                     before);
   TopCallers top;
-  for (std::size_t i = 0; i < kept; ++i) top.ranked.push_back(above[i]->caller);
+  for (std::size_t i = 0; i < kept; ++i) {
+    const Summed& r = *above[i];
+    top.ranked.push_back({std::string(r.name.data(), r.name.size()),
+                          std::string(r.from.data(), r.from.size()), r.calls, r.minutes, r.messages,
+                          r.uploads, r.downloads});
+  }
   top.totals = Totals();
   return top;
 }

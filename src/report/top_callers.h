@@ -5,6 +5,7 @@
 // colours and pause code of the day's bulletin, with a totals line for the whole period. The
 // callers are summed a day at a time, so that the days can be read one after another.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,9 +61,17 @@ class CallerTally {
   TopCallers Top(Measure measure, std::size_t count) const;
 
  private:
+  // A caller while the days are added: the texts at their record widths, copied in place, since
+  // a day's bytes go once it is added.
   struct Summed {
     std::string key;  // the name's 21 characters upper-cased, as the database matches a caller
-    RankedCaller caller;
+    std::array<char, kNameWidth> name{};
+    std::array<char, kFromWidth> from{};
+    std::int64_t calls = 0;
+    std::int64_t minutes = 0;
+    std::int64_t messages = 0;
+    std::int64_t uploads = 0;
+    std::int64_t downloads = 0;
   };
   std::vector<Summed> callers_;  // in the order they first called
   // Each caller's place in `callers_`, by the caller's key. On a ten-year board of 2,000 callers a
