@@ -78,8 +78,9 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
       options.days = PositiveNumber(args[++i]);
       if (!options.days) return UsageError(BadNumber("--days", args[i]));
     } else if (arg == "--by") {
-      if (i + 1 == args.size())
+      if (i + 1 == args.size()) {
         return UsageError("--by needs a measure: " + std::string(kMeasureNames));
+      }
       if (byGiven) return UsageError("only one --by is allowed");
       const auto measure = MeasureNamed(args[++i]);
       if (!measure) {
