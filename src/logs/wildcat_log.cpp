@@ -44,6 +44,8 @@ class BackwardLines {
  public:
   explicit BackwardLines(platform::File& log) : reader_(log), position_(reader_.length() - 2) {}
 
+  std::int64_t length() const { return reader_.length(); }
+
   // The next older line, or nothing once the scan has reached the first line of the log, which
   // is never examined. Leading blanks (character 32 only) are dropped here by position, as they
   // may run on far beyond what is kept of a line. Reading before the first byte fails with
@@ -191,6 +193,7 @@ Flow ReadLog(RunState& state) {
   const std::unique_ptr<platform::File> log =
       state.Open(state.logPath, platform::OpenMode::Records);
   BackwardLines lines(*log);
+  state.logEnd = lines.length();
   ShowStatus(state.screen, " Analyzing CallerLog...");
 
   SessionRecord& session = state.session;

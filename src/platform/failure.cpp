@@ -16,6 +16,7 @@ std::string ErrorMessage(int code, std::string_view currentPath) {
     case kDiskMediaError: return "Disk Media Error";
     case kPathFileAccessError: return "Path/File Access Error:  " + path;
     case kPathNotFound: return "Path Not Found:  " + path;
+    case kDamagedFile: return "Damaged File:  " + path;
     default: return "";
   }
 }

@@ -24,6 +24,7 @@ enum ErrorCode : int {
   kDiskMediaError = 72,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
+  kDamagedFile = 80,  // a file of the program's own that is not as the program writes it
 };
 
 class Failure : public std::exception {
@@ -36,7 +37,7 @@ class Failure : public std::exception {
   int code_;
 };
 
-// The message of an error code; five of them name `currentPath`. Unknown codes have none.
+// The message of an error code; six of them name `currentPath`. Unknown codes have none.
 std::string ErrorMessage(int code, std::string_view currentPath);
 
 [[noreturn]] inline void Fail(int code) {

@@ -16,10 +16,9 @@ std::string ErrorRecord(int code, std::string_view message, const platform::Loca
   return record;
 }
 
-void HandleError(RunState& state, int code) {
-  const std::string message = platform::ErrorMessage(code, state.currentPath);
-  // The screen line comes first, so the failure shows even when the log cannot be written.
-  ShowError(state.screen, message);
+namespace {
+
+void Append(RunState& state, int code, std::string_view message) {
   const std::string record = ErrorRecord(code, message, state.platform.clock.Now());
   // The handler's own failure has nowhere else to go: the record is not lost, it goes to
   // standard error, and the run still ends normally.
@@ -30,6 +29,19 @@ void HandleError(RunState& state, int code) {
   } catch (const platform::Failure&) {
     state.platform.console.WriteStandardError(record);
   }
+}
+
+}  // namespace
+
+void HandleError(RunState& state, int code) {
+  const std::string message = platform::ErrorMessage(code, state.currentPath);
+  // The screen line comes first, so the failure shows even when the log cannot be written.
+  ShowError(state.screen, message);
+  Append(state, code, message);
+}
+
+void AppendErrorRecord(RunState& state, int code, std::string_view path) {
+  Append(state, code, platform::ErrorMessage(code, path));
 }
 
 }  // namespace tally

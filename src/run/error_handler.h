@@ -16,4 +16,8 @@ std::string ErrorRecord(int code, std::string_view message, const platform::Loca
 
 void HandleError(RunState& state, int code);
 
+// The ERROR.LOG record of `code` with its message for `path`, for a fault that the run reports and
+// goes on from; to standard error when ERROR.LOG cannot be written. Shows nothing.
+void AppendErrorRecord(RunState& state, int code, std::string_view path);
+
 }  // namespace tally
