@@ -209,7 +209,8 @@ EarlierCalls FindEarlierCalls(RunState& state) {
   if (read.found == PositionsRead::Found::Damaged) {
     SayPositionsUnusable(state, " Damaged TALLYDAY.POS: counting the last Call only...");
   } else if (read.found == PositionsRead::Found::OtherDatabase) {
-    SayPositionsUnusable(state, " TALLYDAY.POS is not of this DataBase: counting the last Call...");
+    SayPositionsUnusable(state,
+                         " TALLYDAY.POS is not of this DataBase: counting the last Call only...");
   }
 
   // The log is named as the command line names it; case does not make it another log.
