@@ -3,13 +3,16 @@
 // counted already), names stay unique when they were, the file stays locked and open for the
 // bulletin, the run holds the file's bytes as they are now, and the bulletin made from those is
 // the one read from the file and passes its checks. An overflow (6) leaves the file
-// as it was, or empty when it was of another day; a session not of today leaves it untouched.
+// as it was, or empty when it was of another day; a session not of today leaves it untouched, read
+// under the lock (unless another day's call found no file), and says whether it holds today's
+// callers.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "common/number_text.h"
@@ -103,8 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!tally::HasSessionOfToday(session)) {
-    FUZZ_CHECK(state.database == nullptr);
-    FUZZ_CHECK(exists ? run.files.Get(path) == before : !run.files.Get(path));
+    // Nothing to merge: the file is read under the lock and held for the bulletin, and nothing is
+    // written to it; a missing one is made empty, unless the newest call was of another day.
+    const bool opened = exists || !session.notToday;
+    FUZZ_CHECK(run.files.Get(path) == (opened ? std::optional<std::string>(before) : std::nullopt));
+    FUZZ_CHECK((state.database != nullptr) == opened);
+    FUZZ_CHECK(state.databaseBytes == (opened ? std::optional<std::string>(before) : std::nullopt));
+    // The status line tells whether the file holds callers of today: a whole record behind
+    // today's header.
+    const bool callersOfToday = ofToday && before.size() >= 2 * kRecordSize;
+    FUZZ_CHECK(run.screen.Text(9, 6) ==
+               (callersOfToday ? " No new Call to add Today..." : " No one has Called Today..."));
     return 0;
   }
   FUZZ_CHECK(state.database != nullptr);

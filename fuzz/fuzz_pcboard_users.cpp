@@ -1,7 +1,7 @@
 // The PCBoard user file from any bytes, looked up for a name taken from the input: the city
-// becomes the 24 bytes of the first whole 400-byte record whose name matches, upper-cased, or
-// stays as the log gave it, whether the file is mapped or read in blocks; the file is left open
-// and never changed.
+// becomes the 24 bytes of the first whole 400-byte record whose name matches, upper-cased (on 21
+// characters, or on 25 for a longer name), or stays as the log gave it, whether the file is
+// mapped or read in blocks; the file is left open and never changed.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   tally::fuzz::MemoryRun run;
   tally::RunState& state = run.state;
-  state.session.name = input.ConsumeRandomLengthString(30);
+  const std::string logName = input.ConsumeRandomLengthString(30);
+  state.session.name = logName;
   state.session.from = "FROM THE LOG";
   tally::FinishSessionRecord(state.session);
   state.config.userFilePath = "USERS";
@@ -27,11 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string users = input.ConsumeRemainingBytesAsString();
   run.files.Put("USERS", users);
 
-  tally::LookUpPcboardUser(state);
+  tally::LookUpPcboardUser(state, logName);
 
+  // A name of more than 21 characters is compared on the file's 25, cut or blank-padded.
+  std::string key = state.session.nameKey;
+  if (logName.size() > 21) {
+    key = tally::UpperCase(logName.substr(0, 25));
+    key.resize(25, ' ');
+  }
   std::string expected = "FROM THE LOG";
   for (std::size_t at = 0; at + 400 <= users.size(); at += 400) {
-    if (tally::UpperCase(users.substr(at, 21)) == state.session.nameKey) {
+    if (tally::UpperCase(users.substr(at, key.size())) == key) {
       expected = users.substr(at + 25, 24);
       break;
     }

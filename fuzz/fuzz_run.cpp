@@ -1,9 +1,10 @@
 // Whole runs on files in memory, from any caller log, exclusion file, user file and TALLYDAY.DAT,
 // on either board, with or without /TIME: the run returns 0 with the cursor on row 24 and ends in
 // one of three ways. Done: the bulletin is new and passes its checks against the database, which
-// is whole records behind today's header unless nobody called today (then it is untouched). An
-// error line: its ERROR.LOG record, the old bulletin, and the database as it was (or emptied by
-// the reset of another day's file). The exclusion line: nothing changed.
+// is whole records behind today's header unless nothing was merged (then it is untouched, and the
+// bulletin lists its callers of today, if any). An error line: its ERROR.LOG record with the
+// message that names the file the run was at, the old bulletin, and the database as it was (or
+// emptied by the reset of another day's file). The exclusion line: nothing changed.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,21 +99,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> after = run.files.Get(databasePath);
   if (last == " Done.  Exiting TallyDay...") {
     FUZZ_CHECK(!run.files.Get(run.Home("ERROR.LOG")));
-    const bool nobody =
-        std::find(lines.begin(), lines.end(), " No one has Called Today...") != lines.end();
-    if (nobody) {
+    const auto shown = [&lines](std::string_view line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const bool noOne = shown(" No one has Called Today...");
+    const bool noNewCall = shown(" No new Call to add Today...");
+    if (noOne || noNewCall) {
+      FUZZ_CHECK(!(noOne && noNewCall));
+      // Nothing merged, and nothing written: a missing database is made empty, unless the newest
+      // call was of another day.
       FUZZ_CHECK(after == database || (!database && after == ""));
-      // Nothing merged: a database of today with callers is listed, unless the newest call was of
-      // another day and the database was not read; the greeting stands for a day with none.
+      // The database's callers of today are listed whenever it holds any, and the status line
+      // says so; the greeting stands for a day with none.
       const std::string today = tally::platform::FormatDate(run.clock.Now());
       const bool ofToday =
           database && database->size() > 10 && database->compare(1, 10, today) == 0;
       const std::vector<tally::CallerRecord> todays =
           ofToday ? tally::fuzz::DecodeCallers(*database) : std::vector<tally::CallerRecord>();
-      // The greeting's bulletin is ten lines; a table's is thirteen and one a caller.
-      const bool greeting = std::count(bulletin->begin(), bulletin->end(), '\n') == 10;
-      FUZZ_CHECK(greeting || !todays.empty());
-      if (greeting) {
+      FUZZ_CHECK(noNewCall == !todays.empty());
+      if (todays.empty()) {
         tally::fuzz::CheckBulletin(*bulletin, config, timeMode, std::nullopt);
       } else {
         tally::fuzz::CheckBulletin(*bulletin, config, timeMode, todays);
@@ -130,6 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int code = std::stoi(log->substr(log->find("TallyDay: ") + 10));
     tally::fuzz::ExpectCode(code, {tally::platform::kInvalidArgument, tally::platform::kOverflow,
                                    tally::platform::kBadRecordNumber});
+    // The message names the file the run was at: the log, or once the caller's name was read the
+    // exclusion file, or the database whose totals overflowed.
+    const std::size_t start = log->find("\r\n", log->find("TallyDay: ")) + 2;
+    const std::string message = log->substr(start, log->find("\r\n", start) - start);
+    const std::string named[] = {logPath, run.Home("TALLYDAY.USR"), databasePath};
+    FUZZ_CHECK(std::any_of(std::begin(named), std::end(named), [&](const std::string& path) {
+      return message == tally::platform::ErrorMessage(code, path);
+    }));
+    FUZZ_CHECK(last == (" Error:  " + message).substr(0, 74));
     return 0;
   }
   FUZZ_CHECK(last.starts_with(" Excluding "));

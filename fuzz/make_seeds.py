@@ -80,8 +80,32 @@ WILDCAT_CALL = [
 ]
 
 
+# A call past midnight, a call in the log's first line, and a closing line with no call before it.
+WILDCAT_PAST_MIDNIGHT = [
+    "23:50 Night Owl [4] - Reno, NV at 14400 on 12/21/26",
+    "   * COMMENT to the sysop",
+    "00:20 NODE 1 Logged off normally: 30 min",
+]
+WILDCAT_CLOSING_ALONE = WILDCAT_CALL + ["15:02 NODE 1 DROPPING CARRIER: 0 min"]
+
+# Names that agree in 21 characters, a new user, transfers that failed beside one that arrived.
+PCBOARD_TRANSFERS = [
+    "*" * 62,
+    "12-22-26 (10:02)  CHRISTOPHER MONTGOMERY JR (28800) (Q) *DENVER",
+    "(D) TELIX322.ZIP  Aborted using Z (B)  T/E=1  CPS=0",
+    "(U) HISCORE.TXT  aborted using Y (B)  T/E=3  CPS=0",
+    "(D) QMODEM5.ZIP  Completed using Z (B)  T/E=0  CPS=2301",
+    "12-22-26 (10:30) Caller logged off",
+    "MINUTES USED: 28",
+    "*" * 62,
+]
+
+
 def user_record(name, city):
-    record = name.encode("cp437")[:21].ljust(21, b" ") + b"\x02\x03\x04\x05"
+    # Bytes 22-25 hold the rest of a longer name, as the board writes it; of a shorter one,
+    # bytes that are no blanks.
+    rest = name.encode("cp437")[21:25].ljust(4, b" ") if len(name) > 21 else b"\x02\x03\x04\x05"
+    record = name.encode("cp437")[:21].ljust(21, b" ") + rest
     record += city.encode("cp437")[:24].ljust(24, b" ")
     return record.ljust(400, b"\x01")
 
@@ -121,6 +145,9 @@ def main():
     write("wildcat_log", "node-1", wildcat[0])
     write("wildcat_log", "node-2", wildcat[1])
     write("wildcat_log", "john-doe", activity_log(WILDCAT_CALL))
+    write("wildcat_log", "past-midnight", activity_log(["Board up"] + WILDCAT_PAST_MIDNIGHT))
+    write("wildcat_log", "first-line-opens", activity_log(WILDCAT_CALL[1:]))
+    write("pcboard_log", "transfers-and-long-name", caller_log(PCBOARD_TRANSFERS))
 
     # The exclusion file.
     for name, data in [("sample", (EXAMPLES / "pcboard" / "TALLYDAY.USR").read_bytes()),
@@ -137,6 +164,11 @@ def main():
         p.string(name.encode())
         p.rest(users + user_record("JOHN DOE", "Dallas, TX"))
         write("pcboard_users", name.replace(" ", "-").lower() or "no-name", p.bytes())
+    p = Provider()
+    p.string(b"Christopher Montgomery Jr")
+    p.rest(user_record("CHRISTOPHER MONTGOMERY SR", "Denver, CO") +
+           user_record("CHRISTOPHER MONTGOMERY JR", "Boulder, CO"))
+    write("pcboard_users", "long-name", p.bytes())
 
     # The merge: the session's fields, then an existing file of today.
     for name, time, existing in [("John Smith", "1500", DAY_OF_CALLERS),
@@ -209,6 +241,11 @@ def main():
     run_seed("wildcat-node-1", 1, 0, wildcat[0], DAY_OF_CALLERS)
     run_seed("wildcat-node-2", 4, 1, wildcat[1])
     run_seed("wildcat-john-doe", 1, 1, activity_log(WILDCAT_CALL))
+    run_seed("wildcat-past-midnight", 1, 0, activity_log(["Board up"] + WILDCAT_PAST_MIDNIGHT),
+             DAY_OF_CALLERS)
+    run_seed("wildcat-closing-line-alone", 1, 0, activity_log(WILDCAT_CLOSING_ALONE),
+             DAY_OF_CALLERS)
+    run_seed("pcboard-transfers", 0, 0, caller_log(PCBOARD_TRANSFERS), DAY_OF_CALLERS)
 
 
 if __name__ == "__main__":

@@ -43,10 +43,12 @@ struct RunState {
   std::int64_t logEnd = 0;
   // The PCBoard user file, left open by the lookup; the daily database closes it first.
   std::unique_ptr<platform::File> boardFile;
-  // TALLYDAY.DAT, open and locked from the merge until the bulletin is in place.
+  // TALLYDAY.DAT, open and locked from the merge (or the read of a run that merges nothing) until
+  // the bulletin is in place.
   std::unique_ptr<platform::File> database;
-  // The bytes of TALLYDAY.DAT as the merge left them, header first and whole records, so that the
-  // bulletin need not read the file again; nothing until a merge.
+  // The bytes of TALLYDAY.DAT as the run left them (after a merge: header first and whole
+  // records), so that the bulletin need not read the file again; nothing until the database is
+  // read, and nothing when a run of another day's call found no file.
   std::optional<std::string> databaseBytes;
 
   // Sets currentPath and opens the file.

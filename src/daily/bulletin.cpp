@@ -9,7 +9,6 @@
 #include "common/status_screen.h"
 #include "daily/daily_database.h"
 #include "daily/date_line.h"
-#include "platform/paths.h"
 
 namespace tally {
 
@@ -487,24 +486,11 @@ std::string NeutralizedCell(std::string_view cell) {
 void WriteBulletin(RunState& state) {
   ShowStatus(state.screen, " Creating \"Who Called Today...\"");
   const std::string dateLine = BuildDateLine(state.today);
-  if (!state.session.notToday && !state.database) {
-    state.database =
-        state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), platform::OpenMode::Records);
-    state.database->Lock();
-  }
   auto bulletin = state.OpenReplacement(state.config.bulletinPath);
-  // After a merge the run holds the file's bytes already. A run that merged nothing (a caller who
-  // hung up at the login prompt, a repeated run) reads them, once the bulletin is open: from here
-  // on every failure names the bulletin's path. It still lists the day's callers: the greeting is
-  // only for a day nobody has called yet.
-  std::string read;
+  // The run holds the database's bytes, merged into or only read, under its lock. The greeting is
+  // only for a day nobody has called yet: a run that merged nothing still lists the day's callers.
   std::optional<std::string_view> records;
-  if (state.databaseBytes) {
-    records = CallerRecordsOf(*state.databaseBytes);
-  } else if (state.database) {
-    read = ReadDatabase(*state.database);
-    records = CallerRecordsOfDay(read, state.today);
-  }
+  if (state.databaseBytes) records = CallerRecordsOfDay(*state.databaseBytes, state.today);
   bulletin->Write(BuildBulletinFromRecords(state.config, state.timeMode, dateLine, records));
   // On disk before its name is, and its name before the run says it is done.
   bulletin->Flush();

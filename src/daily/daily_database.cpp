@@ -123,11 +123,33 @@ std::string EarlierCallsLine(int count) {
 void UpdateDailyDatabase(RunState& state) {
   state.boardFile.reset();
   if (!HasSessionOfToday(state.session)) {
-    ShowStatus(state.screen, " No one has Called Today...");
+    ReadDailyDatabase(state);
+    ShowNothingToMerge(state);
     return;
   }
   OpenDailyDatabase(state);
   MergeDailyDatabase(state, {}, nullptr);
+}
+
+// A run with nothing to merge (a caller who hung up at the login prompt, a block cut off, a newest
+// call of another day, a repeated run) still lists the day's callers: the file is read under the
+// lock, as a merge reads it, and held until the bulletin is in place. When the newest call is of
+// another day the file is only read: a missing one is not made.
+void ReadDailyDatabase(RunState& state) {
+  const auto mode =
+      state.session.notToday ? platform::OpenMode::ExistingRecords : platform::OpenMode::Records;
+  auto file = state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), mode);
+  if (!file) return;
+  file->Lock();
+  state.databaseBytes = ReadDatabase(*file);
+  state.database = std::move(file);
+}
+
+void ShowNothingToMerge(RunState& state) {
+  const bool callersOfToday =
+      state.databaseBytes && CallerRecordsOfDay(*state.databaseBytes, state.today).has_value();
+  ShowStatus(state.screen,
+             callersOfToday ? " No new Call to add Today..." : " No one has Called Today...");
 }
 
 void OpenDailyDatabase(RunState& state) {
@@ -168,7 +190,7 @@ void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
   // status lines before the search, with nothing of the merge written.
   std::optional<int> overflow;
   try {
-    MergeInto(bytes, state.session);
+    if (HasSessionOfToday(state.session)) MergeInto(bytes, state.session);
   } catch (const platform::Failure& failure) {
     if (failure.code() != platform::kOverflow) throw;
     overflow = failure.code();

@@ -118,16 +118,26 @@ Flow ReadCallerLine(RunState& state, LogLines& line) {
   ScanTo(line, cursor, ')');
   ++cursor;
   if (cursor <= kCityEndColumn) session.from += line.Mid(cursor, kCityEndColumn - cursor + 1);
-  if (!session.from.empty() && session.from.front() == '*') session.newUser = true;
+  // The board marks a new user's city with a "*"; the mark is the flag, not part of the city.
+  if (!session.from.empty() && session.from.front() == '*') {
+    session.newUser = true;
+    session.from.erase(0, 1);
+  }
   return Flow::Continue;
+}
+
+// A transfer line counts only for a file that arrived: the board logs one that failed as
+// "(D) NAME  Aborted using Z (B)  T/E=1  CPS=0", beside "(D) NAME  Completed using Z ...".
+bool IsAborted(LogLines& line) {
+  return UpperCase(line.Mid(1, line.length())).find(" ABORTED USING") != std::string::npos;
 }
 
 void CountKeywords(SessionRecord& session, std::string_view head, LogLines& line) {
   if (head.starts_with("MINUTES")) session.minutes = ReadNumber(line.Mid(15, 4));
   if (head.starts_with("CARRIER LOST")) session.carrierDropped = true;
   if (head.starts_with("MESSAGE") || head.starts_with("COMMENT")) ++session.messages;
-  if (head.starts_with("(D)")) ++session.downloads;
-  if (head.starts_with("(U)")) ++session.uploads;
+  if (head.starts_with("(D)") && !IsAborted(line)) ++session.downloads;
+  if (head.starts_with("(U)") && !IsAborted(line)) ++session.uploads;
 }
 
 // Reads the log backward, newest line first, to the second separator, the caller line (the
@@ -173,8 +183,10 @@ Flow ReadLog(RunState& state) {
 
 Flow AnalyzePcboardLog(RunState& state) {
   if (ReadLog(state) == Flow::EndRun) return Flow::EndRun;
+  // The user file holds more of a long name than the database does.
+  const std::string logName = state.session.name;
   FinishSessionRecord(state.session);
-  LookUpPcboardUser(state);
+  LookUpPcboardUser(state, logName);
   return Flow::Continue;
 }
 

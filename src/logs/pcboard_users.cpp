@@ -16,18 +16,31 @@ namespace {
 
 constexpr std::size_t kRecordSize = 400;
 constexpr std::size_t kNameOffset = 0;
+// The board keeps 25 characters of a name; the first 21 are all the daily database keeps.
+constexpr std::size_t kFullNameWidth = 25;
 constexpr std::size_t kCityOffset = 25;
 constexpr std::size_t kCityWidth = 24;
 // A board of many thousand users has a user file of megabytes. It is mapped; where the system
 // will not map it, it is scanned in blocks of whole records through one buffer.
 constexpr std::size_t kRecordsPerRead = 160;
 
-// The city of the first whole record of `records` whose name is `nameKey`; a short record at the
-// end is never compared.
-std::optional<std::string_view> FindCity(std::string_view records, std::string_view nameKey) {
+// What a record's name is compared with: `nameKey`, the 21 characters the database keeps, or for
+// a name the log gives longer than that, the name upper-cased and cut or blank-padded to the
+// file's 25. Two callers whose names agree in 21 characters (a father and son, SR and JR) are
+// then told apart here, though the database keeps one record for both.
+std::string UserKey(std::string_view logName, std::string_view nameKey) {
+  if (logName.size() <= kNameWidth) return std::string(nameKey);
+  std::string key = UpperCase(logName.substr(0, kFullNameWidth));
+  key.resize(kFullNameWidth, ' ');
+  return key;
+}
+
+// The city of the first whole record of `records` whose name is `key` (as wide as the part of
+// the name it is compared with); a short record at the end is never compared.
+std::optional<std::string_view> FindCity(std::string_view records, std::string_view key) {
   for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
     const std::string_view record = records.substr(at, kRecordSize);
-    if (UpperCaseEquals(record.substr(kNameOffset, kNameWidth), nameKey)) {
+    if (UpperCaseEquals(record.substr(kNameOffset, key.size()), key)) {
       return record.substr(kCityOffset, kCityWidth);
     }
   }
@@ -35,12 +48,12 @@ std::optional<std::string_view> FindCity(std::string_view records, std::string_v
 }
 
 // FindCity over the file read block by block, for a file that is not mapped.
-std::optional<std::string> FindCityInBlocks(platform::File& file, std::string_view nameKey) {
+std::optional<std::string> FindCityInBlocks(platform::File& file, std::string_view key) {
   std::vector<char> buffer(kRecordSize * kRecordsPerRead);
   for (std::int64_t offset = 0;;) {
     const std::size_t count = file.ReadAt(offset, buffer.data(), buffer.size());
     offset += static_cast<std::int64_t>(count);
-    if (const auto city = FindCity(std::string_view(buffer.data(), count), nameKey)) {
+    if (const auto city = FindCity(std::string_view(buffer.data(), count), key)) {
       return std::string(*city);
     }
     if (count < buffer.size()) return std::nullopt;
@@ -49,14 +62,15 @@ std::optional<std::string> FindCityInBlocks(platform::File& file, std::string_vi
 
 }  // namespace
 
-void LookUpPcboardUser(RunState& state) {
+void LookUpPcboardUser(RunState& state, std::string_view logName) {
   ShowStatus(state.screen, " Reading PCBoard's UserFile...");
   std::unique_ptr<platform::File> file =
       state.Open(state.config.userFilePath, platform::OpenMode::Records);
   SessionRecord& session = state.session;
+  const std::string key = UserKey(logName, session.nameKey);
   if (const std::optional<std::string_view> mapped = file->Map()) {
-    if (const auto city = FindCity(*mapped, session.nameKey)) session.from = *city;
-  } else if (auto city = FindCityInBlocks(*file, session.nameKey)) {
+    if (const auto city = FindCity(*mapped, key)) session.from = *city;
+  } else if (auto city = FindCityInBlocks(*file, key)) {
     session.from = std::move(*city);
   }
   state.boardFile = std::move(file);

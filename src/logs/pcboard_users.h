@@ -1,13 +1,19 @@
 #pragma once
-// The PCBoard user file: 400-byte records, name in bytes 1-21, city in bytes 26-49. A caller found
+// The PCBoard user file: 400-byte records, name in bytes 1-25, city in bytes 26-49. A caller found
 // there gets the stored city. The file is mapped, or read in blocks where the system will not map
 // it. A missing file is created empty. The file is left open in state.boardFile for the daily
 // database to close.
+
+#include <string_view>
 
 #include "common/run_state.h"
 
 namespace tally {
 
-void LookUpPcboardUser(RunState& state);
+// Looks up the caller of state.session, whose name the log gave as `logName` (before the cut to
+// 21): a record matches when its bytes 1-21, upper-cased, are the session's nameKey; for a
+// `logName` longer than 21, when its bytes 1-25, upper-cased, are `logName` upper-cased and cut or
+// blank-padded to 25.
+void LookUpPcboardUser(RunState& state, std::string_view logName);
 
 }  // namespace tally

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/calendar.h"
 #include "common/number_text.h"
 #include "common/session_record.h"
 #include "common/status_screen.h"
@@ -46,11 +47,13 @@ class BackwardLines {
 
   std::int64_t length() const { return reader_.length(); }
 
-  // The next older line, or nothing once the scan has reached the first line of the log, which
-  // is never examined. Leading blanks (character 32 only) are dropped here by position, as they
-  // may run on far beyond what is kept of a line. Reading before the first byte fails with
-  // kBadRecordNumber: a log of two bytes or less, or one whose first line is empty.
+  // The next older line, or nothing once the first line of the log has been given: a log that a
+  // night event has just cleared opens with the call it holds. Leading blanks (character 32 only)
+  // are dropped here by position, as they may run on far beyond what is kept of a line. Reading
+  // before the first byte fails with kBadRecordNumber: a log of two bytes or less, or one whose
+  // first line is empty.
   bool Next(LogLine& line) {
+    if (atStart_) return false;
     const std::int64_t last = position_;
     std::int64_t firstNonBlank = 0;
     for (;;) {
@@ -61,7 +64,10 @@ class BackwardLines {
         break;
       }
       if (byte != ' ') firstNonBlank = position_;
-      if (--position_ <= 0) return false;
+      if (--position_ <= 0) {
+        atStart_ = true;  // the line runs from the log's first byte
+        break;
+      }
     }
     line.text.clear();
     line.tail.clear();
@@ -76,6 +82,7 @@ class BackwardLines {
  private:
   TailReader reader_;
   std::int64_t position_;  // the next byte to read, from 1
+  bool atStart_ = false;   // the first line has been given
 };
 
 // Columns count from 1. Mid(text, 5, 3) is columns 5 to 7, shorter where the text ends.
@@ -166,6 +173,22 @@ std::string OpeningDate(const LogLine& line) {
   return {tail[0], tail[1], '-', tail[3], tail[4]};
 }
 
+// "mm-dd" of a day, as the opening line's date is compared.
+std::string MonthAndDay(const platform::LocalTime& day) {
+  return platform::FormatDate(day).substr(0, 5);
+}
+
+// Whether the session that `opening` begins, and that ended at `closingTime`, is today's: it
+// began today, or it began yesterday and ran past midnight, so that it opened later in the day
+// than it closed ("23:50" against "00:20"). The times are compared as the board writes them,
+// text against text.
+bool EndsToday(const LogLine& opening, std::string_view closingTime,
+               const platform::LocalTime& today) {
+  const std::string date = OpeningDate(opening);
+  if (date == MonthAndDay(today)) return true;
+  return date == MonthAndDay(DayBefore(today)) && Mid(opening.text, 1, 5) > closingTime;
+}
+
 // The caller of the opening line: "14:05 John Doe [2] - Dallas, TX at 2400 on 03/12/94".
 Flow ReadCaller(RunState& state, std::string_view line) {
   SessionRecord& session = state.session;
@@ -197,7 +220,6 @@ Flow ReadLog(RunState& state) {
   ShowStatus(state.screen, " Analyzing CallerLog...");
 
   SessionRecord& session = state.session;
-  const std::string today = platform::FormatDate(state.today).substr(0, 5);
   int timeLines = 0;
   LogLine line;
   while (lines.Next(line)) {
@@ -210,7 +232,7 @@ Flow ReadLog(RunState& state) {
       ReadClosingLine(text, session);
       continue;
     }
-    if (OpeningDate(line) != today) {
+    if (!EndsToday(line, session.timeOfCall, state.today)) {
       session.notToday = true;
       return Flow::Continue;
     }
@@ -230,6 +252,11 @@ std::string WidenLogExtension(std::string_view logPath) {
   const std::size_t extension = logPath.size() - dot - 1;
   if (extension == 1 || extension == 2) widened.insert(dot + 1, 3 - extension, '0');
   return widened;
+}
+
+void WidenLogExtension(RunState& state) {
+  state.currentPath = state.logPath;
+  state.logPath = WidenLogExtension(state.logPath);
 }
 
 Flow AnalyzeWildcatLog(RunState& state) {

@@ -4,21 +4,46 @@
 
 namespace tally::platform {
 
-std::string ErrorMessage(int code, std::string_view currentPath) {
-  const std::string path(currentPath);
+std::string CodeMessage(int code, std::string_view path) {
+  const std::string named(path);
   switch (code) {
-    case kBadFileNameOrNumber: return "Bad FileName or Number:  " + path;
-    case kFileNotFound: return "File " + path + " not found";
+    case kInvalidArgument: return "Illegal Function Call";
+    case kOverflow: return "Overflow";
+    case kOutOfMemory: return "Out of Memory";
+    case kBadFileNameOrNumber: return "Bad FileName or Number:  " + named;
+    case kFileNotFound: return "File " + named + " not found";
     case kDiskFull: return "Disk Full";
-    case kBadFileName: return "Bad file name specified:  " + path;
+    case kInputPastEnd: return "Input Past End of File";
+    case kBadRecordNumber: return "Bad Record Number";
+    case kBadFileName: return "Bad file name specified:  " + named;
     case kPermissionDenied: return "Permission Denied";
     case kDiskNotReady: return "Disk Not Ready";
     case kDiskMediaError: return "Disk Media Error";
-    case kPathFileAccessError: return "Path/File Access Error:  " + path;
-    case kPathNotFound: return "Path Not Found:  " + path;
-    case kDamagedFile: return "Damaged File:  " + path;
-    default: return "";
+    case kPathFileAccessError: return "Path/File Access Error:  " + named;
+    case kPathNotFound: return "Path Not Found:  " + named;
+    case kDamagedFile: return "Damaged File";
+    default: return "Error " + std::to_string(code);
   }
+}
+
+bool MessageNamesPath(int code) {
+  switch (code) {
+    case kBadFileNameOrNumber:
+    case kFileNotFound:
+    case kBadFileName:
+    case kPathFileAccessError:
+    case kPathNotFound: return true;
+    default: return false;
+  }
+}
+
+std::string ErrorMessage(int code, std::string_view currentPath) {
+  std::string message = CodeMessage(code, currentPath);
+  if (!MessageNamesPath(code) && !currentPath.empty()) {
+    message += ":  ";
+    message += currentPath;
+  }
+  return message;
 }
 
 }  // namespace tally::platform

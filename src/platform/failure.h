@@ -37,7 +37,14 @@ class Failure : public std::exception {
   int code_;
 };
 
-// The message of an error code; six of them name `currentPath`. Unknown codes have none.
+// The text of an error code: five of them name `path` in it (MessageNamesPath); a code of no
+// name of its own is "Error " and its number.
+std::string CodeMessage(int code, std::string_view path);
+bool MessageNamesPath(int code);
+
+// The error handler's message: the code's text, and where that names no path, ":  " and
+// `currentPath` after it, unless that is empty. So every failure says what failed and where:
+// "Disk Full:  C:\SC\TALLYDAY.DAT", "Bad Record Number:  /bbs/CALLER".
 std::string ErrorMessage(int code, std::string_view currentPath);
 
 [[noreturn]] inline void Fail(int code) {

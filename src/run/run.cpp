@@ -24,13 +24,24 @@ namespace {
 // into TALLYDAY.DAT, with the log's position in TALLYDAY.POS.
 void CountCalls(RunState& state) {
   state.boardFile.reset();
-  if (!HasSessionOfToday(state.session)) {
-    ShowStatus(state.screen, " No one has Called Today...");
+  if (HasSessionOfToday(state.session)) {
+    OpenDailyDatabase(state);
+    const EarlierCalls earlier = FindEarlierCalls(state);
+    MergeDailyDatabase(state, earlier.sessions, &earlier.positions);
     return;
   }
-  OpenDailyDatabase(state);
-  const EarlierCalls earlier = FindEarlierCalls(state);
-  MergeDailyDatabase(state, earlier.sessions, &earlier.positions);
+  // The call that has just ended adds nothing, but the calls before it may, where there is a file
+  // to hold them.
+  ReadDailyDatabase(state);
+  if (state.database) {
+    const EarlierCalls earlier = FindEarlierCalls(state);
+    if (!earlier.sessions.empty()) {
+      ShowStatus(state.screen, " Reading TallyDay DataBase...");
+      MergeDailyDatabase(state, earlier.sessions, &earlier.positions);
+      return;
+    }
+  }
+  ShowNothingToMerge(state);
 }
 
 // The run's one straight pass, up to the stage that ends it.
@@ -54,7 +65,7 @@ void RunSteps(RunState& state, std::string_view rawTail) {
 
   Flow flow;
   if (IsWildcat(state.config)) {
-    state.logPath = WidenLogExtension(state.logPath);
+    WidenLogExtension(state);
     flow = AnalyzeWildcatLog(state);
   } else {
     flow = AnalyzePcboardLog(state);

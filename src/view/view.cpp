@@ -38,9 +38,9 @@ std::string Render(const ViewOptions& options, std::string_view cp437, bool toTe
 }
 
 std::string FailureMessage(int code, const std::string& path, std::string_view doing) {
-  std::string message = platform::ErrorMessage(code, path);
-  if (message.empty()) message = "error " + std::to_string(code);
-  return std::string(kProgram) + "cannot " + std::string(doing) + " " + path + ": " + message;
+  // The path is named here already: the code's own text, without the run's ":  " and path.
+  return std::string(kProgram) + "cannot " + std::string(doing) + " " + path + ": " +
+         platform::CodeMessage(code, path);
 }
 
 }  // namespace

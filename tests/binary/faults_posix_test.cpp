@@ -146,13 +146,20 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
+  // Three callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
+  // names the database.
+  std::string database = home_.Read("TALLYDAY.DAT");
+  for (const char* name : {"NOON CALLER", "EVENING CALLER", "NIGHT CALLER"}) {
+    database += EncodeCallerRecord({.name = name, .calls = 1});
+  }
+  home_.Write("TALLYDAY.DAT", database);
   const Home::Files before = home_.Snapshot();
   // No room, or room for part of the new record.
   for (const rlim_t room : {0, 1, 40, 64}) {
     SCOPED_TRACE(room);
     fs::remove(home_.File("ERROR.LOG"));
     const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + room});
-    ExpectError(home_, end, kDiskFull, "", true);
+    ExpectError(home_, end, kDiskFull, home_.File("TALLYDAY.DAT"), true);
     ExpectUnchanged(home_, before);
   }
 }
@@ -160,7 +167,7 @@ TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
 TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
   const Home::Files before = home_.Snapshot();
   const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + kRecordSize});
-  ExpectError(home_, end, kDiskFull, "", true);
+  ExpectError(home_, end, kDiskFull, home_.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
   EXPECT_TRUE(home_.Strays().empty());
   ExpectSecondCallerCounted(home_);
@@ -170,8 +177,10 @@ TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
 // the history, the database or the bulletin changes. Once there is room, the next run keeps the
 // day once and counts the call.
 TEST_F(FaultTest, DiskFullWhileKeepingTheDayLeavesItToTheNextRun) {
-  const std::string earlier = HistoryHeaderBytes("01-01-2003", 1) +
-                              EncodeCallerRecord({.name = "EARLIER CALLER", .calls = 1});
+  // Two callers: room under the limit for the ERROR.LOG record, which names the history.
+  const std::string earlier = HistoryHeaderBytes("01-01-2003", 2) +
+                              EncodeCallerRecord({.name = "EARLIER CALLER", .calls = 1}) +
+                              EncodeCallerRecord({.name = "LATER CALLER", .calls = 1});
   home_.Write("TALLYDAY.HST", earlier);
   std::string database = home_.Read("TALLYDAY.DAT");
   database.replace(kHeaderDateOffset, kHeaderDateWidth,
@@ -183,7 +192,7 @@ TEST_F(FaultTest, DiskFullWhileKeepingTheDayLeavesItToTheNextRun) {
     SCOPED_TRACE(room);
     fs::remove(home_.File("ERROR.LOG"));
     const ChildEnd end = home_.Run({.fileSizeLimit = earlier.size() + room});
-    ExpectError(home_, end, kDiskFull, "", true);
+    ExpectError(home_, end, kDiskFull, home_.File("TALLYDAY.HST"), true);
     ExpectUnchanged(home_, before);
     EXPECT_TRUE(SameBytes(earlier, home_.Read("TALLYDAY.HST")));
   }
@@ -234,7 +243,7 @@ TEST_F(FaultTest, LogThatCannotBeRead) {
   fs::permissions(dir_.path(), fs::perms::all);  // ERROR.LOG can be written
   const ChildEnd end = home_.Run(*user);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPermissionDenied, "", true);
+  ExpectError(home_, end, kPermissionDenied, home_.Log().string(), true);
   ExpectUnchanged(home_, before);
 }
 
@@ -250,7 +259,7 @@ TEST_F(FaultTest, ReadOnlyHome) {
   const ChildEnd end = home_.Run(*user);
   fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPermissionDenied, "", false);
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), false);
   ExpectUnchanged(home_, before);
 }
 
@@ -261,7 +270,7 @@ TEST_F(FaultTest, LockHeldPastItsTimeoutIsPermissionDenied) {
   ASSERT_EQ(flock(holder, LOCK_EX), 0);  // another node, stuck
   const ChildEnd end = home_.Run();
   close(holder);
-  ExpectError(home_, end, kPermissionDenied, "", true);
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), true);
   ExpectUnchanged(home_, before);
 }
 
@@ -310,7 +319,7 @@ TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
   Fill();
   const ChildEnd end = home.Run();
   // ERROR.LOG would need a page of its own too: the record goes to standard error.
-  ExpectError(home, end, kDiskFull, "", false);
+  ExpectError(home, end, kDiskFull, home.File("TALLYDAY.DAT"), false);
   ExpectUnchanged(home, before);
 
   // Once there is room again, the next run counts the call.
@@ -330,7 +339,7 @@ TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {
   const Home::Files before = home.Snapshot();
   Fill();
   const ChildEnd end = home.Run();
-  ExpectError(home, end, kDiskFull, "", true);
+  ExpectError(home, end, kDiskFull, home.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home.Snapshot().bulletin));
   EXPECT_TRUE(home.Strays().empty());
   ExpectSecondCallerCounted(home);

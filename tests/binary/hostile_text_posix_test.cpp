@@ -149,7 +149,7 @@ TEST_P(HostileTextTest, CallerTextStaysInItsOwnCells) {
     const std::vector<CallerRecord> callers = ReadDatabase(home.dir.path() / "TALLYDAY.DAT");
     ASSERT_EQ(callers.size(), 1u);
     EXPECT_EQ(callers[0].name, FitText(row.text, 21));
-    const std::string from = StoredFrom(board(), {.from = LoggedCity(board(), row.text, row.text)});
+    const std::string from = StoredFrom({.from = LoggedCity(board(), row.text, row.text)});
     EXPECT_EQ(callers[0].from, from);
 
     const std::string bulletin = home.dir.Read("WHOTODAY");

@@ -64,9 +64,10 @@ inline std::string StoredTime(Board board, int minuteOfDay) {
   return time;
 }
 
-// What the database keeps of the call's city (the log's, cut or blank-padded to 21).
-inline std::string StoredFrom(Board board, const BoardCall& call) {
-  return FitText((board == Board::Pcboard && call.newUser ? "*" : "") + call.from, 21);
+// What the database keeps of the call's city: the log's, cut or blank-padded to 21, without the
+// "*" with which PCBoard marks a new user's.
+inline std::string StoredFrom(const BoardCall& call) {
+  return FitText(call.from, 21);
 }
 
 // The lines a node appends to its log after `call`, with their line ends.
@@ -105,7 +106,7 @@ inline std::string CallLines(Board board, const BoardCall& call, int node) {
   return bytes;
 }
 
-// What a node's log holds before its first call: Wildcat never reads the first line of a log.
+// What a node's log holds before its first call: Wildcat heads it with a line of no kind.
 inline std::string LogStart(Board board) {
   return board == Board::Wildcat ? "Activity log of this node\r\n" : "";
 }

@@ -117,7 +117,7 @@ Plan MakePlan(Board board, int nodes, int callsPerNode) {
       expected.names.insert(FitText(call.name, 21));
       const bool lookedUp = board == Board::Pcboard && UpperCase(call.name) == kLookedUp;
       expected.last.insert({StoredTime(board, call.minuteOfDay),
-                            lookedUp ? FitText(kUserFileCity, 21) : StoredFrom(board, call)});
+                            lookedUp ? FitText(kUserFileCity, 21) : StoredFrom(call)});
     }
   }
   return plan;

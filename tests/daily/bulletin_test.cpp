@@ -170,9 +170,14 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
     std::optional<std::string> datAfter;
     bool listsTodays;  // the table of today's two callers, else the greeting
   } rows[] = {
-      // The newest call is of another day: the database is not even opened.
+      // The newest call is of another day (a block without its caller line, a call of the day
+      // before): a database that is there is read, none is made, and today's callers stay listed.
       {"not today, no database", true, std::nullopt, std::nullopt, false},
-      {"not today, today's database", true, todays, todays, false},
+      {"not today, today's database", true, todays, todays, true},
+      {"not today, today's database with a partial record at its end", true, withPartialTail,
+       withPartialTail, true},
+      {"not today, yesterday's database", true, yesterdays, yesterdays, false},
+      {"not today, today's header alone", true, headerOnly, headerOnly, false},
       // No caller found (a caller who hung up at the login prompt, a cut-off block, a repeated
       // run): the database is opened, so a missing one is created, and today's callers stay
       // listed.
@@ -189,6 +194,7 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
     SCOPED_TRACE(row.what);
     std::filesystem::remove(DatPath());
     if (row.datBefore) dir_.Write("TALLYDAY.DAT", *row.datBefore);
+    screen_.Clear();
     SessionRecord nobody;
     nobody.notToday = row.notToday;
     Run run(*this, nobody);
@@ -199,7 +205,8 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
     if (row.datAfter) {
       EXPECT_TRUE(SameBytes(*row.datAfter, Dat()));
     }
-    EXPECT_EQ(screen_.Text(9, 6), " No one has Called Today...");
+    EXPECT_EQ(screen_.Text(9, 6),
+              row.listsTodays ? " No new Call to add Today..." : " No one has Called Today...");
     EXPECT_EQ(screen_.Text(11, 6), " Done.  Exiting TallyDay...");
   }
 }

@@ -154,31 +154,69 @@ TEST_F(DailyDatabaseTest, CallCountedAlreadyChangesNoCallerButTheHeaderIsRewritt
   }
 }
 
-TEST_F(DailyDatabaseTest, NoSessionOfTodayOpensNoFile) {
+// With nothing to merge the run still lists the day's callers, so it reads the file under the
+// lock and holds it until the bulletin is in place; it writes nothing to it. A newest call of
+// another day opens only a file that is there.
+TEST_F(DailyDatabaseTest, NothingToMergeReadsTheFileUnderTheLockAndWritesNothing) {
   const struct {
+    const char* what;
     bool notToday;
     bool sessionFound;
-  } rows[] = {{true, false}, {true, true}, {false, false}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.notToday << row.sessionFound);
-    SessionRecord session = John();
-    session.notToday = row.notToday;
-    session.sessionFound = row.sessionFound;
-    dir_.Write("USERS.DAT", "x");
+  } sessions[] = {
+      {"another day's call", true, false},
+      {"another day's call with a caller", true, true},
+      {"no caller found", false, false},
+  };
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+    bool callersOfToday;
+  } databases[] = {
+      {"none", std::nullopt, false},
+      {"yesterday's", kYesterday + kMary, false},
+      {"today's header alone", kToday, false},
+      {"today's header and a partial record", kToday + kMary.substr(0, 64), false},
+      {"today's callers", kToday + kMary + kJohn.substr(0, 10), true},
+  };
+  for (const auto& session : sessions) {
+    for (const auto& database : databases) {
+      SCOPED_TRACE(testing::Message() << session.what << ", " << database.what);
+      SessionRecord call = John();
+      call.notToday = session.notToday;
+      call.sessionFound = session.sessionFound;
+      std::filesystem::remove(DatPath());
+      if (database.before) dir_.Write("TALLYDAY.DAT", *database.before);
+      dir_.Write("USERS.DAT", "x");
+      screen_.Clear();
+      test::RecordingFiles journal(files_);
+      Run run(*this, call, &journal);
+      run.state.boardFile = files_.Open(dir_.File("USERS.DAT"), platform::OpenMode::ReadShared);
 
-    std::filesystem::remove(DatPath());
-    Run missing(*this, session);
-    missing.state.boardFile = files_.Open(dir_.File("USERS.DAT"), platform::OpenMode::ReadShared);
-    UpdateDailyDatabase(missing.state);
-    EXPECT_FALSE(dir_.Exists("TALLYDAY.DAT"));
-    EXPECT_EQ(missing.state.boardFile, nullptr);
-    EXPECT_EQ(missing.state.database, nullptr);
-    EXPECT_EQ(screen_.Text(9, 6), " No one has Called Today...");
-
-    dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
-    Run old(*this, session);
-    UpdateDailyDatabase(old.state);
-    EXPECT_TRUE(SameBytes(kYesterday + kMary, Dat()));
+      UpdateDailyDatabase(run.state);
+      EXPECT_EQ(run.state.boardFile, nullptr);
+      EXPECT_EQ(screen_.Text(9, 6), database.callersOfToday ? " No new Call to add Today..."
+                                                            : " No one has Called Today...");
+      const bool opened = database.before || !session.notToday;
+      std::vector<std::string> expected = {"open TALLYDAY.DAT"};
+      if (opened) {
+        if (!database.before) expected[0] = "create TALLYDAY.DAT";
+        expected.insert(expected.end(), {"lock TALLYDAY.DAT", "read TALLYDAY.DAT"});
+      }
+      EXPECT_EQ(journal.Journal(), expected);
+      ASSERT_EQ(run.state.database != nullptr, opened);
+      EXPECT_EQ(run.state.databaseBytes,
+                opened ? database.before.value_or("") : std::optional<std::string>());
+      EXPECT_EQ(run.state.currentPath, DatPath());
+      if (opened) {
+        const auto otherNode = files_.Open(DatPath(), platform::OpenMode::Records);
+        EXPECT_EQ(FailureCode([&] { otherNode->Lock(); }), platform::kPermissionDenied);
+      }
+      run.state.database.reset();
+      ASSERT_EQ(dir_.Exists("TALLYDAY.DAT"), opened);
+      if (opened) {
+        EXPECT_TRUE(SameBytes(database.before.value_or(""), Dat()));
+      }
+    }
   }
 }
 

@@ -63,6 +63,15 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
   blankRun.insert(blankRun.begin() + 8, "");
   std::string blankRunLog = CallerLog(blankRun);
   blankRunLog.replace(8 * 64, 64, Blanks(64));  // a line of 64 blanks and no CR LF
+  // The board logs a transfer that failed beside one that arrived, in any case.
+  std::vector<std::string> transfers = JohnDoeCallLines();
+  transfers.insert(transfers.begin() + 8,
+                   {"(D) TELIX322.ZIP  Aborted using Z (B)  T/E=1  CPS=0",
+                    "(U) HISCORE.TXT  ABORTED USING Y (B)  T/E=3  CPS=0",
+                    "  (d) NODELIST.ZIP  aborted using X (B)  T/E=5  CPS=0",
+                    "(D) QMODEM5.ZIP  Completed using Z (B)  T/E=0  CPS=2301",
+                    "(U) ABORTED.TXT  Completed using Z (B)  T/E=0  CPS=2301"});
+  const std::string transfersLog = CallerLog(transfers);
 
   const struct {
     std::string what;
@@ -75,10 +84,25 @@ TEST_F(PcboardLogTest, GathersTheLastCall) {
        JohnDoe("JANE ROE", "AUSTIN, TX" + Blanks(10), 33600)},
       {"node (12)", WithCallerLine(CallerLine("JANE ROE (33600) (Q) AUSTIN, TX", "12")),
        JohnDoe("JANE ROE", "AUSTIN, TX" + Blanks(9), 33600)},
+      // The "*" marks the caller as new; the city is what follows it.
       {"new user", WithCallerLine(CallerLine("JOHN DOE (2400) (Q) *DALLAS")),
        [] {
-         SessionRecord s = JohnDoe("JOHN DOE", "*DALLAS" + Blanks(17));
+         SessionRecord s = JohnDoe("JOHN DOE", "DALLAS" + Blanks(17));
          s.newUser = true;
+         return s;
+       }()},
+      {"new user whose city begins with a star",
+       WithCallerLine(CallerLine("JOHN DOE (2400) (Q) **X")),
+       [] {
+         SessionRecord s = JohnDoe("JOHN DOE", "*X" + Blanks(21));
+         s.newUser = true;
+         return s;
+       }()},
+      {"aborted transfers count nothing, completed ones count", transfersLog,
+       [] {
+         SessionRecord s = JohnDoe("JOHN DOE", "DALLAS, TX" + Blanks(14));
+         s.uploads = 2;
+         s.downloads = 2;
          return s;
        }()},
       {"second ) in column 61",
@@ -162,6 +186,17 @@ TEST_F(PcboardLogTest, ShowsItsStatusLinesAndLeavesTheUserFileOpen) {
   EXPECT_NE(state_.boardFile, nullptr);
   EXPECT_EQ(state_.currentPath, state_.config.userFilePath);
   EXPECT_TRUE(dir_.Exists("USERS"));
+}
+
+// The lookup gets the name as the log gave it, not the 21 characters the database keeps of it.
+TEST_F(PcboardLogTest, TheUserFileIsSearchedWithTheWholeName) {
+  WriteUsers(test::UserRecord("CHRISTOPHER MONTGOMERY SR", "DENVER, CO") +
+             test::UserRecord("CHRISTOPHER MONTGOMERY JR", "BOULDER, CO"));
+  WriteLog(WithCallerLine(CallerLine("CHRISTOPHER MONTGOMERY JR (14400) (Q) *DENVER, CO")));
+  ASSERT_EQ(AnalyzePcboardLog(state_), Flow::Continue);
+  EXPECT_EQ(state_.session.name, "CHRISTOPHER MONTGOMER");
+  EXPECT_EQ(state_.session.from, "BOULDER, CO" + Blanks(13));
+  EXPECT_TRUE(state_.session.newUser);
 }
 
 TEST_F(PcboardLogTest, ReadsTheTailOfAHugeLogInAFewReads) {

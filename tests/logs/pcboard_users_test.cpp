@@ -20,6 +20,7 @@ class PcboardUsersTest : public test::RunFixture {
   PcboardUsersTest() { Caller("John Doe"); }
 
   void Caller(std::string_view name) {
+    logName_ = name;
     state_.session.name = name;
     FinishSessionRecord(state_.session);
     state_.session.from = "DALLAS, TX";
@@ -40,11 +41,13 @@ class PcboardUsersTest : public test::RunFixture {
     RunState state(platform);
     state.config.userFilePath = "USERS";
     state.session = state_.session;
-    LookUpPcboardUser(state);
+    LookUpPcboardUser(state, logName_);
     EXPECT_NE(state.boardFile, nullptr);
     EXPECT_EQ(memory.Get("USERS"), users);
     return {state.session.from, journal.reads["USERS"]};
   }
+
+  std::string logName_;  // the caller's name as the log gave it
 };
 
 TEST_F(PcboardUsersTest, TakesTheCityOfTheFirstRecordWithTheName) {
@@ -72,7 +75,7 @@ TEST_F(PcboardUsersTest, TakesTheCityOfTheFirstRecordWithTheName) {
     // Mapped (but for the empty file), then read in blocks where the files refuse to map.
     state_.session.from = "DALLAS, TX";
     WriteUsers(row.file);
-    LookUpPcboardUser(state_);
+    LookUpPcboardUser(state_, logName_);
     EXPECT_EQ(state_.session.from, row.expected);
     EXPECT_NE(state_.boardFile, nullptr);
     state_.boardFile.reset();
@@ -81,9 +84,49 @@ TEST_F(PcboardUsersTest, TakesTheCityOfTheFirstRecordWithTheName) {
   }
 }
 
+// The board keeps 25 characters of a name, the database 21. A caller whose name the log gives
+// longer than 21 is told by all 25 from another who shares the first 21, as a son from his father.
+TEST_F(PcboardUsersTest, ANameOfMoreThanTwentyOneCharactersMatchesOnTwentyFive) {
+  const std::string sr = UserRecord("CHRISTOPHER MONTGOMERY SR", "DENVER, CO");
+  const std::string jr = UserRecord("Christopher Montgomery Jr", "BOULDER, CO");
+  const std::string bare = UserRecord("CHRISTOPHER MONTGOMERY", "GOLDEN, CO");
+  // The 21 characters alone, with bytes 22-25 that are no blanks: never a 25-character name.
+  const std::string cut = UserRecord("CHRISTOPHER MONTGOMER", "AURORA, CO");
+  const struct {
+    std::string what;
+    std::string caller;
+    std::string file;
+    std::string expected;
+  } rows[] = {
+      {"the son after his father", "CHRISTOPHER MONTGOMERY JR", sr + jr,
+       "BOULDER, CO             "},
+      {"the father before his son, in any case", "christopher montgomery sr", jr + sr,
+       "DENVER, CO              "},
+      {"22 characters, blank-padded to 25 in the file", "CHRISTOPHER MONTGOMERY", sr + bare,
+       "GOLDEN, CO              "},
+      {"more than 25 characters: the first 25", "CHRISTOPHER MONTGOMERY JR.", sr + jr,
+       "BOULDER, CO             "},
+      {"a name the file has under other characters past 21", "CHRISTOPHER MONTGOMERY II",
+       sr + jr + cut, "DALLAS, TX"},
+      {"21 characters: the first 21 alone, bytes 22-25 not compared", "CHRISTOPHER MONTGOMER",
+       sr + jr, "DENVER, CO              "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Caller(row.caller);
+    WriteUsers(row.file);
+    LookUpPcboardUser(state_, logName_);
+    EXPECT_EQ(state_.session.from, row.expected);
+    EXPECT_EQ(state_.session.nameKey.size(), kNameWidth) << "the database still keeps 21";
+    state_.boardFile.reset();
+    state_.session.from = "DALLAS, TX";
+    EXPECT_EQ(LookUpInBlocks(row.file).city, row.expected);
+  }
+}
+
 TEST_F(PcboardUsersTest, CreatesAMissingFileAndLeavesItOpen) {
   state_.screen.row = 10;
-  LookUpPcboardUser(state_);
+  LookUpPcboardUser(state_, logName_);
   EXPECT_EQ(screen_.Text(10, 3), "  \xFE Reading PCBoard's UserFile...");
   EXPECT_EQ(state_.screen.row, 11);
   EXPECT_EQ(state_.currentPath, state_.config.userFilePath);
@@ -101,7 +144,7 @@ TEST_F(PcboardUsersTest, ALargeFileIsMappedOnceOrReadInBlocks) {
   }
   const std::string withCaller = file + UserRecord("JOHN DOE", "PLANO, TX");
   WriteUsers(withCaller);
-  LookUpPcboardUser(state_);
+  LookUpPcboardUser(state_, logName_);
   EXPECT_EQ(state_.session.from, "PLANO, TX               ");
   EXPECT_EQ(files_.reads["USERS"], 1);
 

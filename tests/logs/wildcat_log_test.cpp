@@ -283,6 +283,10 @@ TEST_F(WildcatLogTest, ShapesOfTheLog) {
   closedOnly.minutes = 26;
   SessionRecord closedWithComment = closedOnly;
   closedWithComment.messages = 1;
+  SessionRecord openedFirst = JohnDoe();
+  openedFirst.messages = 1;
+  SessionRecord openedFirstOfAnotherDay = closedWithComment;
+  openedFirstOfAnotherDay.notToday = true;
   const std::string closingAlone = "\r\n" + kClosing + "\r\n";
   const struct {
     const char* label;
@@ -300,8 +304,23 @@ TEST_F(WildcatLogTest, ShapesOfTheLog) {
       {"end-of-file marks", ActivityLog({kEarlierCall, opening, kClosing}) + "\x1A\x1A\x1A",
        JohnDoe()},
       {"a single time line", ActivityLog({"Board up", kClosing}), closedOnly},
+      // A log that a night event has just cleared: its first line is examined like any other.
       {"opening line first in the file", ActivityLog({opening, "* COMMENT", kClosing}),
-       closedWithComment},
+       openedFirst},
+      {"opening line of another day first in the file",
+       ActivityLog(
+           {OpeningLine("John Doe", "Dallas, TX", "2400", "03/10/94"), "* COMMENT", kClosing}),
+       openedFirstOfAnotherDay},
+      {"closing line first in the file", ActivityLog({kClosing}), closedOnly},
+      {"marker line first in the file", ActivityLog({"* COMMENT", kClosing}), closedWithComment},
+      {"star line without a blank first in the file",
+       ActivityLog({"*****", kClosing}),
+       {},
+       platform::kOverflow},
+      {"short opening line first in the file",
+       ActivityLog({"14:05 X", kClosing}),
+       {},
+       platform::kInvalidArgument},
       {"three bytes", "x\r\n", nobody},
       {"empty", "", {}, platform::kBadRecordNumber},
       {"one byte", "x", {}, platform::kBadRecordNumber},
@@ -321,6 +340,67 @@ TEST_F(WildcatLogTest, ShapesOfTheLog) {
     }
     EXPECT_EQ(outcome.session, row.expected);
   }
+}
+
+// A session that began yesterday and ended after midnight counts on the day it ended, as a board
+// counts a call by its logoff: its opening line is dated yesterday and opens later in the day
+// than the closing line closes.
+TEST_F(WildcatLogTest, ACallPastMidnightIsTodays) {
+  const struct {
+    const char* label;
+    std::string openedAt, openedOn, closedAt;
+    platform::LocalTime today;
+    bool todays;
+  } rows[] = {
+      {"23:50 yesterday to 00:20", "23:50", "03/11/94", "00:20", March12(), true},
+      {"New Year's Eve to New Year's Day",
+       "23:59",
+       "12/31/25",
+       "00:01",
+       {2026, 1, 1, 0, 2, 0},
+       true},
+      {"the leap day to 1 March", "22:00", "02/29/24", "01:30", {2024, 3, 1, 1, 31, 0}, true},
+      {"28 February to 1 March", "22:00", "02/28/26", "01:30", {2026, 3, 1, 1, 31, 0}, true},
+      {"yesterday's call that ended before midnight", "23:50", "03/11/94", "23:55", March12(),
+       false},
+      {"opened and closed at the same minute yesterday", "00:20", "03/11/94", "00:20", March12(),
+       false},
+      {"opened yesterday before it closed", "00:10", "03/11/94", "00:20", March12(), false},
+      {"the day before yesterday", "23:50", "03/10/94", "00:20", March12(), false},
+      {"the day after", "23:50", "03/13/94", "00:20", March12(), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string opening =
+        row.openedAt + OpeningLine("John Doe", "Dallas, TX", "2400", row.openedOn).substr(5);
+    const Outcome outcome =
+        Analyze(ActivityLog({kEarlierCall, opening, "* COMMENT",
+                             row.closedAt + " NODE 1 DROPPING CARRIER: 30 min"}),
+                row.today);
+    ASSERT_EQ(outcome.error, 0);
+    SessionRecord expected = JohnDoe();
+    expected.timeOfCall = row.closedAt;
+    expected.minutes = 30;
+    expected.messages = 1;
+    expected.carrierDropped = true;
+    if (!row.todays) {
+      expected.name = "";
+      expected.nameKey = Key("");
+      expected.from = "";
+      expected.baud = 0;
+      expected.sessionFound = false;
+      expected.notToday = true;
+    }
+    EXPECT_EQ(outcome.session, expected);
+  }
+
+  // The caller of such a call is checked against the exclusion file like any other.
+  dir_.Write("TALLYDAY.USR", "John Doe\r\n");
+  const Outcome excluded = Analyze(ActivityLog(
+      {kEarlierCall, "23:50" + OpeningLine("John Doe", "Dallas, TX", "2400", "03/11/94").substr(5),
+       "00:20 NODE 1 Logged off normally: 30 min"}));
+  ASSERT_EQ(excluded.error, 0);
+  EXPECT_EQ(excluded.flow, Flow::EndRun);
 }
 
 TEST_F(WildcatLogTest, EveryPrefixEndsInARecordOrAnErrorCode) {
@@ -417,6 +497,21 @@ TEST_F(WildcatLogTest, LogLongerThanFourGigabytes) {
   ASSERT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.session.name, "John Doe");
   EXPECT_EQ(outcome.session.timeOfCall, "14:31");
+}
+
+// A failure of the widening names the log as the command line gave it.
+TEST_F(WildcatLogTest, WideningSetsTheCurrentPathToTheLogFirst) {
+  test::FixedClock clock(March12());
+  Platform platform{clock, screen_, *files_};
+  for (const char* path : {"C:\\WC30\\ACTIVITY.1", "C:\\WC30\\ACTIVITY"}) {
+    SCOPED_TRACE(path);
+    RunState state(platform);
+    state.logPath = path;
+    state.currentPath = "C:\\WC30\\TALLYDAY.CFG";
+    const int error = test::FailureCode([&] { WidenLogExtension(state); });
+    EXPECT_EQ(state.currentPath, path);
+    EXPECT_EQ(error, state.logPath.ends_with(".001") ? 0 : platform::kOverflow);
+  }
 }
 
 TEST(WidenLogExtensionTest, FillsShortExtensionsOfTheFileName) {

@@ -44,6 +44,7 @@ const std::string kReadingLog = " Reading CallerLog Information...";
 const std::string kAnalyzing = " Analyzing CallerLog...";
 const std::string kUserFile = " Reading PCBoard's UserFile...";
 const std::string kNoOne = " No one has Called Today...";
+const std::string kNoNewCall = " No new Call to add Today...";
 const std::string kReadingDatabase = " Reading TallyDay DataBase...";
 const std::string kSearching = " Searching/Adding UserInfo to the DataBase...";
 const std::string kCreating = " Creating \"Who Called Today...\"";
@@ -218,7 +219,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                               .uploads = 1,
                               .downloads = 2};
   const CallerRecord ellen = {.name = "ELLEN PARKS",
-                              .from = "*PORTLAND, OR",
+                              .from = "PORTLAND, OR",
                               .timeOfCall = "1131",
                               .baud = 33600,
                               .calls = 1,
@@ -270,7 +271,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
                        {
                            {Fit("JOHN DOE", 21), Fit("FORT WORTH, TX", 21), "28800", "    2",
                             "  53", "  2", "  1", "  2", "    "},
-                           {Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "33600", "    1",
+                           {Fit("ELLEN PARKS", 21), Fit("PORTLAND, OR", 21), "33600", "    1",
                             "  16", "  1", "  0", "  0", " N  "},
                            {Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "14400", "    1", "  25",
                             "  0", "  0", "  2", "  C "},
@@ -309,7 +310,7 @@ TEST_F(PcboardBoardTest, ADayOfCallsAndTheNextMorning) {
   dir_.Write("CALLER", test::CallerLog(log_));
   At(22, 14, 20);
   RunBoard(dir_.File("CALLER"));
-  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoOne, kCreating, kDone});
+  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kNoNewCall, kCreating, kDone});
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
 
@@ -411,17 +412,17 @@ TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
   // his name, from where the 21st's last call came.
   const std::string threeDays =
       Blanks(7) + "Top 3 Callers from December 20th, 2026 to December 22nd, 2026" + Blanks(9);
-  EXPECT_TRUE(SameBytes(
-      test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, threeDays,
-                                {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21), "    3",
-                                  "    73", "    2", "   1", "   2"},
-                                 {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom", "    1",
-                                  "    25", "    0", "   0", "   2"},
-                                 {"  3.", Fit("ELLEN PARKS", 21), Fit("*PORTLAND, OR", 21), "    1",
-                                  "    16", "    1", "   0", "   0"}},
-                                {Fit("All 4 caller(s)", 21), Fit("in 3 day(s)", 21), "    6",
-                                 "   118", "    3", "   1", "   4"}),
-      Report({"top", "3", "--days", "3"})));
+  EXPECT_TRUE(
+      SameBytes(test::ExpectedTopBulletin(ColorsOf(Board::Pcboard), title_, threeDays,
+                                          {{"  1.", Fit("JOHN DOE", 21), Fit("DALLAS, TX", 21),
+                                            "    3", "    73", "    2", "   1", "   2"},
+                                           {"  2.", Fit("MARY ROE", 21), "Broken Arrow, Oklahom",
+                                            "    1", "    25", "    0", "   0", "   2"},
+                                           {"  3.", Fit("ELLEN PARKS", 21), Fit("PORTLAND, OR", 21),
+                                            "    1", "    16", "    1", "   0", "   0"}},
+                                          {Fit("All 4 caller(s)", 21), Fit("in 3 day(s)", 21),
+                                           "    6", "   118", "    3", "   1", "   4"}),
+                Report({"top", "3", "--days", "3"})));
   const std::string twoDays =
       Blanks(7) + "Top 2 Callers from December 21st, 2026 to December 22nd, 2026" + Blanks(9);
   EXPECT_TRUE(
@@ -709,7 +710,7 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
                              .calls = 1,
                              .minutes = 18};
   const CallerRecord ellen = {.name = "ELLEN PARKS",
-                              .from = "*PORTLAND, OR",
+                              .from = "PORTLAND, OR",
                               .timeOfCall = "1131",
                               .baud = 33600,
                               .calls = 1,
@@ -730,11 +731,13 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
        dir_.File("CALLER"), 53, 1, "File " + Shown(dir_.File("CALLER")) + " not found", false},
       {"caller log of 50 bytes", false,
        [&] { dir_.Write("CALLER", test::CallerLog(twoCalls).substr(0, 50)); }, dir_.File("CALLER"),
-       63, 2, "", false},
+       63, 2, "Bad Record Number:  " + Shown(dir_.File("CALLER")), false},
       {"missing TALLYDAY.USR", false, [&] { std::filesystem::remove(dir_.File("TALLYDAY.USR")); },
        dir_.File("CALLER"), 53, 2,
        "File " + platform::HomeFile(Shown(home), "TALLYDAY.USR") + " not found", false},
-      {"Wildcat log path without a dot", true, [] {}, dir_.File("ACTIVITY"), 6, 1, "", false},
+      // The path is named as the command line gave it, before its extension would be widened.
+      {"Wildcat log path without a dot", true, [] {}, dir_.File("ACTIVITY"), 6, 1,
+       "Overflow:  " + Shown(dir_.File("ACTIVITY")), false},
       {"bulletin folder missing", false,
        [&] {
          std::vector<std::string> config = pcboardConfig();
@@ -756,7 +759,8 @@ TEST_F(BoardRunTest, FailuresOfWholeRuns) {
          config.pop_back();
          WriteConfig(config);
        },
-       dir_.File("CALLER"), 62, 0, "", false},
+       dir_.File("CALLER"), 62, 0,
+       "Input Past End of File:  " + platform::HomeFile(Shown(home), "TALLYDAY.CFG"), false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -144,9 +144,12 @@ TEST_F(RunTest, ErrorRecordsAreAppended) {
   dir_.Write("ERROR.LOG", "earlier\r\n");
   dir_.Write("TALLYDAY.CFG", ValidConfig().substr(0, ValidConfig().rfind("@X0C")));
   RunWith(Home() + " " + Home() + "/CALLER");
-  EXPECT_EQ(Line(9), "  \xFE Error:");
+  // The configuration of fourteen lines is named, as every failure names the file it met.
+  const std::string message = "Input Past End of File:  " + Shown(Home(), "TALLYDAY.CFG");
+  EXPECT_EQ(Line(9), ("  \xFE Error:  " + message).substr(0, 77));
   EXPECT_EQ(dir_.Read("ERROR.LOG"), "earlier\r\n" + kRecordRule +
-                                        "\r\n12-22-2026 14:32:05  Error in TallyDay:  62\r\n\r\n");
+                                        "\r\n12-22-2026 14:32:05  Error in TallyDay:  62\r\n" +
+                                        message + "\r\n");
 }
 
 TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
@@ -162,9 +165,11 @@ TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
 
 TEST_F(RunTest, TimeSwitchAloneIsErrorFiveOnRowNine) {
   RunWith(Home() + " /TIME");
-  EXPECT_EQ(Line(9), "  \xFE Error:");
-  EXPECT_EQ(dir_.Read("ERROR.LOG"),
-            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay:  5\r\n\r\n");
+  // No file has been opened yet: the message names none.
+  EXPECT_EQ(Line(9), "  \xFE Error:  Illegal Function Call");
+  EXPECT_EQ(dir_.Read("ERROR.LOG"), kRecordRule +
+                                        "\r\n12-22-2026 14:32:05  Error in TallyDay:  5\r\n"
+                                        "Illegal Function Call\r\n");
 }
 
 TEST_F(RunTest, FirstStatusLineAfterTheConfiguration) {

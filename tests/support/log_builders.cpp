@@ -59,8 +59,11 @@ std::vector<std::string> JohnDoeCallLines() {
 }
 
 std::string UserRecord(std::string_view name, std::string_view city) {
-  // Bytes 22-25 are not part of the name: they must not be blanks the lookup might lean on.
-  std::string record = Padded(name, 21) + "\x02\x03\x04\x05" + Padded(city, 24);
+  // Bytes 22-25 of a name of 21 characters or fewer are never compared with it: they must not be
+  // blanks the lookup might lean on. A longer name fills them, blank-padded, as the board writes
+  // it.
+  const std::string rest = name.size() > 21 ? Padded(name.substr(21), 4) : "\x02\x03\x04\x05";
+  std::string record = Padded(name, 21) + rest + Padded(city, 24);
   record.resize(400, '\x01');
   return record;
 }

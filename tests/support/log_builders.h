@@ -30,8 +30,8 @@ std::string SeparatorLine();
 // download, 12 minutes and the separator.
 std::vector<std::string> JohnDoeCallLines();
 
-// One 400-byte user record: `name` blank-padded or cut to 21 bytes, `city` blank-padded to 24 from
-// byte 26; the other bytes are not blanks.
+// One 400-byte user record: `name` blank-padded or cut to 21 bytes (a longer one to 25), `city`
+// blank-padded to 24 from byte 26; the other bytes are not blanks.
 std::string UserRecord(std::string_view name, std::string_view city);
 
 }  // namespace tally::test
