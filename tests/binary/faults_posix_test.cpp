@@ -69,6 +69,21 @@ class Home {
 
   std::string File(std::string_view name) const { return (folder_ / name).string(); }
   fs::path Log() const { return folder_ / "CALLER"; }
+  // TALLYDAY.DAT with `callers` callers of the day more, written as a sysop edits it by hand, with
+  // TALLYDAY.POS deleted, so that the next run counts its last call only and says nothing of it.
+  // The limits below leave room for the TALLYDAY.POS it writes before the database: a size limit
+  // holds for every file alike.
+  void AddCallers(int callers) const {
+    std::string database = Read("TALLYDAY.DAT");
+    for (int i = 0; i < callers; ++i) {
+      database += EncodeCallerRecord({.name = "CALLER " + std::to_string(i), .calls = 1});
+    }
+    WriteDatabase(database);
+  }
+  void WriteDatabase(std::string_view database) const {
+    Write("TALLYDAY.DAT", database);
+    fs::remove(File("TALLYDAY.POS"));
+  }
   void Write(std::string_view name, std::string_view bytes) const {
     WriteFile(folder_ / name, bytes);
   }
@@ -132,11 +147,11 @@ void ExpectUnchanged(const Home& home, const Home::Files& before) {
 }
 
 // The second call was counted after all: a whole database with both callers.
-void ExpectSecondCallerCounted(const Home& home) {
+void ExpectSecondCallerCounted(const Home& home, std::size_t callersBefore = 1) {
   const std::vector<CallerRecord> callers = ReadDatabase(home.File("TALLYDAY.DAT"));
-  ASSERT_EQ(callers.size(), 2u);
-  EXPECT_EQ(callers[1].name, FitText("SECOND CALLER", 21));
-  EXPECT_EQ(callers[1].calls, 1);
+  ASSERT_EQ(callers.size(), callersBefore + 1);
+  EXPECT_EQ(callers.back().name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(callers.back().calls, 1);
 }
 
 class FaultTest : public ::testing::Test {
@@ -146,13 +161,9 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
-  // Three callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
-  // names the database.
-  std::string database = home_.Read("TALLYDAY.DAT");
-  for (const char* name : {"NOON CALLER", "EVENING CALLER", "NIGHT CALLER"}) {
-    database += EncodeCallerRecord({.name = name, .calls = 1});
-  }
-  home_.Write("TALLYDAY.DAT", database);
+  // Twelve callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
+  // names the database, and for TALLYDAY.POS.
+  home_.AddCallers(12);
   const Home::Files before = home_.Snapshot();
   // No room, or room for part of the new record.
   for (const rlim_t room : {0, 1, 40, 64}) {
@@ -165,27 +176,33 @@ TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
 }
 
 TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
+  // Room for TALLYDAY.POS under the limit, none for the bulletin of 22 callers.
+  home_.AddCallers(20);
   const Home::Files before = home_.Snapshot();
   const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + kRecordSize});
   ExpectError(home_, end, kDiskFull, home_.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
   EXPECT_TRUE(home_.Strays().empty());
-  ExpectSecondCallerCounted(home_);
+  ExpectSecondCallerCounted(home_, 21);
 }
 
 // A home that keeps a history, and a full disk while the run appends the finished day: nothing of
 // the history, the database or the bulletin changes. Once there is room, the next run keeps the
 // day once and counts the call.
 TEST_F(FaultTest, DiskFullWhileKeepingTheDayLeavesItToTheNextRun) {
-  // Two callers: room under the limit for the ERROR.LOG record, which names the history.
-  const std::string earlier = HistoryHeaderBytes("01-01-2003", 2) +
-                              EncodeCallerRecord({.name = "EARLIER CALLER", .calls = 1}) +
-                              EncodeCallerRecord({.name = "LATER CALLER", .calls = 1});
+  // Days of two callers: room under the limit for the ERROR.LOG record, which names the history,
+  // and for TALLYDAY.POS.
+  std::string earlier;
+  for (int day = 1; day <= 6; ++day) {
+    earlier += HistoryHeaderBytes("01-0" + std::to_string(day) + "-2002", 2) +
+               EncodeCallerRecord({.name = "EARLIER CALLER", .calls = 1}) +
+               EncodeCallerRecord({.name = "LATER CALLER", .calls = 1});
+  }
   home_.Write("TALLYDAY.HST", earlier);
   std::string database = home_.Read("TALLYDAY.DAT");
   database.replace(kHeaderDateOffset, kHeaderDateWidth,
                    "01-02-2003");  // the morning's, of a day before
-  home_.Write("TALLYDAY.DAT", database);
+  home_.WriteDatabase(database);
   const Home::Files before = home_.Snapshot();
   // No room, or room for part of the day's block (130 bytes).
   for (const rlim_t room : {0, 1, 64, 100}) {
@@ -259,7 +276,8 @@ TEST_F(FaultTest, ReadOnlyHome) {
   const ChildEnd end = home_.Run(*user);
   fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), false);
+  // TALLYDAY.POS is the first file a merge writes.
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.POS"), false);
   ExpectUnchanged(home_, before);
 }
 
@@ -300,6 +318,11 @@ class FullFileSystemTest : public ::testing::Test {
     }
     close(filler);
   }
+  // Gives the disk one page back: a merge writes TALLYDAY.POS, a new file, before anything else.
+  void FreeOnePage() const {
+    const fs::path filler = disk_ / "FILLER";
+    fs::resize_file(filler, fs::file_size(filler) - 4096);
+  }
 
   TempDir dir_;
   fs::path disk_;
@@ -314,9 +337,10 @@ TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
   for (int i = 0; i < 62; ++i) {
     database += EncodeCallerRecord({.name = "CALLER " + std::to_string(i), .calls = 1});
   }
-  home.Write("TALLYDAY.DAT", database);
+  home.WriteDatabase(database);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   // ERROR.LOG would need a page of its own too: the record goes to standard error.
   ExpectError(home, end, kDiskFull, home.File("TALLYDAY.DAT"), false);
@@ -336,13 +360,16 @@ TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {
   fs::create_directory(disk_ / "home");
   Home home(disk_ / "home");
   home.Write("ERROR.LOG", "\r\n");  // a page of its own, with room for a record
+  // A bulletin of two pages: the page TALLYDAY.POS leaves is not enough.
+  home.AddCallers(40);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   ExpectError(home, end, kDiskFull, home.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home.Snapshot().bulletin));
   EXPECT_TRUE(home.Strays().empty());
-  ExpectSecondCallerCounted(home);
+  ExpectSecondCallerCounted(home, 41);
 }
 
 }  // namespace
