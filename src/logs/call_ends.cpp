@@ -56,11 +56,13 @@ std::vector<std::int64_t> WildcatEarlierCallEnds(std::string_view bytes, std::in
     }
     at = next;
   }
-  // The analyser takes the last time line as the closing line of the last call and the one before
-  // it as that call's opening line: the calls before it end at the time lines that follow a
-  // closing line, up to that opening line.
+  // The calls end where a time line follows a closing line. The analyser counts the last call
+  // from the log's end: its closing line, and before it the opening line, at which no call ends.
+  // When the time line before the last is a closing line as well, the last is a closing line
+  // alone (a call the board did not see open), which the analyser counts nothing of: the call
+  // before it ends where it starts.
   std::vector<std::int64_t> ends;
-  for (std::size_t i = 1; i + 1 < timeLines.size(); ++i) {
+  for (std::size_t i = 1; i < timeLines.size(); ++i) {
     if (timeLines[i - 1].closing) ends.push_back(timeLines[i].start);
   }
   return ends;

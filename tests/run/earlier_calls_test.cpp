@@ -60,6 +60,7 @@ struct Call {
   std::string end;  // "09:20"
   int minutes = 10;
   int downloads = 0;
+  std::string start{};  // "23:50" the day before; on the hour of `end` when empty
 };
 
 // What TALLYDAY.DAT must hold of a caller.
@@ -101,11 +102,14 @@ class EarlierCallsTest : public ::testing::TestWithParam<Board> {
 
   // The lines `call` adds to the log of `node`.
   std::string Lines(const Call& call, int node) const {
-    const std::string start = TwoDigits(std::stoi(call.end.substr(0, 2))) + ":00";
+    const std::string start =
+        call.start.empty() ? TwoDigits(std::stoi(call.end.substr(0, 2))) + ":00" : call.start;
+    const int startDay = call.start.empty() ? call.day : call.day - 1;
     if (pcboard()) {
       const std::string date = "12-" + TwoDigits(call.day) + "-26";
       std::vector<std::string> lines = {
-          test::CallerLine(UpperCase(call.name) + " (2400) (Q) DALLAS, TX", "", date, start)};
+          test::CallerLine(UpperCase(call.name) + " (2400) (Q) DALLAS, TX", "",
+                           "12-" + TwoDigits(startDay) + "-26", start)};
       for (int i = 0; i < call.downloads; ++i) lines.push_back("(D) FILE" + std::to_string(i));
       lines.push_back(test::DateLine(date, call.end, "Caller logged off"));
       lines.push_back("MINUTES USED: " + std::to_string(call.minutes));
@@ -113,7 +117,7 @@ class EarlierCallsTest : public ::testing::TestWithParam<Board> {
       return test::CallerLog(lines);
     }
     std::vector<std::string> lines = {start + " " + call.name + " [" + std::to_string(node) +
-                                      "] - Dallas, TX at 2400 on 12/" + TwoDigits(call.day) +
+                                      "] - Dallas, TX at 2400 on 12/" + TwoDigits(startDay) +
                                       "/26"};
     for (int i = 0; i < call.downloads; ++i) {
       lines.push_back("   * FILE [1] DOWNLOADED FILE" + std::to_string(i));
@@ -311,9 +315,42 @@ TEST_P(EarlierCallsTest, OnlyTodaysCallsOfTheGapAreCounted) {
   } else {
     logs_[1] += test::ActivityLog({"08:20 NODE 1 Hung up at login: 0 min"});
   }
+  // A call from before midnight to after it is today's, as its own run would have counted it.
+  CallEnds({.name = "Lee Chan", .end = "00:20", .minutes = 30, .start = "23:50"});
   RunsAfter(kMary);
+  EXPECT_EQ(StatusLines(), Steps({Counting(2)}));
+  ExpectCallers(22, {{"John Doe", 1, 12, 0, "08:15"},
+                     {"Lee Chan", 1, 30, 0, "00:20"},
+                     {"Mary Roe", 1, 35, 0, "10:40"}});
+}
+
+// The call that has just ended adds nothing (a caller who hung up before the board knew the name,
+// a closing line alone): the calls of the day before it that no run counted are counted all the
+// same, and the run shows the lines of a merge.
+TEST_P(EarlierCallsTest, ARunWithNothingOfItsOwnCountsTheCallsBeforeIt) {
+  RunsAfter(kJohn1);
+  CallEnds(kMary);
+  if (pcboard()) {
+    logs_[1] +=
+        test::CallerLog({test::DateLine("12-22-26", "10:50", "Hung up"), test::SeparatorLine()});
+  } else {
+    logs_[1] += test::ActivityLog({"10:50 NODE 1 DROPPING CARRIER: 0 min"});
+  }
+  dir_.Write(LogName(1), logs_[1]);
+  At({.end = "10:50"});
+  Run();
   EXPECT_EQ(StatusLines(), Steps({Counting(1)}));
-  ExpectCallers(22, {{"John Doe", 1, 12, 0, "08:15"}, {"Mary Roe", 1, 35, 0, "10:40"}});
+  ExpectCallers(22, {{"John Doe", 1, 18, 1, "09:20"}, {"Mary Roe", 1, 35, 0, "10:40"}});
+  // Once more: nothing of its own and nothing before it.
+  const std::string dat = dir_.Read("TALLYDAY.DAT");
+  Run();
+  std::vector<std::string> nothing = {kReadingLog, kAnalyzing};
+  if (pcboard()) nothing.push_back(kUserFile);
+  for (const std::string& line : {std::string(" No new Call to add Today..."), kCreating, kDone}) {
+    nothing.push_back(line);
+  }
+  EXPECT_EQ(StatusLines(), nothing);
+  EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
 }
 
 // The sysop clears the log (a night event, a pack): a log shorter than its position, or one whose
