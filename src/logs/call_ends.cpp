@@ -15,11 +15,12 @@ std::vector<std::int64_t> PcboardEarlierCallEnds(std::string_view bytes, std::in
   std::vector<std::int64_t> ends;
   if (bytes.size() % kPcboardLineSize != 0) return ends;
   for (std::size_t line = 0; line < bytes.size(); line += kPcboardLineSize) {
-    // A separator's text starts with "*" once its leading blanks are gone. As the analyser reads
-    // it, a line of blanks with no CR runs on into the next one.
+    // A separator's text starts with "*" once its leading blanks are gone. A line of blanks is
+    // none: the board ends no call with it (the analyser, reading on into the next line, takes
+    // it for that line).
     std::size_t at = line;
-    while (at < bytes.size() && bytes[at] == ' ') ++at;
-    if (at < bytes.size() && bytes[at] == '*') {
+    while (at < line + kPcboardLineSize && bytes[at] == ' ') ++at;
+    if (at < line + kPcboardLineSize && bytes[at] == '*') {
       ends.push_back(start + static_cast<std::int64_t>(line + kPcboardLineSize));
     }
   }
