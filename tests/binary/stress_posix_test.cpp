@@ -178,12 +178,14 @@ class BulletinReader {
 // What went wrong in one node's runs, reported by the test's own thread, and the runs killed.
 struct NodeResult {
   std::vector<std::string> failures;
+  int missed = 0;
   std::set<pid_t> killed;
 };
 
 // Whether the board's logoff batch runs the program after every call, or a third of the runs
 // never come or die on the way (killed at a random moment): the next run on the log makes them
-// good, and each node's last call gets a run of its own, so every call is counted in the end.
+// good, and each node's first and last calls get runs of their own, so every call is counted in
+// the end.
 enum class Runs { AfterEveryCall, ThirdMissedOrKilled };
 
 void RunNode(Board board, const TempDir& home, int node, const std::vector<BoardCall>& calls,
@@ -199,8 +201,14 @@ void RunNode(Board board, const TempDir& home, int node, const std::vector<Board
     }
     const std::vector<std::string> arguments = {home.path().string(),
                                                 LogArgument(board, home.path(), node)};
-    const unsigned fate = runs == Runs::AfterEveryCall || i + 1 == calls.size() ? 2 : random() % 6;
-    if (fate == 0) continue;  // the run never comes
+    // A log's first run records where its count starts (before it a log has no position, and a
+    // run counts its last call only); its last call's run makes the missed ones good.
+    const bool ownRun = runs == Runs::AfterEveryCall || i == 0 || i + 1 == calls.size();
+    const unsigned fate = ownRun ? 2 : random() % 6;
+    if (fate == 0) {  // the run never comes
+      ++result.missed;
+      continue;
+    }
     if (fate == 1) {
       Child child(TALLYDAY_BINARY, arguments);
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
