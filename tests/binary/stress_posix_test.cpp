@@ -360,8 +360,14 @@ TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
   EXPECT_FALSE(home.Exists("ERROR.LOG")) << home.Read("ERROR.LOG");
   // A killed run may leave its replacements behind ("<name>.<pid>-<n>.TMP"); no other run does.
   std::set<pid_t> killed;
-  for (const NodeResult& result : results)
+  int missed = 0;
+  for (const NodeResult& result : results) {
     killed.insert(result.killed.begin(), result.killed.end());
+    missed += result.missed;
+  }
+  if (runs == Runs::ThirdMissedOrKilled) {
+    std::printf("%d runs never came, %zu were killed\n", missed, killed.size());
+  }
   for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
     if (entry.path().extension() != ".TMP") continue;
     const std::string stem = entry.path().stem().string();
