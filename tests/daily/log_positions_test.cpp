@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
 #include "support/memory_files.h"
@@ -158,7 +159,9 @@ TEST(LogPositionsTest, ReadsWhatItWritesAndTellsMissingDamagedAndOtherDatabases)
   Platform platform{clock, screen, files};
   RunState state(platform);
   state.homeDir = "HOME";
-  state.currentPath = "HOME/TALLYDAY.DAT";
+  const std::string databasePath = platform::HomeFile("HOME", "TALLYDAY.DAT");
+  const std::string path = platform::HomeFile("HOME", "TALLYDAY.POS");
+  state.currentPath = databasePath;
   const std::string database = test::HeaderBytes("12-22-2026");
   state.databaseBytes = database;
   EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::Nothing);
@@ -166,17 +169,17 @@ TEST(LogPositionsTest, ReadsWhatItWritesAndTellsMissingDamagedAndOtherDatabases)
   PositionFile file = kFile;
   file.databaseAfter = DatabaseFingerprint(database);
   WritePositions(state, file);
-  EXPECT_EQ(state.currentPath, "HOME/TALLYDAY.DAT");
-  EXPECT_EQ(files.Get("HOME/TALLYDAY.POS"), FormatPositions(file));
+  EXPECT_EQ(state.currentPath, databasePath);
+  EXPECT_EQ(files.Get(path), FormatPositions(file));
   const PositionsRead read = ReadPositions(state);
   EXPECT_EQ(read.found, PositionsRead::Found::Positions);
   EXPECT_EQ(read.logs, file.logs);
-  EXPECT_EQ(state.currentPath, "HOME/TALLYDAY.DAT");
+  EXPECT_EQ(state.currentPath, databasePath);
 
   state.databaseBytes = database + database;
   EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::OtherDatabase);
   EXPECT_TRUE(ReadPositions(state).logs.empty());
-  files.Put("HOME/TALLYDAY.POS", "TallyDay positions 1\r\n");
+  files.Put(path, "TallyDay positions 1\r\n");
   EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::Damaged);
   EXPECT_TRUE(ReadPositions(state).logs.empty());
 }

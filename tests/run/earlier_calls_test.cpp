@@ -92,6 +92,11 @@ class EarlierCallsTest : public ::testing::TestWithParam<Board> {
 
   Board board() const { return GetParam(); }
   bool pcboard() const { return board() == Board::Pcboard; }
+  // The home folder as the run names it: upper-cased where the command line is.
+  std::string Home() const {
+    const std::string home = dir_.path().string();
+    return platform::CommandLineIsUpperCased() ? UpperCase(home) : home;
+  }
   std::string LogName(int node) const {
     return pcboard() ? "CALLER" + std::to_string(node) : "ACTIVITY.00" + std::to_string(node);
   }
@@ -273,7 +278,7 @@ TEST_P(EarlierCallsTest, AFailedRunIsMadeGoodByTheNextRun) {
     message = "Path Not Found:  " + dir_.File("GONE/USERS");
   } else {
     std::filesystem::remove(dir_.File("TALLYDAY.USR"));
-    message = "File " + platform::HomeFile(dir_.path().string(), "TALLYDAY.USR") + " not found";
+    message = "File " + platform::HomeFile(Home(), "TALLYDAY.USR") + " not found";
   }
   RunsAfter(kMary);
   EXPECT_EQ(StatusLines().back(), " Error:  " + message);
@@ -483,7 +488,7 @@ TEST_P(EarlierCallsTest, AnUnusablePositionFileIsNoPositionAndIsWrittenAnew) {
     }
     RunsAfter(kJohn2);
     EXPECT_EQ(StatusLines(), Steps({row.databaseChanged ? other : damaged}));
-    const std::string path = platform::HomeFile(dir_.path().string(), "TALLYDAY.POS");
+    const std::string path = platform::HomeFile(Home(), "TALLYDAY.POS");
     const std::string log = dir_.Read("ERROR.LOG");
     EXPECT_EQ(log.substr(log.find("\r\n") + 2),
               "12-22-2026 11:31:30  Error in TallyDay:  80\r\nDamaged File:  " + path + "\r\n");
