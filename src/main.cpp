@@ -1,16 +1,34 @@
-// The program: runs once on the real clock, console and files with the command-line tail.
+// The program: runs once on the real clock, console and files with the command-line tail. The
+// environment says only what a failed run exits with (TALLYDAY_EXIT_STATUS); the run never reads
+// it.
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/version.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/screen_output.h"
+#include "platform/terminal.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
   tally::platform::PrepareProcess();
+  if (tally::AsksForVersion(std::vector<std::string>(argv + 1, argv + argc))) {
+    // One line with LF alone, as the other programs write it.
+    tally::platform::PrepareStandardOutput();
+    const auto out = tally::platform::StandardOutput();
+    out->Write(tally::VersionLine("tallyday"));
+    out->Flush();
+    return 0;
+  }
   tally::platform::SystemClock clock;
   tally::platform::SystemFiles files;
   auto console = tally::platform::OpenSystemConsole();
-  tally::Platform platform{clock, *console, files};
+  tally::Platform platform{clock, *console, files,
+                           tally::FailureExitFor(std::getenv("TALLYDAY_EXIT_STATUS"))};
   return tally::Run(tally::platform::CommandLineTail(argc, argv), platform);
 }

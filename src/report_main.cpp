@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -17,5 +18,9 @@ int main(int argc, char** argv) {
   tally::platform::SystemFiles files;
   tally::platform::SystemClock clock;
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (tally::AsksForVersion(args)) {
+    std::cout << tally::VersionLine("tallyday-report");
+    return 0;
+  }
   return tally::RunReport(args, files, clock, {std::cout, std::cerr});
 }

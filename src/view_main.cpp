@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -13,8 +14,13 @@
 int main(int argc, char** argv) {
   tally::platform::PrepareProcess();
   tally::platform::PrepareStandardOutput();
+  tally::platform::PrepareStandardInput();
   tally::platform::SystemFiles files;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return tally::RunView(args, files,
-                        {std::cout, std::cerr, tally::platform::StandardOutputIsTerminal()});
+  if (tally::AsksForVersion(args)) {
+    std::cout << tally::VersionLine("tallyday-view");
+    return 0;
+  }
+  return tally::RunView(
+      args, files, {std::cout, std::cerr, tally::platform::StandardOutputIsTerminal(), &std::cin});
 }

@@ -20,11 +20,8 @@ command -v systemd-analyze >/dev/null || need+=(systemd)  # checks the shipped u
 command -v dosbox >/dev/null || need+=(dosbox)  # runs the shipped batch lines of a board in DOS
 command -v python3 >/dev/null || need+=(python3)  # parses the JSON of tallyday-report in a test
 if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "== installing: ${need[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+  source tools/install_packages.sh
+  install_packages "${need[@]}"
 fi
 
 echo "== layering: no operating-system header outside src/platform"

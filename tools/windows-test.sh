@@ -20,11 +20,8 @@ command -v wine >/dev/null || need+=(wine wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v groff >/dev/null || need+=(groff-base)  # the manual pages as text for the .zip
 if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "== installing: ${need[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+  source tools/install_packages.sh
+  install_packages "${need[@]}"
 fi
 
 echo "== cross build in $build"

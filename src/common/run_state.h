@@ -17,10 +17,15 @@
 
 namespace tally {
 
+// What a run that failed tells the process that started it. Board batch files rely on 0 after
+// every run; a service manager shows a run as failed only by a status other than 0.
+enum class FailureExit { Zero, ErrorCode };
+
 struct Platform {
   platform::Clock& clock;
   platform::Console& console;
   platform::Files& files;
+  FailureExit failureExit = FailureExit::Zero;
 };
 
 // What a stage tells the run: go on, or the run is over (an excluded caller).

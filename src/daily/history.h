@@ -2,8 +2,10 @@
 // TALLYDAY.HST, the board's finished days. Kept only when the sysop has made the file in the home
 // folder: the program never creates it. Each time a run empties TALLYDAY.DAT for a new day, the
 // finished day is appended first, under the database's lock, and flushed before the database is
-// emptied. Reading never fails on what the file holds: whole blocks are days, a torn last block
-// is left out, and anything else is skipped and its place reported.
+// emptied. Whatever keeps the history from taking it (a file the board's user may not write, a
+// full disk, a folder in its place), the day waits in TALLYDAY.HSP and the run goes on: only the
+// new call is the run's. Reading never fails on what the file holds: whole blocks are days, a
+// torn last block gives its whole records, and anything else is skipped and its place reported.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +44,14 @@ inline constexpr int kMostCallersOfABlock = 32767;
 static_assert(kHistoryCountOffset == 51 && kNameOffset + 1 == kHeaderDateOffset &&
               kHeaderDateOffset + kHeaderDateWidth + 10 == kNameWidth);
 
+// The finished days that wait for the history, in TALLYDAY.HSP beside it, in the same format. A
+// day change whose day the history cannot take keeps it there, so the file grows by one block a
+// day while the history takes none. The next day change whose history takes its day adds the
+// waiting ones first, in one append, and then empties this file. Only TALLYDAY.HST makes a
+// history: without it nothing is kept here either.
+inline constexpr std::string_view kHistoryName = "TALLYDAY.HST";
+inline constexpr std::string_view kWaitingName = "TALLYDAY.HSP";
+
 // Where one whole day lies in the file's bytes.
 struct HistoryBlock {
   std::size_t offset = 0;   // of its header
@@ -56,14 +66,26 @@ struct SkippedBytes {
   std::size_t size = 0;
 };
 
+// A header whose callers run past the end of the file with no header after it: what a crash or a
+// full disk leaves of an append, or a file cut short by hand. The records of it that are whole are
+// a day all the same, of fewer callers than its header counts.
+struct TornBlock {
+  std::size_t offset = 0;   // of its header
+  std::size_t callers = 0;  // as its header counts them
+  std::size_t whole = 0;    // the caller records of it that are whole: fewer than `callers`
+
+  HistoryBlock Kept() const { return {offset, whole}; }
+};
+
 // What the file's bytes hold. Blocks, skipped ranges and the torn tail cover the bytes exactly, in
 // that order of their offsets.
 struct HistoryLayout {
   std::vector<HistoryBlock> blocks;
   std::vector<SkippedBytes> skipped;
-  // Where the torn last block starts, or the size of the file when there is none. A torn block is
-  // what a crash or a full disk leaves of an append: a header whose records run past the end with
-  // no header after it, or less than a record after the last whole block.
+  std::optional<TornBlock> torn;
+  // Where the torn tail starts, or the size of the file when there is none. The torn tail is the
+  // torn block, or less than a record after the last whole block (an append cut short inside its
+  // header, the line end a sysop made the file with).
   std::size_t keptEnd = 0;
 };
 
@@ -71,6 +93,15 @@ struct HistoryLayout {
 // past the end while another header follows, is damage: the reader skips to the next header,
 // looking byte by byte (so that a cut in the middle of a record loses no later day).
 HistoryLayout ScanHistory(std::string_view bytes);
+
+// The days a reader takes from the layout, oldest first: the whole blocks, then the whole records
+// of the torn block, when it has any.
+std::vector<HistoryBlock> ReadableBlocks(const HistoryLayout& layout);
+
+// Each piece of the layout that is not a whole day, in words, in the order of the file: the
+// skipped ranges, the torn block (its day and the bytes cut from it) or the tail of less than a
+// record. Nothing for a file of whole blocks. For a report's standard error and a run's ERROR.LOG.
+std::vector<std::string> HistoryDamage(std::string_view bytes, const HistoryLayout& layout);
 
 // The count of a block's header, when `record` (65 bytes) is one: 0x1A, a date of the calendar,
 // blanks and zeros where the header has them, and 1 to 32767 callers.
@@ -87,11 +118,23 @@ std::string_view BlockRecords(std::string_view bytes, const HistoryBlock& block)
 std::string HistoryBlockOf(std::string_view database);
 
 // Before UpdateDailyDatabase empties the locked database for a new day, with its bytes as the run
-// read them (`database`): appends its day to TALLYDAY.HST in the home folder when that file
-// exists, and flushes it. The file is first cut back to the end of its last whole block; a day
-// whose date the last whole block already holds (a run that died before it emptied the database) is
-// not appended again. Failures throw, naming TALLYDAY.HST, and leave the database as it was;
-// currentPath is the database's again on return.
+// read them (`database`): when TALLYDAY.HST exists, appends to it the days waiting in TALLYDAY.HSP
+// and then the finished one, in one write, flushes it and empties TALLYDAY.HSP (and flushes that).
+// A day the history holds already is not appended again: the finished day is its last whole
+// block when a run died before it emptied the database, and a waiting day may be any of its whole
+// blocks when a run could not empty TALLYDAY.HSP (which is said, and stops nothing).
+// Before the append the file is repaired, and the repair is flushed before the new days are
+// written, so that no power cut can keep the days without it: the mark of each header whose
+// count runs into a later day is blanked, and the torn tail is cut back. A torn block whose day is
+// about to be written whole is cut back to its header; any other keeps its whole records, its
+// header counting them.
+// When the history cannot take the days, for whatever reason, the finished day is appended to
+// TALLYDAY.HSP (created when missing, its folder flushed when it was empty) and flushed, after a
+// status line and an ERROR.LOG record naming TALLYDAY.HST and the code. Only when TALLYDAY.HSP
+// cannot take it either does this throw, naming TALLYDAY.HSP, and the database stays as it was.
+// Damage met in either file gets a status line and a record (kBadRecordLength); a TALLYDAY.HSP
+// that cannot be read gets one with its code, and its days wait on.
+// At most five status lines in all. currentPath is the database's again on return.
 void KeepFinishedDay(RunState& state, std::string_view database);
 
 }  // namespace tally

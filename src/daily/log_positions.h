@@ -52,9 +52,9 @@ struct LogPosition {
 struct PositionFile {
   std::uint64_t databaseAfter = 0;
   std::uint64_t databaseBefore = 0;
-  std::vector<LogPosition> logs;
-  bool moved = false;              // the writer moved the first log (there is one, then)
-  std::optional<LogPosition> was;  // where it stood before; nothing when it had no position
+  std::vector<LogPosition> logs{};
+  bool moved = false;                // the writer moved the first log (there is one, then)
+  std::optional<LogPosition> was{};  // where it stood before; nothing when it had no position
 
   bool operator==(const PositionFile&) const = default;
 };
@@ -90,9 +90,9 @@ PositionsRead ReadPositions(RunState& state);
 // What a merge records: every log's position once it is written, the run's own log first when it
 // moved, and where that log stood before the run (nothing: it had no position).
 struct PositionUpdate {
-  std::vector<LogPosition> logs;
+  std::vector<LogPosition> logs{};
   bool moved = false;
-  std::optional<LogPosition> was;
+  std::optional<LogPosition> was{};
 };
 
 // Writes the file whole, beside the old one, and makes it durable (its name too) before it

@@ -21,7 +21,6 @@ std::string CodeMessage(int code, std::string_view path) {
     case kDiskMediaError: return "Disk Media Error";
     case kPathFileAccessError: return "Path/File Access Error:  " + named;
     case kPathNotFound: return "Path Not Found:  " + named;
-    case kDamagedFile: return "Damaged File";
     default: return "Error " + std::to_string(code);
   }
 }

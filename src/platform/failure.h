@@ -15,6 +15,7 @@ enum ErrorCode : int {
   kOverflow = 6,  // a number outside its whole-number type, a scan past column 32767
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
+  kBadRecordLength = 59,  // a file of records holds bytes that are no whole records: damage
   kDiskFull = 61,
   kInputPastEnd = 62,     // a text file ended before the line asked for
   kBadRecordNumber = 63,  // a record or byte position of 0 or below
@@ -24,7 +25,6 @@ enum ErrorCode : int {
   kDiskMediaError = 72,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
-  kDamagedFile = 80,  // a file of the program's own that is not as the program writes it
 };
 
 class Failure : public std::exception {

@@ -12,4 +12,8 @@ bool StandardOutputIsTerminal();
 // terminal sequences and stops the C library from turning LF into CR LF.
 void PrepareStandardOutput();
 
+// Makes standard input give its bytes as they are: nothing to do on POSIX; on Windows it stops the
+// C library from turning CR LF into LF and from ending the input at an end-of-file mark.
+void PrepareStandardInput();
+
 }  // namespace tally::platform

@@ -10,4 +10,6 @@ bool StandardOutputIsTerminal() {
 
 void PrepareStandardOutput() {}
 
+void PrepareStandardInput() {}
+
 }  // namespace tally::platform

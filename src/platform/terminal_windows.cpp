@@ -25,4 +25,8 @@ void PrepareStandardOutput() {
   }
 }
 
+void PrepareStandardInput() {
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
 }  // namespace tally::platform

@@ -110,11 +110,7 @@ int RunReport(const std::vector<std::string>& args, platform::Files& files, plat
       config = ReadConfigFile(files, path);
     }
     const StoredDays stored = ReadStoredDays(files, options.homeDir, path);
-    for (const SkippedBytes& skipped : stored.skipped) {
-      streams.err << kProgram << platform::HomeFile(options.homeDir, "TALLYDAY.HST") << ": skipped "
-                  << skipped.size << " bytes at byte " << skipped.offset
-                  << " that hold no whole day\n";
-    }
+    for (const std::string& damage : stored.damage) streams.err << kProgram << damage << "\n";
     std::string text;
     switch (options.kind) {
       case ReportKind::Yesterday:
@@ -141,7 +137,7 @@ int RunReport(const std::vector<std::string>& args, platform::Files& files, plat
       output->Write(text);
       output->Commit();
     }
-    return stored.skipped.empty() ? 0 : kReportBadInput;
+    return stored.damage.empty() ? 0 : kReportBadInput;
   } catch (const platform::Failure& failure) {
     if (failure.code() == platform::kPathNotFound && doing == "read") {
       streams.err << kProgram << "no home folder " << options.homeDir << " (cannot read " << path

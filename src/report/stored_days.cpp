@@ -28,23 +28,34 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
     // under this lock, so the two are read as one.
     if (database) database->Lock();
     stored.database = ReadWhole(database.get());
-    currentPath = platform::HomeFile(homeDir, "TALLYDAY.HST");
+    currentPath = platform::HomeFile(homeDir, kHistoryName);
     stored.history = ReadWhole(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
+    currentPath = platform::HomeFile(homeDir, kWaitingName);
+    stored.waiting = ReadWhole(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
   }
 
   std::map<int, StoredDay> byDay;
-  const HistoryLayout layout = ScanHistory(stored.history);
-  stored.skipped = layout.skipped;
-  for (const HistoryBlock& block : layout.blocks) {
-    // A block's header holds a date of the calendar, or it would be no block.
-    const platform::LocalTime date = *ParseDatabaseDate(BlockDate(stored.history, block));
-    byDay[DayNumber(date)] = {DayNumber(date), date, false, block.offset + kRecordSize,
-                              block.callers};
+  for (const auto place : {StoredDay::Place::History, StoredDay::Place::Waiting}) {
+    const bool history = place == StoredDay::Place::History;
+    const std::string& bytes = history ? stored.history : stored.waiting;
+    const HistoryLayout layout = ScanHistory(bytes);
+    const std::string path = platform::HomeFile(homeDir, history ? kHistoryName : kWaitingName);
+    for (const std::string& piece : HistoryDamage(bytes, layout)) {
+      stored.damage.push_back(path);
+      stored.damage.back() += ": ";
+      stored.damage.back() += piece;
+    }
+    for (const HistoryBlock& block : ReadableBlocks(layout)) {
+      // A block's header holds a date of the calendar, or it would be no block.
+      const platform::LocalTime date = *ParseDatabaseDate(BlockDate(bytes, block));
+      byDay[DayNumber(date)] = {DayNumber(date), date, place, block.offset + kRecordSize,
+                                block.callers};
+    }
   }
   const std::string_view database = stored.database;
   if (database.size() >= 2 * kRecordSize) {
     if (const auto date = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth))) {
-      byDay[DayNumber(*date)] = {DayNumber(*date), *date, true, kRecordSize,
+      byDay[DayNumber(*date)] = {DayNumber(*date), *date, StoredDay::Place::Database, kRecordSize,
                                  database.size() / kRecordSize - 1};
     }
   }
@@ -53,7 +64,9 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
 }
 
 std::string_view DayRecords(const StoredDays& stored, const StoredDay& day) {
-  const std::string_view bytes = day.inDatabase ? stored.database : stored.history;
+  const std::string_view bytes = day.place == StoredDay::Place::Database  ? stored.database
+                                 : day.place == StoredDay::Place::Waiting ? stored.waiting
+                                                                          : stored.history;
   return bytes.substr(day.offset, day.callers * kRecordSize);
 }
 

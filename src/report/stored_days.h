@@ -1,9 +1,10 @@
 #pragma once
-// The days a report sees: the finished days of TALLYDAY.HST and the day of TALLYDAY.DAT (its
-// header's date, which stays yesterday's until today's first call). Both are read whole, under
-// the database's lock, and nothing is created: a file that is not there holds no day. A date met
-// twice is the later one's: a later block of the history, and TALLYDAY.DAT's day over the
-// history's (after a run died between keeping its day and emptying the database, both hold it).
+// The days a report sees: the finished days of TALLYDAY.HST, those that wait for it in
+// TALLYDAY.HSP, and the day of TALLYDAY.DAT (its header's date, which stays yesterday's until
+// today's first call). All are read whole, under the database's lock, and nothing is created: a
+// file that is not there holds no day. A torn last block gives its whole records. A date met
+// twice is the later place's: a later block, TALLYDAY.HSP over the history, and TALLYDAY.DAT's day
+// over both (after a run died between keeping its day and emptying the database, both hold it).
 
 #include <cstddef>
 #include <string>
@@ -20,16 +21,19 @@ namespace tally {
 struct StoredDay {
   int dayNumber = 0;  // DayNumber of its date
   platform::LocalTime date;
-  bool inDatabase = false;  // TALLYDAY.DAT's day rather than a block of the history
-  std::size_t offset = 0;   // of its first caller record in the file's bytes
+  enum class Place { History, Waiting, Database };
+  Place place = Place::History;  // the file it is read from
+  std::size_t offset = 0;        // of its first caller record in the file's bytes
   std::size_t callers = 0;
 };
 
 struct StoredDays {
-  std::string database;               // TALLYDAY.DAT's bytes
-  std::string history;                // TALLYDAY.HST's bytes
-  std::vector<StoredDay> days;        // oldest first, one per date, each with a caller or more
-  std::vector<SkippedBytes> skipped;  // what of the history no reader can take as a day
+  std::string database;             // TALLYDAY.DAT's bytes
+  std::string history;              // TALLYDAY.HST's bytes
+  std::string waiting;              // TALLYDAY.HSP's bytes
+  std::vector<StoredDay> days;      // oldest first, one per date, each with a caller or more
+  std::vector<std::string> damage;  // each piece of either file that is no whole day, in words,
+                                    // after the file's path
 };
 
 // Sets `currentPath` before each open, so that a failure can name the file.

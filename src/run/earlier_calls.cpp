@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/error_log.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"
 #include "logs/call_ends.h"
@@ -17,7 +18,6 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "run/error_handler.h"
 
 namespace tally {
 
@@ -195,10 +195,12 @@ std::optional<SessionRecord> CallEndingAt(RunState& state, EarlierCallFiles& fil
   return run.session;
 }
 
-void SayPositionsUnusable(RunState& state, std::string_view line) {
-  ShowStatus(state.screen, line);
-  AppendErrorRecord(state, platform::kDamagedFile,
-                    platform::HomeFile(state.homeDir, kPositionsName));
+// The file is no position for any log: the run says so, on its screen and in ERROR.LOG, and goes
+// on.
+void SayPositionsUnusable(RunState& state, std::string_view line, std::string_view what) {
+  ReportFault(state, line, platform::kBadRecordLength,
+              platform::HomeFile(state.homeDir, kPositionsName) + ": " + std::string(what) +
+                  ", read as no position");
 }
 
 }  // namespace
@@ -207,10 +209,12 @@ EarlierCalls FindEarlierCalls(RunState& state) {
   const std::string databasePath = state.currentPath;
   PositionsRead read = ReadPositions(state);
   if (read.found == PositionsRead::Found::Damaged) {
-    SayPositionsUnusable(state, " Damaged TALLYDAY.POS: counting the last Call only...");
+    SayPositionsUnusable(state, " Damaged TALLYDAY.POS: counting the last Call only...",
+                         "not as the program writes it");
   } else if (read.found == PositionsRead::Found::OtherDatabase) {
     SayPositionsUnusable(state,
-                         " TALLYDAY.POS is not of this DataBase: counting the last Call only...");
+                         " TALLYDAY.POS is not of this DataBase: counting the last Call only...",
+                         "does not fit TALLYDAY.DAT");
   }
 
   // The log is named as the command line names it; case does not make it another log.

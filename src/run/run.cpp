@@ -87,15 +87,24 @@ void EndRun(RunState& state) {
 
 int Run(std::string_view tail, Platform& platform) {
   RunState state(platform);
+  int failed = 0;  // the error code of the failure that ended the run
   try {
     RunSteps(state, tail);
   } catch (const platform::Failure& failure) {
-    HandleError(state, failure.code());
+    failed = failure.code();
+    HandleError(state, failed);
   } catch (const std::bad_alloc&) {
-    HandleError(state, platform::kOutOfMemory);
+    failed = platform::kOutOfMemory;
+    HandleError(state, failed);
   }
   EndRun(state);
-  return 0;
+  return platform.failureExit == FailureExit::ErrorCode ? failed : 0;
+}
+
+FailureExit FailureExitFor(const char* environmentValue) {
+  return environmentValue != nullptr && std::string_view(environmentValue) == "1"
+             ? FailureExit::ErrorCode
+             : FailureExit::Zero;
 }
 
 }  // namespace tally

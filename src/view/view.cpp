@@ -1,9 +1,11 @@
 #include "view/view.h"
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "platform/failure.h"
+#include "platform/read_any.h"
 #include "view/display_text.h"
 #include "view/html_page.h"
 #include "view/terminal_text.h"
@@ -14,9 +16,12 @@ namespace {
 
 constexpr std::string_view kProgram = "tallyday-view: ";
 
-std::string ReadWholeFile(platform::Files& files, const std::string& path) {
-  const std::unique_ptr<platform::File> file = files.Open(path, platform::OpenMode::ReadShared);
-  return platform::ReadStart(*file, static_cast<std::size_t>(file->Size()));
+// The display file, whatever kind of file it is, or standard input for "-". A read error of
+// standard input shows as its end: the stream's buffer tells the two apart no more than that.
+std::string ReadDisplayFile(platform::Files& files, const std::string& path, std::istream* in) {
+  if (path != kStandardInputName) return platform::ReadAnyFile(files, path);
+  if (in == nullptr) return {};
+  return std::string(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>());
 }
 
 void WriteWholeFile(platform::Files& files, const std::string& path, std::string_view bytes) {
@@ -31,7 +36,10 @@ std::string Render(const ViewOptions& options, std::string_view cp437, bool toTe
   const CodeSet codes = options.codes.value_or(DetectCodeSet(cp437));
   const std::vector<DisplayPiece> pieces = TranslateDisplay(cp437, codes);
   if (options.format == ViewFormat::Html) {
-    return RenderHtmlPage(pieces, std::filesystem::path(options.inputPath).filename().string());
+    const std::string name = options.inputPath == kStandardInputName
+                                 ? std::string("standard input")
+                                 : std::filesystem::path(options.inputPath).filename().string();
+    return RenderHtmlPage(pieces, name);
   }
   const bool ansi = toTerminal || options.colors == ColorChoice::Always;
   return RenderTerminalText(pieces, ansi ? TerminalStyle::Ansi : TerminalStyle::Plain);
@@ -61,7 +69,7 @@ int RunView(const std::vector<std::string>& args, platform::Files& files, ViewSt
   std::string_view doing = "read";
   const std::string* path = &options.inputPath;
   try {
-    const std::string cp437 = ReadWholeFile(files, options.inputPath);
+    const std::string cp437 = ReadDisplayFile(files, options.inputPath, streams.in);
     const std::string rendered = Render(options, cp437, !toFile && streams.outIsTerminal);
     if (!toFile) {
       streams.out << rendered << std::flush;

@@ -4,14 +4,17 @@ namespace tally {
 
 const std::string_view kViewUsage =
     "Usage: tallyday-view [--html] [-o OUTPUT] [--pcboard | --wildcat] [--ansi] FILE\n"
+    "       tallyday-view --help | --version\n"
     "Shows a bulletin or display file as the board would: in colour on a terminal, as plain\n"
-    "text through a pipe, or as a self-contained HTML page with --html.\n"
+    "text through a pipe, or as a self-contained HTML page with --html. FILE is any file that\n"
+    "can be read, a pipe too; - is standard input.\n"
     "  --html       write an HTML page instead of text\n"
     "  -o OUTPUT    write to OUTPUT instead of standard output\n"
     "  --pcboard    read @Xbf colour codes (the default is to detect the board from the file)\n"
     "  --wildcat    read @bf@ colour codes\n"
     "  --ansi       colour the text even when it does not go to a terminal\n"
-    "  --help       show this text\n";
+    "  --help       show this text\n"
+    "  --version    show the version (given alone)\n";
 
 namespace {
 
@@ -60,7 +63,6 @@ ViewCommand ParseViewCommandLine(const std::vector<std::string>& args) {
   }
   if (files.empty()) return UsageError("no file to show");
   if (files.size() > 1) return UsageError("only one file can be shown, got " + files[1] + " too");
-  if (files[0] == "-") return UsageError("standard input cannot be shown; name a file");
   if (files[0].empty()) return UsageError("the file name is empty");
   options.inputPath = files[0];
   command.action = ViewAction::Show;

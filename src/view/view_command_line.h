@@ -20,8 +20,8 @@ struct ViewOptions {
   ViewFormat format = ViewFormat::Text;
   ColorChoice colors = ColorChoice::TerminalOnly;
   std::optional<CodeSet> codes;  // none: detected from the file
-  std::string inputPath;
-  std::string outputPath;  // empty: standard output
+  std::string inputPath;         // kStandardInputName: standard input
+  std::string outputPath;        // empty: standard output
 };
 
 enum class ViewAction { Show, Help, UsageError };
@@ -33,6 +33,9 @@ struct ViewCommand {
 };
 
 extern const std::string_view kViewUsage;
+
+// The file name that stands for standard input.
+inline constexpr std::string_view kStandardInputName = "-";
 
 // `args` are the arguments after the program's name.
 ViewCommand ParseViewCommandLine(const std::vector<std::string>& args);

@@ -186,42 +186,58 @@ TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
   ExpectSecondCallerCounted(home_, 21);
 }
 
-// A home that keeps a history, and a full disk while the run appends the finished day: nothing of
-// the history, the database or the bulletin changes. Once there is room, the next run keeps the
-// day once and counts the call.
-TEST_F(FaultTest, DiskFullWhileKeepingTheDayLeavesItToTheNextRun) {
-  // Days of two callers: room under the limit for the ERROR.LOG record, which names the history,
-  // and for TALLYDAY.POS.
-  std::string earlier;
-  for (int day = 1; day <= 6; ++day) {
-    earlier += HistoryHeaderBytes("01-0" + std::to_string(day) + "-2002", 2) +
-               EncodeCallerRecord({.name = "EARLIER CALLER", .calls = 1}) +
-               EncodeCallerRecord({.name = "LATER CALLER", .calls = 1});
+// A home that keeps a history, and a full disk while the run appends the finished day: the history
+// stays as it was, the day waits in TALLYDAY.HSP, the call is counted and the bulletin written;
+// the run says so on its screen and in ERROR.LOG. Once there is room, the next day change adds the
+// waiting day to the history, with its own.
+TEST_F(FaultTest, DiskFullWhileKeepingTheDayLetsItWaitAndCountsTheCall) {
+  // Longer than the bulletin, which the limit must let through.
+  std::string earlier = HistoryHeaderBytes("01-01-2003", 40);
+  for (int i = 0; i < 40; ++i) {
+    earlier += EncodeCallerRecord({.name = "EARLIER CALLER " + std::to_string(i), .calls = 1});
   }
   home_.Write("TALLYDAY.HST", earlier);
   std::string database = home_.Read("TALLYDAY.DAT");
   database.replace(kHeaderDateOffset, kHeaderDateWidth,
                    "01-02-2003");  // the morning's, of a day before
-  home_.WriteDatabase(database);
-  const Home::Files before = home_.Snapshot();
+  const std::string waiting = HistoryHeaderBytes("01-02-2003", 1) + database.substr(kRecordSize);
   // No room, or room for part of the day's block (130 bytes).
   for (const rlim_t room : {0, 1, 64, 100}) {
     SCOPED_TRACE(room);
+    home_.WriteDatabase(database);
+    fs::remove(home_.File("TALLYDAY.HSP"));
     fs::remove(home_.File("ERROR.LOG"));
     const ChildEnd end = home_.Run({.fileSizeLimit = earlier.size() + room});
-    ExpectError(home_, end, kDiskFull, home_.File("TALLYDAY.HST"), true);
-    ExpectUnchanged(home_, before);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_NE(end.output.find("History File Error 61: 01-02-2003 waits in TALLYDAY.HSP...\n"),
+              std::string::npos)
+        << end.output;
+    EXPECT_NE(end.output.find("Done.  Exiting TallyDay..."), std::string::npos) << end.output;
+    EXPECT_TRUE(home_.Read("ERROR.LOG")
+                    .ends_with("  Error in TallyDay:  61\r\nDisk Full:  " +
+                               home_.File("TALLYDAY.HST") + "\r\n"))
+        << home_.Read("ERROR.LOG");
     EXPECT_TRUE(SameBytes(earlier, home_.Read("TALLYDAY.HST")));
+    EXPECT_TRUE(SameBytes(waiting, home_.Read("TALLYDAY.HSP")));
+    const std::vector<CallerRecord> callers = ReadDatabase(home_.File("TALLYDAY.DAT"));
+    ASSERT_EQ(callers.size(), 1u);
+    EXPECT_EQ(callers[0].name, FitText("SECOND CALLER", 21));
+    EXPECT_EQ(BulletinRows(home_.Read("WHOTODAY")), 1u);
+    EXPECT_TRUE(home_.Strays().empty());
   }
+
+  // The next day change, with room: the waiting day goes first.
+  std::string today = home_.Read("TALLYDAY.DAT");
+  today.replace(kHeaderDateOffset, kHeaderDateWidth, "01-03-2003");
+  home_.WriteDatabase(today);
   const ChildEnd again = home_.Run();
-  EXPECT_NE(again.output.find("Adding 01-02-2003 to the History File..."), std::string::npos)
+  EXPECT_NE(again.output.find("Adding 2 Days, 01-02-2003 to 01-03-2003, to the History File..."),
+            std::string::npos)
       << again.output;
   EXPECT_TRUE(
-      SameBytes(earlier + HistoryHeaderBytes("01-02-2003", 1) + database.substr(kRecordSize),
+      SameBytes(earlier + waiting + HistoryHeaderBytes("01-03-2003", 1) + today.substr(kRecordSize),
                 home_.Read("TALLYDAY.HST")));
-  const std::vector<CallerRecord> callers = ReadDatabase(home_.File("TALLYDAY.DAT"));
-  ASSERT_EQ(callers.size(), 1u);
-  EXPECT_EQ(callers[0].name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(home_.Read("TALLYDAY.HSP"), "");
 }
 
 TEST_F(FaultTest, BulletinFolderThatDoesNotExist) {
@@ -354,6 +370,42 @@ TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
   ASSERT_EQ(callers.size(), 63u);
   EXPECT_EQ(callers.back().name, FitText("SECOND CALLER", 21));
   EXPECT_EQ(BulletinRows(home.Read("WHOTODAY")), 63u);
+}
+
+// A disk with room for neither the history's append nor TALLYDAY.HSP: the finished day can be kept
+// nowhere, so the run fails rather than empty the database, and the next run with room keeps it.
+TEST_F(FullFileSystemTest, ADayThatCanBeKeptNowhereLeavesTheDatabaseAsItWas) {
+  fs::create_directory(disk_ / "home");
+  Home home(disk_ / "home");
+  std::string database = home.Read("TALLYDAY.DAT");
+  database.replace(kHeaderDateOffset, kHeaderDateWidth, "01-02-2003");
+  home.WriteDatabase(database);
+  // A full page of whole days, so that the day's block needs a page of its own.
+  std::string history;
+  while (history.size() + 2 * kRecordSize <= 4096) {
+    history += HistoryHeaderBytes("01-01-2003", 1) + EncodeCallerRecord({.name = "A", .calls = 1});
+  }
+  home.Write("TALLYDAY.HST", history);
+  const Home::Files before = home.Snapshot();
+  Fill();
+  FreeOnePage();
+  const ChildEnd end = home.Run();
+  EXPECT_NE(end.output.find("History File Error 61: 01-02-2003 waits in TALLYDAY.HSP...\n"),
+            std::string::npos)
+      << end.output;
+  ExpectError(home, end, kDiskFull, home.File("TALLYDAY.HSP"), false);
+  ExpectUnchanged(home, before);
+  EXPECT_TRUE(SameBytes(history, home.Read("TALLYDAY.HST")));
+
+  fs::remove(disk_ / "FILLER");
+  const ChildEnd again = home.Run();
+  EXPECT_NE(again.output.find("Done.  Exiting TallyDay..."), std::string::npos) << again.output;
+  EXPECT_TRUE(
+      SameBytes(history + HistoryHeaderBytes("01-02-2003", 1) + database.substr(kRecordSize),
+                home.Read("TALLYDAY.HST")));
+  const std::vector<CallerRecord> callers = ReadDatabase(home.File("TALLYDAY.DAT"));
+  ASSERT_EQ(callers.size(), 1u);
+  EXPECT_EQ(callers[0].name, FitText("SECOND CALLER", 21));
 }
 
 TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {

@@ -84,6 +84,54 @@ TEST(HostTriggerTest, SystemdAcceptsTheUnits) {
   EXPECT_EQ(dir.Read("reports.txt").find("tallyday"), std::string::npos) << dir.Read("reports.txt");
 }
 
+// Installed under a prefix that systemd does not search for a program named alone, the services
+// start the installed programs by their full path, and systemd accepts the installed units as
+// they stand.
+TEST(HostTriggerTest, TheInstalledUnitsStartTheInstalledPrograms) {
+  if (test::RunShellCommand("command -v systemd-analyze > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "systemd-analyze is missing (Debian package systemd)";
+  }
+  test::TempDir dir;
+  const fs::path prefix = dir.path() / "opt" / "tallyday";
+  ASSERT_EQ(test::RunLogged(test::ShellQuoted(TALLYDAY_CMAKE) + " --install " +
+                                test::ShellQuoted(TALLYDAY_BUILD_DIR) + " --prefix " +
+                                test::ShellQuoted(prefix.string()),
+                            dir.path() / "install.txt"),
+            0)
+      << dir.Read("install.txt");
+  const fs::path units = prefix / "share" / "doc" / "tallyday" / "examples" / "host" / "systemd";
+  const struct {
+    std::string unit;
+    std::string program;
+    std::size_t starts;
+  } services[] = {{"tallyday@.service", "tallyday", 1},
+                  {"tallyday-report.service", "tallyday-report", 3}};
+  for (const auto& service : services) {
+    SCOPED_TRACE(service.unit);
+    const std::vector<std::string> starts =
+        test::UnitValues(test::ReadFile(units / service.unit), "Service", "ExecStart");
+    ASSERT_EQ(starts.size(), service.starts);
+    for (const std::string& start : starts) {
+      EXPECT_EQ(test::Words(start).front(), (prefix / "bin" / service.program).string());
+    }
+  }
+
+  const std::string verify = "cd " + test::ShellQuoted(units.string()) + " && MANPATH=" +
+                             test::ShellQuoted((prefix / "share" / "man").string()) +
+                             " systemd-analyze verify --recursive-errors=no ";
+  dir.Write("control.service", "[Service]\nType=oneshot\nExecStart=/bin/true\n");
+  if (test::RunLogged(verify + test::ShellQuoted(dir.File("control.service")),
+                      dir.File("control.txt")) != 0) {
+    GTEST_SKIP() << "systemd-analyze verify cannot check units here: " << dir.Read("control.txt");
+  }
+  EXPECT_EQ(test::RunLogged(verify + "tallyday@.path tallyday@.service tallyday-report.timer "
+                                     "tallyday-report.service",
+                            dir.File("units.txt")),
+            0)
+      << dir.Read("units.txt");
+  EXPECT_EQ(dir.Read("units.txt"), "");
+}
+
 // The shipped daily reports: the service's command lines, run on a board after midnight before
 // the day's first call, write yesterday's callers, the top callers and the JSON where the shipped
 // paths put them.
@@ -164,25 +212,17 @@ std::vector<std::string> TemporaryFiles(const fs::path& folder) {
   return found;
 }
 
-TEST(HostTriggerTest, ASignalWrittenTwiceCountsTheCallOnce) {
-  test::TempDir dir;
-  const std::string root = dir.path().string();
-  // The units for node 1 with the shipped environment files, installed where the guide puts
-  // them; the board root of every path moves into the TempDir.
-  test::NodeService node;
-  ASSERT_NO_FATAL_FAILURE(test::ReadNodeService(root, "1", test::ShippedEnvironmentFiles(), &node));
-  const std::map<std::string, std::string>& variables = node.variables;
-  const fs::path& signal = node.signal;
-
-  // A PCBoard board as the shipped paths lay it out: the home folder, the node's caller log with
-  // a call of today, the user file and the bulletin beside the log.
-  const fs::path home = variables.at("TALLYDAY_HOME");
-  const fs::path log = variables.at("TALLYDAY_LOG");
+// A PCBoard board as the shipped paths lay it out for `node`: the home folder, the node's caller
+// log with a call of today (`today`), the user file and the bulletin beside the log, and the
+// signal folder; TALLYDAY.USR only when `excluding` is given. Returns the bulletin's path.
+fs::path WriteShippedBoard(const test::NodeService& node, const platform::LocalTime& today,
+                           const char* excluding) {
+  const fs::path home = node.variables.at("TALLYDAY_HOME");
+  const fs::path log = node.variables.at("TALLYDAY_LOG");
   const fs::path bulletin = log.parent_path() / "WHOTODAY";
   fs::create_directories(home);
   fs::create_directories(log.parent_path());
-  fs::create_directories(signal.parent_path());
-  const platform::LocalTime today = platform::SystemClock().Now();
+  fs::create_directories(node.signal.parent_path());
   char date[16];
   std::snprintf(date, sizeof date, "%02d-%02d-%02d", today.month, today.day, today.year % 100);
   test::WriteFile(log, test::CallerLog({
@@ -197,7 +237,22 @@ TEST(HostTriggerTest, ASignalWrittenTwiceCountsTheCallOnce) {
                        (log.parent_path() / "USERS").string() + "\r\n";
   for (int line = 5; line <= 15; ++line) config += "@X0E\r\n";
   test::WriteFile(home / "TALLYDAY.CFG", config);
-  test::WriteFile(home / "TALLYDAY.USR", "");
+  if (excluding != nullptr) test::WriteFile(home / "TALLYDAY.USR", excluding);
+  return bulletin;
+}
+
+TEST(HostTriggerTest, ASignalWrittenTwiceCountsTheCallOnce) {
+  test::TempDir dir;
+  const std::string root = dir.path().string();
+  // The units for node 1 with the shipped environment files, installed where the guide puts
+  // them; the board root of every path moves into the TempDir.
+  test::NodeService node;
+  ASSERT_NO_FATAL_FAILURE(test::ReadNodeService(root, "1", test::ShippedEnvironmentFiles(), &node));
+  const std::map<std::string, std::string>& variables = node.variables;
+  const fs::path& signal = node.signal;
+  const fs::path home = variables.at("TALLYDAY_HOME");
+  const platform::LocalTime today = platform::SystemClock().Now();
+  const fs::path bulletin = WriteShippedBoard(node, today, "");
 
   std::vector<std::string> databases, bulletins;
   for (int signalled = 1; signalled <= 2; ++signalled) {
@@ -226,6 +281,54 @@ TEST(HostTriggerTest, ASignalWrittenTwiceCountsTheCallOnce) {
   EXPECT_EQ(databases[1], databases[0]);
   EXPECT_NE(bulletins[0].find("JOHN DOE"), std::string::npos);
   EXPECT_EQ(bulletins[1], bulletins[0]);
+}
+
+// The shipped service makes a failed run exit with its code, so that systemd does not run
+// ExecStartPost= and the signal file stays; the path unit starts the service again while the file
+// is there, and the run after the fault is mended counts the call and removes the file.
+TEST(HostTriggerTest, AFailedRunLeavesItsSignalForTheNextStart) {
+  test::TempDir dir;
+  test::NodeService node;
+  ASSERT_NO_FATAL_FAILURE(
+      test::ReadNodeService(dir.path(), "1", test::ShippedEnvironmentFiles(), &node));
+  EXPECT_EQ(node.settings, (std::map<std::string, std::string>{{"TALLYDAY_EXIT_STATUS", "1"}}));
+  const fs::path home = node.variables.at("TALLYDAY_HOME");
+  const platform::LocalTime today = platform::SystemClock().Now();
+  // TALLYDAY.USR is missing: the run fails with 53 once it has the caller's name.
+  const fs::path bulletin = WriteShippedBoard(node, today, nullptr);
+  test::WriteFile(node.signal, "1 \r\n");
+
+  const auto start = [&] {
+    std::vector<int> statuses;
+    for (const std::string& command : node.commands) {
+      statuses.push_back(test::RunLogged(command, dir.path() / "run.txt"));
+      if (statuses.back() != 0) break;  // a oneshot service fails at its first failing command
+    }
+    return statuses;
+  };
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("failed start " + std::to_string(attempt));
+    EXPECT_EQ(start(), std::vector<int>{53}) << dir.Read("run.txt");
+    EXPECT_NE(dir.Read("run.txt").find("TALLYDAY.USR not found"), std::string::npos)
+        << "the journal shows the run's screen: " << dir.Read("run.txt");
+    EXPECT_TRUE(fs::exists(node.signal)) << "the signal stays for the next start";
+    EXPECT_FALSE(fs::exists(home / "TALLYDAY.DAT"));
+    EXPECT_FALSE(fs::exists(bulletin));
+  }
+  // One record in ERROR.LOG for each failed run.
+  const std::string log = test::ReadFile(home / "ERROR.LOG");
+  std::size_t records = 0;
+  for (auto at = log.find("Error in TallyDay:  53"); at != std::string::npos;
+       at = log.find("Error in TallyDay:  53", at + 1)) {
+    ++records;
+  }
+  EXPECT_EQ(records, 2u) << log;
+
+  test::WriteFile(home / "TALLYDAY.USR", "");
+  EXPECT_EQ(start(), (std::vector<int>{0, 0})) << dir.Read("run.txt");
+  EXPECT_FALSE(fs::exists(node.signal));
+  if (platform::SystemClock().Now().day != today.day) GTEST_SKIP() << "the day changed meanwhile";
+  EXPECT_NE(test::ReadFile(bulletin).find("JOHN DOE"), std::string::npos);
 }
 
 }  // namespace

@@ -75,5 +75,54 @@ TEST(ProgramTest, MissingConfigurationEndsWithItsRecordAndStatusZero) {
   EXPECT_TRUE(std::regex_match(log, record)) << log;
 }
 
+// A service manager sees a failed run by its exit status when TALLYDAY_EXIT_STATUS is 1. Unset,
+// or set to anything else, every run exits 0, as the board's batch files rely on.
+TEST(ProgramTest, TheEnvironmentAsksForTheErrorCodeOfAFailedRun) {
+  const struct {
+    const char* value;  // null: not set
+    int missingConfiguration;
+    int usage;
+  } rows[] = {
+      {nullptr, 0, 0},
+      {"1", 53, 0},
+      {"0", 0, 0},
+      {"yes", 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value == nullptr ? "not set" : row.value);
+    const test::ScopedEnvironment environment("TALLYDAY_EXIT_STATUS", row.value);
+    test::TempDir dir;
+    const std::string home = dir.path().string();
+    const Result failed = RunProgram(dir, home + " " + home + "/CALLER");
+    EXPECT_EQ(failed.status, row.missingConfiguration);
+    EXPECT_NE(failed.out.find("Error:  File "), std::string::npos) << failed.out;
+    EXPECT_TRUE(dir.Exists("ERROR.LOG"));
+    EXPECT_EQ(RunProgram(dir, "").status, row.usage);
+  }
+}
+
+TEST(ProgramTest, EachProgramShowsItsVersionAlone) {
+  const struct {
+    const char* binary;
+    std::string name;
+  } programs[] = {
+      {TALLYDAY_BINARY, "tallyday"},
+      {TALLYDAY_VIEW_BINARY, "tallyday-view"},
+      {TALLYDAY_REPORT_BINARY, "tallyday-report"},
+  };
+  test::TempDir dir;
+  for (const auto& program : programs) {
+    for (const std::string argument : {"--version", "--VERSION"}) {
+      SCOPED_TRACE(program.name + " " + argument);
+      const int status =
+          test::RunShellCommand(std::string("\"") + program.binary + "\" " + argument + " > \"" +
+                                dir.File("out.txt") + "\" 2> \"" + dir.File("err.txt") + "\"");
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(dir.Read("out.txt"), program.name + " " + TALLYDAY_VERSION + "\n");
+      EXPECT_EQ(dir.Read("err.txt"), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tally

@@ -97,6 +97,7 @@ inline std::vector<std::string> Words(const std::string& commandLine) {
 // One node's instance of the shipped units, as systemd runs it.
 struct NodeService {
   std::map<std::string, std::string> variables;  // of its environment files, the root moved
+  std::map<std::string, std::string> settings;   // of its Environment= lines
   std::filesystem::path signal;                  // the file that PathExists= of the path unit names
   std::vector<std::string> commands;             // ExecStart=, then ExecStartPost=: shell lines
 };
@@ -105,7 +106,8 @@ struct NodeService {
 // `environmentFiles` holds the text of each file that EnvironmentFile= names, by its installed
 // path; the files are read in the unit's order (a later one wins, as with systemd), and each of
 // their values must start with the shipped board root. The commands run from the root folder, as
-// systemd starts them (the unit sets no other), and name the built program for `tallyday`.
+// systemd starts them (the unit sets no other), with the variables of the Environment= lines set,
+// and name the built program for `tallyday`.
 inline void ReadNodeService(const std::filesystem::path& root, const std::string& instance,
                             const std::map<std::string, std::string>& environmentFiles,
                             NodeService* node) {
@@ -131,6 +133,15 @@ inline void ReadNodeService(const std::filesystem::path& root, const std::string
   EXPECT_EQ(Words(Expand(after[0], instance, node->variables)),
             (std::vector<std::string>{"/bin/rm", "-f", node->signal.string()}));
 
+  // Environment= is NAME=VALUE, without quotes in the shipped unit, for every command.
+  std::string assignments;
+  for (const std::string& setting : UnitValues(service, "Service", "Environment")) {
+    const auto equals = setting.find('=');
+    ASSERT_NE(equals, std::string::npos) << setting;
+    node->settings[setting.substr(0, equals)] = setting.substr(equals + 1);
+    assignments += " " + setting.substr(0, equals) + "=" + ShellQuoted(setting.substr(equals + 1));
+  }
+
   // ExecStart, then ExecStartPost once it exited 0, as for a oneshot service. Of any other type,
   // ExecStartPost would not wait for the run.
   ASSERT_EQ(UnitValues(service, "Service", "Type"), std::vector<std::string>{"oneshot"});
@@ -142,7 +153,7 @@ inline void ReadNodeService(const std::filesystem::path& root, const std::string
         ASSERT_EQ(words[0], "tallyday") << "the program is started by its name";
         words[0] = TALLYDAY_BINARY;
       }
-      std::string command = "cd / &&";
+      std::string command = "cd / &&" + assignments;
       for (const std::string& word : words) command += " " + ShellQuoted(word);
       node->commands.push_back(command);
     }

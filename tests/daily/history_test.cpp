@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/error_log.h"
 #include "daily/daily_database.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
@@ -19,6 +21,12 @@ namespace tally {
 namespace {
 
 using test::FailureCode;
+using Kind = test::FileOperation::Kind;
+using platform::kDiskFull;
+using platform::kDiskMediaError;
+using platform::kDiskNotReady;
+using platform::kPathFileAccessError;
+using platform::kPermissionDenied;
 using test::HeaderBytes;
 using test::HistoryHeaderBytes;
 using test::RecordBytes;
@@ -53,6 +61,15 @@ SessionRecord John() {
 const std::string kJohn = RecordBytes(
     {.name = "John Smith", .timeOfCall = "0915", .baud = 2400, .calls = 1, .minutes = 12});
 
+// The call of the 23rd, after John's day.
+SessionRecord Mary() {
+  return test::Today({.name = "Mary Jones", .timeOfCall = "08:15", .baud = 9600, .minutes = 3});
+}
+const std::string kMaryOn23 = RecordBytes(
+    {.name = "Mary Jones", .timeOfCall = "08:15", .baud = 9600, .calls = 1, .minutes = 3});
+// The day John's call makes, as the history keeps it.
+const std::string kDec22 = HistoryHeaderBytes("12-22-2026", 1) + kJohn;
+
 std::string Garbage(std::size_t size) {
   std::string bytes;
   for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>('a' + i % 26);
@@ -61,13 +78,26 @@ std::string Garbage(std::size_t size) {
 
 using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
 
-TEST(ScanHistoryTest, FindsTheDaysSkipsWhatIsNoDayAndLeavesOutATornLastBlock) {
+struct Torn {
+  std::size_t offset = 0;
+  std::size_t callers = 0;
+  std::size_t whole = 0;
+  bool operator==(const Torn&) const = default;
+};
+
+std::optional<Torn> TornOf(const HistoryLayout& layout) {
+  if (!layout.torn) return std::nullopt;
+  return Torn{layout.torn->offset, layout.torn->callers, layout.torn->whole};
+}
+
+TEST(ScanHistoryTest, FindsTheDaysSkipsWhatIsNoDayAndTellsATornLastBlock) {
   const struct {
     const char* what;
     std::string bytes;
     Spans blocks;   // offset, callers
     Spans skipped;  // offset, size
     std::size_t keptEnd;
+    std::optional<Torn> torn{};
   } rows[] = {
       {"an empty file", "", {}, {}, 0},
       {"two days", kDec19 + kDec20, {{0, 2}, {195, 1}}, {}, 325},
@@ -77,8 +107,20 @@ TEST(ScanHistoryTest, FindsTheDaysSkipsWhatIsNoDayAndLeavesOutATornLastBlock) {
        kDec19 + HistoryHeaderBytes("12-20-2026", 3) + kMary,
        {{0, 2}},
        {},
-       195},
-      {"torn in its last caller", kDec19 + kDec20.substr(0, 100), {{0, 2}}, {}, 195},
+       195,
+       Torn{195, 3, 1}},
+      {"torn in its first caller",
+       kDec19 + kDec20.substr(0, 100),
+       {{0, 2}},
+       {},
+       195,
+       Torn{195, 1, 0}},
+      {"torn in its third caller",
+       kDec20 + HistoryHeaderBytes("12-21-2026", 3) + kMary + kKate + kDan.substr(0, 64),
+       {{0, 1}},
+       {},
+       130,
+       Torn{130, 3, 2}},
       {"a damaged record between two days",
        kDec19 + Garbage(65) + kDec20,
        {{0, 2}, {260, 1}},
@@ -119,11 +161,62 @@ TEST(ScanHistoryTest, FindsTheDaysSkipsWhatIsNoDayAndLeavesOutATornLastBlock) {
     EXPECT_EQ(blocks, row.blocks);
     EXPECT_EQ(skipped, row.skipped);
     EXPECT_EQ(layout.keptEnd, row.keptEnd);
+    EXPECT_EQ(TornOf(layout), row.torn);
   }
   const HistoryLayout two = ScanHistory(kDec19 + kDec20);
   ASSERT_EQ(two.blocks.size(), 2u);
   EXPECT_EQ(BlockDate(kDec19 + kDec20, two.blocks[1]), "12-20-2026");
   EXPECT_EQ(BlockRecords(kDec19 + kDec20, two.blocks[0]), kKate + kDan);
+}
+
+// What a reader takes and what it says of the rest: the whole records of a torn block are a day.
+TEST(ScanHistoryTest, ReadersTakeATornBlocksWholeRecordsAndNameEveryPieceOfDamage) {
+  const std::string torn =
+      kDec20 + HistoryHeaderBytes("12-21-2026", 3) + kMary + kKate + kDan.substr(0, 15);
+  const struct {
+    const char* what;
+    std::string bytes;
+    Spans readable;  // offset, callers
+    std::vector<std::string> damage;
+  } rows[] = {
+      {"whole days", kDec19 + kDec20, {{0, 2}, {195, 1}}, {}},
+      {"a block torn in its third caller",
+       torn,
+       {{0, 1}, {130, 2}},
+       {"the day 12-21-2026 at byte 130 is cut 50 bytes short: 2 of its 3 callers are whole"}},
+      {"a block torn in its first caller",
+       kDec19 + kDec20.substr(0, 100),
+       {{0, 2}},
+       {"the day 12-20-2026 at byte 195 is cut 30 bytes short: 0 of its 1 callers are whole"}},
+      {"torn inside its header",
+       kDec19 + kDec20.substr(0, 30),
+       {{0, 2}},
+       {"the last 30 bytes, from byte 195, are less than a record"}},
+      {"the line end a sysop made the file with",
+       "\r\n",
+       {},
+       {"the last 2 bytes, from byte 0, are less than a record"}},
+      {"skipped pieces, then a torn block",
+       Garbage(70) + kDec19 + "xyz" + torn,
+       {{70, 2}, {268, 1}, {398, 2}},
+       {"skipped 70 bytes at byte 0 that hold no whole day",
+        "skipped 3 bytes at byte 265 that hold no whole day",
+        "the day 12-21-2026 at byte 398 is cut 50 bytes short: 2 of its 3 callers are whole"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const HistoryLayout layout = ScanHistory(row.bytes);
+    Spans readable;
+    for (const HistoryBlock& block : ReadableBlocks(layout)) {
+      readable.emplace_back(block.offset, block.callers);
+    }
+    EXPECT_EQ(readable, row.readable);
+    EXPECT_EQ(HistoryDamage(row.bytes, layout), row.damage);
+  }
+  const HistoryLayout layout = ScanHistory(torn);
+  const HistoryBlock kept = ReadableBlocks(layout).back();
+  EXPECT_EQ(BlockDate(torn, kept), "12-21-2026");
+  EXPECT_TRUE(SameBytes(kMary + kKate, BlockRecords(torn, kept)));
 }
 
 TEST(ScanHistoryTest, AHeaderIsTheDatabasesHeaderWithACountOfCallers) {
@@ -164,9 +257,29 @@ TEST(ScanHistoryTest, AHeaderIsTheDatabasesHeaderWithACountOfCallers) {
   }
 }
 
+const std::string kReading = " Reading TallyDay DataBase...";
+const std::string kAdding21 = " Adding 12-21-2026 to the History File...";
+const std::string kSearching = " Searching/Adding UserInfo to the DataBase...";
+
 class HistoryTest : public test::DailyFixture {
  protected:
   std::string Hst() const { return dir_.Read("TALLYDAY.HST"); }
+  std::string Hsp() const { return dir_.Read("TALLYDAY.HSP"); }
+  // A home folder with none of the files of a history and of ERROR.LOG, and a fresh screen.
+  void Clear() {
+    for (const char* name : {"TALLYDAY.HST", "TALLYDAY.HSP", "ERROR.LOG"}) {
+      std::filesystem::remove_all(dir_.path() / name);
+    }
+    screen_ = test::ScreenModel();
+  }
+  // The screen's status lines from row 9 down, and nothing below them.
+  void ExpectStatusLines(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i <= lines.size(); ++i) {
+      const int row = 9 + static_cast<int>(i);
+      SCOPED_TRACE("row " + std::to_string(row));
+      EXPECT_EQ(screen_.Text(row, 6), i < lines.size() ? lines[i] : "");
+    }
+  }
 };
 
 TEST_F(HistoryTest, TheFinishedDayIsAppendedAndFlushedBeforeTheDatabaseIsEmptied) {
@@ -215,6 +328,14 @@ TEST_F(HistoryTest, EachFinishedDayIsKeptOnceAndOnlyWhatNoReaderCanUseIsCut) {
        kYesterday + kMary + kKate, kDec20 + kDec21},
       {"torn inside its header", kDec20 + kDec21.substr(0, 30), kYesterday + kMary + kKate,
        kDec20 + kDec21},
+      // A block cut short of another day than the database's: its whole records are all there is
+      // of it, and its header comes to count them.
+      {"a torn block of another day keeps its whole records",
+       HistoryHeaderBytes("12-19-2026", 3) + kKate + kDan + kMary.substr(0, 20),
+       kYesterday + kMary + kKate, HistoryHeaderBytes("12-19-2026", 2) + kKate + kDan + kDec21},
+      {"a torn block of another day without a whole record",
+       kDec19 + HistoryHeaderBytes("12-20-2026", 2) + kMary.substr(0, 64),
+       kYesterday + kMary + kKate, kDec19 + kDec21},
       {"the line end a sysop made the file with", "\r\n", kYesterday + kMary + kKate, kDec21},
       {"damage is kept, and the day follows it", kDec20 + Garbage(70), kYesterday + kMary + kKate,
        kDec20 + Garbage(70) + kDec21},
@@ -255,40 +376,390 @@ TEST_F(HistoryTest, WithoutTheFileOrADayChangeNothingIsKept) {
   EXPECT_TRUE(SameBytes(kDec20, Hst()));
 }
 
-TEST_F(HistoryTest, AFailedAppendOrEmptyingLeavesTheDayToTheNextRunOnce) {
+// A run that fails after the day is in the history, before the database is emptied, leaves
+// both files as they were; the next run finds the day kept, keeps it once and counts its call.
+TEST_F(HistoryTest, AFailedEmptyingLeavesTheDayToTheNextRunOnce) {
+  dir_.Write("TALLYDAY.HST", kDec19);
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  test::RecordingFiles failing(files_);
+  failing.failWhen = [&](const test::FileOperation& operation) {
+    return operation.name == "TALLYDAY.DAT" && operation.kind == Kind::Truncate ? kDiskNotReady : 0;
+  };
+  {
+    Run run(*this, John(), &failing);
+    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), kDiskNotReady);
+    EXPECT_EQ(run.state.currentPath, DatPath());
+  }
+  EXPECT_TRUE(SameBytes(kYesterday + kMary + kKate, Dat())) << "the database is not emptied";
+  EXPECT_TRUE(SameBytes(kDec19 + kDec21, Hst()));
+
+  Merge(John());
+  EXPECT_TRUE(SameBytes(kDec19 + kDec21, Hst()));
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+}
+
+// A TALLYDAY.HSP whose days went to the history but that cannot be emptied (another user's file,
+// which the run could only read) stops nothing: the run says so and goes on, and the next day
+// change finds those days in the history and does not append them again.
+TEST_F(HistoryTest, AWaitingFileThatCannotBeEmptiedStopsNothingAndKeepsNoDayTwice) {
+  dir_.Write("TALLYDAY.HST", kDec19);
+  dir_.Write("TALLYDAY.HSP", kDec20);
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  test::RecordingFiles refusing(files_);
+  refusing.failWhen = [&](const test::FileOperation& operation) {
+    return operation.name == "TALLYDAY.HSP" && operation.kind == Kind::Truncate ? kPermissionDenied
+                                                                                : 0;
+  };
+  {
+    Run run(*this, John(), &refusing);
+    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), 0);
+  }
+  EXPECT_TRUE(SameBytes(kDec19 + kDec20 + kDec21, Hst()));
+  EXPECT_TRUE(SameBytes(kDec20, Hsp()));
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  ExpectStatusLines({kReading, " Adding 2 Days, 12-20-2026 to 12-21-2026, to the History File...",
+                     " TALLYDAY.HSP Error 70: its Days are in the History File...", kSearching});
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            ErrorRecord(kPermissionDenied, "Permission Denied:  " + dir_.File("TALLYDAY.HSP"),
+                        test::Dec22()));
+
+  clock_.Set({2026, 12, 23, 8, 15, 0});
+  screen_ = test::ScreenModel();
+  Merge(Mary());
+  clock_.Set(test::Dec22());
+  EXPECT_TRUE(SameBytes(kDec19 + kDec20 + kDec21 + kDec22, Hst()));
+  EXPECT_EQ(Hsp(), "");
+  ExpectStatusLines({kReading, " Adding 12-22-2026 to the History File...", kSearching});
+}
+
+// Whatever keeps the history from taking the finished day, the day waits in TALLYDAY.HSP, the new
+// day's call is counted, and the run says so on its screen and in ERROR.LOG. The next day change
+// whose history takes its day adds the waiting day first, in the same append.
+TEST_F(HistoryTest, AHistoryThatCannotTakeTheDayLeavesItWaitingAndTheCallIsCounted) {
+  const std::string hst = dir_.File("TALLYDAY.HST");
   const struct {
     const char* what;
-    std::string file;
-    test::FileOperation::Kind kind;
+    bool folder;  // a folder stands at TALLYDAY.HST; otherwise this operation on it fails:
+    Kind kind;
     int code;
+    std::string message;
+    // The day's bytes are in the history all the same (not known to be on disk): the next day
+    // change finds them there and does not add the day again.
+    bool written = false;
   } rows[] = {
-      {"a full disk while appending", "TALLYDAY.HST", test::FileOperation::Kind::Write,
-       platform::kDiskFull},
-      {"the history cannot be flushed", "TALLYDAY.HST", test::FileOperation::Kind::Flush,
-       platform::kDiskMediaError},
-      {"the database cannot be emptied after the append", "TALLYDAY.DAT",
-       test::FileOperation::Kind::Truncate, platform::kDiskNotReady},
+      {"a folder in its place", true, Kind::Open, kPathFileAccessError,
+       "Path/File Access Error:  " + hst},
+      {"a file the board's user may not write", false, Kind::Write, kPermissionDenied,
+       "Permission Denied:  " + hst},
+      {"a full disk", false, Kind::Write, kDiskFull, "Disk Full:  " + hst},
+      {"a read that fails", false, Kind::Read, kDiskMediaError, "Disk Media Error:  " + hst},
+      {"a flush that fails", false, Kind::Flush, kDiskMediaError, "Disk Media Error:  " + hst,
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    dir_.Write("TALLYDAY.HST", kDec20);
+    Clear();
+    if (row.folder) {
+      std::filesystem::create_directory(dir_.path() / "TALLYDAY.HST");
+    } else {
+      dir_.Write("TALLYDAY.HST", kDec20);
+    }
     dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
     test::RecordingFiles failing(files_);
     failing.failWhen = [&](const test::FileOperation& operation) {
-      return operation.name == row.file && operation.kind == row.kind ? row.code : 0;
+      return operation.name == "TALLYDAY.HST" && operation.kind == row.kind ? row.code : 0;
     };
     {
       Run run(*this, John(), &failing);
-      EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), row.code);
-      EXPECT_EQ(run.state.currentPath, dir_.File(row.file));
+      EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), 0);
+      EXPECT_EQ(run.state.currentPath, DatPath());
     }
-    EXPECT_TRUE(SameBytes(kYesterday + kMary + kKate, Dat())) << "the database is not emptied";
+    EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+    EXPECT_TRUE(SameBytes(kDec21, Hsp()));
+    if (!row.folder) {
+      EXPECT_TRUE(SameBytes(kDec20 + (row.written ? kDec21 : ""), Hst()));
+    }
+    const std::string waits =
+        " History File Error " + std::to_string(row.code) + ": 12-21-2026 waits in TALLYDAY.HSP...";
+    ExpectStatusLines(row.kind == Kind::Open || row.kind == Kind::Read
+                          ? std::vector<std::string>{kReading, waits, kSearching}
+                          : std::vector<std::string>{kReading, kAdding21, waits, kSearching});
+    EXPECT_EQ(dir_.Read("ERROR.LOG"), ErrorRecord(row.code, row.message, test::Dec22()));
 
-    // The next run keeps the day once, empties the database and counts its call.
+    // Made writable, the history takes the waiting day with the next one.
+    if (row.folder) {
+      std::filesystem::remove(dir_.path() / "TALLYDAY.HST");
+      dir_.Write("TALLYDAY.HST", kDec20);
+    }
+    clock_.Set({2026, 12, 23, 8, 15, 0});
+    screen_ = test::ScreenModel();
+    Merge(Mary());
+    EXPECT_TRUE(SameBytes(kDec20 + kDec21 + kDec22, Hst()));
+    EXPECT_EQ(Hsp(), "") << "the waiting day stays in TALLYDAY.HSP";
+    EXPECT_TRUE(SameBytes(HeaderBytes("12-23-2026") + kMaryOn23, Dat()));
+    ExpectStatusLines({kReading,
+                       row.written
+                           ? " Adding 12-22-2026 to the History File..."
+                           : " Adding 2 Days, 12-21-2026 to 12-22-2026, to the History File...",
+                       kSearching});
+    EXPECT_EQ(dir_.Read("ERROR.LOG"), ErrorRecord(row.code, row.message, test::Dec22()));
+    clock_.Set(test::Dec22());
+  }
+}
+
+// A history that stays unwritable for days costs one block a day in TALLYDAY.HSP and one line and
+// one record at each day change; the runs between them do nothing more than without a history.
+TEST_F(HistoryTest, WhileTheHistoryRefusesEachDayChangeAddsOneBlockAndOneRecord) {
+  std::filesystem::create_directory(dir_.path() / "TALLYDAY.HST");
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  Merge(John());                                                      // 22nd: keeps the 21st
+  Merge(test::Today({.name = "Kate Morris", .timeOfCall = "1510"}));  // the same day
+  const std::string dec22 = Dat();
+  clock_.Set({2026, 12, 23, 8, 15, 0});
+  Merge(Mary());  // 23rd: keeps the 22nd
+  clock_.Set(test::Dec22());
+  const std::string dec22Block = HistoryHeaderBytes("12-22-2026", 2) + dec22.substr(kRecordSize);
+  EXPECT_TRUE(SameBytes(kDec21 + dec22Block, Hsp()));
+  const std::string message = "Path/File Access Error:  " + dir_.File("TALLYDAY.HST");
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            ErrorRecord(kPathFileAccessError, message, test::Dec22()) +
+                ErrorRecord(kPathFileAccessError, message, {2026, 12, 23, 8, 15, 0}));
+  EXPECT_TRUE(SameBytes(HeaderBytes("12-23-2026") + kMaryOn23, Dat()));
+}
+
+// Only when neither file takes the finished day does the run fail: the database stays as it was
+// rather than lose that day, and the next run with room keeps it.
+TEST_F(HistoryTest, ADayThatCanBeKeptNowhereFailsTheRunAndLeavesTheDatabase) {
+  dir_.Write("TALLYDAY.HST", kDec20);
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  test::RecordingFiles full(files_);
+  full.failWhen = [](const test::FileOperation& operation) {
+    return operation.kind == Kind::Write && operation.name != "TALLYDAY.DAT" ? kDiskFull : 0;
+  };
+  {
+    Run run(*this, John(), &full);
+    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), kDiskFull);
+    EXPECT_EQ(run.state.currentPath, dir_.File("TALLYDAY.HSP"));
+  }
+  EXPECT_TRUE(SameBytes(kYesterday + kMary + kKate, Dat()));
+  EXPECT_TRUE(SameBytes(kDec20, Hst()));
+  EXPECT_EQ(Hsp(), "");
+  // The history's own record is there; the run's failure is the error handler's to record.
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            ErrorRecord(kDiskFull, "Disk Full:  " + dir_.File("TALLYDAY.HST"), test::Dec22()));
+
+  Merge(John());
+  EXPECT_TRUE(SameBytes(kDec20 + kDec21, Hst()));
+  EXPECT_EQ(Hsp(), "");
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+}
+
+// Every waiting day reaches the history once, whatever a run that died or failed left behind.
+TEST_F(HistoryTest, EachWaitingDayReachesTheHistoryOnce) {
+  const std::string dec20Torn = HistoryHeaderBytes("12-20-2026", 3) + kMary + kKate + "\x01\x02";
+  const std::string dec20Kept = HistoryHeaderBytes("12-20-2026", 2) + kMary + kKate;
+  const struct {
+    const char* what;
+    std::optional<std::string> history;  // nothing: a folder in its place
+    std::string waiting;
+    std::optional<std::string> expectedHistory;
+    std::string expectedWaiting;
+  } rows[] = {
+      {"a day waits", kDec19, kDec20, kDec19 + kDec20 + kDec21, ""},
+      {"the days went to the history, and the run died before it emptied either file",
+       kDec19 + kDec20 + kDec21, kDec20, kDec19 + kDec20 + kDec21, ""},
+      {"a waiting day the history holds, not as its last block: a run could not empty the file",
+       kDec20 + kDec19, kDec20, kDec20 + kDec19 + kDec21, ""},
+      {"the run that appended them died in the finished day's block",
+       kDec19 + kDec20 + kDec21.substr(0, 150), kDec20, kDec19 + kDec20 + kDec21, ""},
+      {"the run that appended them died in the waiting day's block", kDec19 + kDec20.substr(0, 100),
+       kDec20, kDec19 + kDec20 + kDec21, ""},
+      {"the day waits already: a run kept it there and died before it emptied the database", kDec19,
+       kDec20 + kDec21, kDec19 + kDec20 + kDec21, ""},
+      {"the waiting day's block is torn: its whole records go", kDec19, dec20Torn,
+       kDec19 + dec20Kept + kDec21, ""},
+      {"the finished day's block is torn in the waiting file", kDec19,
+       kDec20 + kDec21.substr(0, 140), kDec19 + kDec20 + kDec21, ""},
+      {"an empty waiting file, as a move leaves it", kDec19, "", kDec19 + kDec21, ""},
+      {"still refused: the day waits already", std::nullopt, kDec20 + kDec21, std::nullopt,
+       kDec20 + kDec21},
+      {"still refused: the day's block was cut short", std::nullopt, kDec20 + kDec21.substr(0, 70),
+       std::nullopt, kDec20 + kDec21},
+      {"still refused: another day's block was cut short", std::nullopt, dec20Torn, std::nullopt,
+       dec20Kept + kDec21},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Clear();
+    if (row.history) {
+      dir_.Write("TALLYDAY.HST", *row.history);
+    } else {
+      std::filesystem::create_directory(dir_.path() / "TALLYDAY.HST");
+    }
+    dir_.Write("TALLYDAY.HSP", row.waiting);
+    dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
     Merge(John());
-    EXPECT_TRUE(SameBytes(kDec20 + kDec21, Hst()));
+    if (row.expectedHistory) {
+      EXPECT_TRUE(SameBytes(*row.expectedHistory, Hst()));
+    }
+    EXPECT_TRUE(SameBytes(row.expectedWaiting, Hsp()));
     EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
   }
+}
+
+// A TALLYDAY.HSP the run cannot read keeps its days; the finished day goes to the history.
+TEST_F(HistoryTest, AWaitingFileThatCannotBeReadKeepsItsDaysAndTheHistoryTakesTheDay) {
+  dir_.Write("TALLYDAY.HST", kDec19);
+  std::filesystem::create_directory(dir_.path() / "TALLYDAY.HSP");
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  Merge(John());
+  EXPECT_TRUE(SameBytes(kDec19 + kDec21, Hst()));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "TALLYDAY.HSP"));
+  EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  ExpectStatusLines({kReading, " TALLYDAY.HSP Error 75: its Days wait...", kAdding21, kSearching});
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            ErrorRecord(kPathFileAccessError,
+                        "Path/File Access Error:  " + dir_.File("TALLYDAY.HSP"), test::Dec22()));
+}
+
+// Damage in either file is said once a file, however many pieces it has: a status line and one
+// record naming the file and the first piece.
+TEST_F(HistoryTest, DamageMetInEitherFileIsSaidOnTheScreenAndInErrorLog) {
+  const std::string hst = dir_.File("TALLYDAY.HST");
+  const std::string hsp = dir_.File("TALLYDAY.HSP");
+  const struct {
+    const char* what;
+    std::string history;
+    std::optional<std::string> waiting;
+    std::vector<std::string> lines;  // between " Reading..." and " Searching..."
+    std::string log;                 // the messages of ERROR.LOG's records, one after another
+  } rows[] = {
+      {"a whole history", kDec19, std::nullopt, {kAdding21}, ""},
+      {"a history cut in its last block",
+       kDec19 + kDec20.substr(0, 100),
+       std::nullopt,
+       {" TALLYDAY.HST is damaged: see ERROR.LOG...", kAdding21},
+       hst + ": the day 12-20-2026 at byte 195 is cut 30 bytes short: 0 of its 1 callers are "
+             "whole"},
+      {"three pieces of damage",
+       "xyz" + kDec19 + Garbage(80) + kDec20 + "\r\n",
+       std::nullopt,
+       {" TALLYDAY.HST is damaged: see ERROR.LOG...", kAdding21},
+       hst + ": skipped 3 bytes at byte 0 that hold no whole day, and 2 more pieces of damage"},
+      {"a damaged waiting file",
+       kDec19,
+       Garbage(10) + kDec20,
+       {" TALLYDAY.HSP is damaged: see ERROR.LOG...",
+        " Adding 2 Days, 12-20-2026 to 12-21-2026, to the History File..."},
+       hsp + ": skipped 10 bytes at byte 0 that hold no whole day"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Clear();
+    dir_.Write("TALLYDAY.HST", row.history);
+    if (row.waiting) dir_.Write("TALLYDAY.HSP", *row.waiting);
+    dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+    Merge(John());
+    std::vector<std::string> lines = {kReading};
+    lines.insert(lines.end(), row.lines.begin(), row.lines.end());
+    lines.push_back(kSearching);
+    ExpectStatusLines(lines);
+    const std::string log = dir_.Exists("ERROR.LOG") ? dir_.Read("ERROR.LOG") : "";
+    EXPECT_EQ(log, row.log.empty()
+                       ? ""
+                       : ErrorRecord(platform::kBadRecordLength, row.log, test::Dec22()));
+  }
+}
+
+// What a file is repaired with reaches the disk before the new days: a cut that kept the append
+// and lost the repair would leave a count that swallows the days after it, or a torn tail behind
+// a shorter new block.
+TEST_F(HistoryTest, TheRepairIsOnDiskBeforeTheNewDaysAreWritten) {
+  const struct {
+    const char* what;
+    std::string history;
+    std::size_t repairs;  // writes and truncations before the append
+  } rows[] = {
+      {"a whole history needs none", kDec19 + kDec20, 0},
+      {"a count that runs into the next day", HistoryHeaderBytes("12-19-2026", 5) + kKate + kDec20,
+       1},
+      {"a torn block of another day",
+       kDec19 + HistoryHeaderBytes("12-20-2026", 3) + kMary + kKate.substr(0, 9), 2},
+      {"a torn block of the finished day", kDec20 + kDec21.substr(0, 150), 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Clear();
+    dir_.Write("TALLYDAY.HST", row.history);
+    dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+    test::RecordingFiles journal(files_);
+    {
+      Run run(*this, John(), &journal);
+      UpdateDailyDatabase(run.state);
+    }
+    std::vector<std::string> steps;
+    for (const test::FileOperation& operation : journal.operations) {
+      if (operation.name != "TALLYDAY.HST") continue;
+      if (operation.kind == Kind::Write && operation.bytes == kDec21) {
+        steps.push_back("append");
+      } else if (operation.kind == Kind::Write || operation.kind == Kind::Truncate) {
+        steps.push_back("repair");
+      } else if (operation.kind == Kind::Flush) {
+        steps.push_back("flush");
+      }
+    }
+    std::vector<std::string> expected(row.repairs, "repair");
+    if (row.repairs > 0) expected.push_back("flush");
+    expected.push_back("append");
+    expected.push_back("flush");
+    EXPECT_EQ(steps, expected);
+  }
+}
+
+// A day kept in TALLYDAY.HSP is on disk, name and all, before the database is emptied; days that
+// went from there to the history are in it on disk before TALLYDAY.HSP is emptied, and that
+// before the database is.
+TEST_F(HistoryTest, EachMoveOfADayIsOnDiskBeforeTheFileItLeavesIsEmptied) {
+  const auto stepsOf = [](const std::vector<std::string>& journal) {
+    std::vector<std::string> steps;
+    for (const std::string& step : journal) {
+      if (step.find("TALLYDAY.HS") != std::string::npos || step == "truncate 0 TALLYDAY.DAT" ||
+          step.starts_with("flush folder")) {
+        steps.push_back(step);
+      }
+    }
+    return steps;
+  };
+  std::filesystem::create_directory(dir_.path() / "TALLYDAY.HST");
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  test::RecordingFiles waits(files_);
+  {
+    Run run(*this, John(), &waits);
+    UpdateDailyDatabase(run.state);
+  }
+  const std::string home = dir_.path().filename().string();
+  EXPECT_EQ(
+      stepsOf(waits.Journal()),
+      (std::vector<std::string>{"open TALLYDAY.HST", "create TALLYDAY.HSP", "read TALLYDAY.HSP",
+                                "write TALLYDAY.HSP", "flush TALLYDAY.HSP", "flush folder " + home,
+                                "close TALLYDAY.HSP", "truncate 0 TALLYDAY.DAT"}));
+
+  std::filesystem::remove(dir_.path() / "TALLYDAY.HST");
+  dir_.Write("TALLYDAY.HST", kDec19);
+  clock_.Set({2026, 12, 23, 8, 15, 0});
+  test::RecordingFiles moves(files_);
+  {
+    Run run(*this, Mary(), &moves);
+    UpdateDailyDatabase(run.state);
+  }
+  clock_.Set(test::Dec22());
+  EXPECT_EQ(stepsOf(moves.Journal()),
+            (std::vector<std::string>{"open TALLYDAY.HST", "read TALLYDAY.HST", "open TALLYDAY.HSP",
+                                      "read TALLYDAY.HSP", "write TALLYDAY.HST",
+                                      "flush TALLYDAY.HST", "truncate 0 TALLYDAY.HSP",
+                                      "flush TALLYDAY.HSP", "close TALLYDAY.HSP",
+                                      "close TALLYDAY.HST", "truncate 0 TALLYDAY.DAT"}));
+  EXPECT_TRUE(SameBytes(kDec19 + kDec21 + kDec22, Hst()));
 }
 
 // Only a damaged database holds more callers than a block's count can say. The day change must not

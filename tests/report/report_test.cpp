@@ -36,6 +36,16 @@ const std::string kMary = RecordBytes({.name = "Mary Jones",
 const std::string kKate = RecordBytes(
     {.name = "Kate Morris", .from = "Toronto, ON", .timeOfCall = "2210", .calls = 2, .minutes = 9});
 
+// The bulletin of the 21st when Mary Jones was its one caller.
+std::string MaryOn21() {
+  return test::ExpectedBulletin(
+      test::ColorsOf(test::Board::Wildcat), Blanks(33) + "Night Owl" + Blanks(35),
+      Blanks(24) + "Monday, December 21st, 2026" + Blanks(26), TimeMode::Baud,
+      {{Fit("Mary Jones", 21), Fit("Portland, OR", 21), " 9600", "    1", "   5", "  0", "  0",
+        "  0", "    "}},
+      {" 0", " 5", "1   ", "0   ", "0   ", "0   ", "0   ", "0   "});
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest() {
@@ -185,32 +195,59 @@ TEST_F(ReportTest, ADateKeptTwiceIsTheLaterOnesAndTheDatabasesDayIsItsOwn) {
   EXPECT_EQ(err_.str(), "");
 }
 
-TEST_F(ReportTest, DamageInTheHistoryIsSkippedAndNamedAndATornLastBlockIsLeftOut) {
+TEST_F(ReportTest, DamageIsNamedAndATornLastBlockGivesItsWholeRecords) {
   const std::string day20 = HistoryHeaderBytes("12-20-2026", 1) + kKate;
   const std::string day21 = HistoryHeaderBytes("12-21-2026", 1) + kMary;
   const std::string hst = platform::HomeFile(dir_.path().string(), "TALLYDAY.HST");
-  const test::BoardColors colors = test::ColorsOf(test::Board::Wildcat);
-  const std::string title = Blanks(33) + "Night Owl" + Blanks(35);
-  const std::string mary = test::ExpectedBulletin(
-      colors, title, Blanks(24) + "Monday, December 21st, 2026" + Blanks(26), TimeMode::Baud,
-      {{Fit("Mary Jones", 21), Fit("Portland, OR", 21), " 9600", "    1", "   5", "  0", "  0",
-        "  0", "    "}},
-      {" 0", " 5", "1   ", "0   ", "0   ", "0   ", "0   ", "0   "});
+  const std::string mary = MaryOn21();
 
-  // A torn last block is what a crash leaves of an append: no message, and the days before it.
-  dir_.Write("TALLYDAY.HST", day20 + day21 + HistoryHeaderBytes("12-22-2026", 4) + kKate);
-  EXPECT_EQ(Report({"yesterday"}), 0);
+  // A block cut short, as a crash leaves an append or a sysop cuts the file: its whole record is
+  // the day, and the report names the day and what was cut.
+  dir_.Write("TALLYDAY.HST",
+             day20 + HistoryHeaderBytes("12-21-2026", 3) + kMary + kKate.substr(0, 30));
+  EXPECT_EQ(Report({"yesterday"}), kReportBadInput);
   EXPECT_TRUE(SameBytes(mary, out_.str()));
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.str(), "tallyday-report: " + hst +
+                            ": the day 12-21-2026 at byte 130 is cut 100 bytes short: 1 of its 3 "
+                            "callers are whole\n");
 
   // Damage: the report says where, goes on with the days it can read, and exits with 2.
   dir_.Write("TALLYDAY.HST", day20 + std::string(70, '#') + day21 + "xyz");
   EXPECT_EQ(Report({"yesterday"}), kReportBadInput);
   EXPECT_TRUE(SameBytes(mary, out_.str()));
-  EXPECT_EQ(err_.str(),
-            "tallyday-report: " + hst + ": skipped 70 bytes at byte 130 that hold no whole day\n");
+  EXPECT_EQ(err_.str(), "tallyday-report: " + hst +
+                            ": skipped 70 bytes at byte 130 that hold no whole day\n" +
+                            "tallyday-report: " + hst +
+                            ": the last 3 bytes, from byte 330, are less than a "
+                            "record\n");
   EXPECT_EQ(Report({"day", "2026-12-20", "-o", dir_.File("DAY20.BBS")}), kReportBadInput);
   EXPECT_NE(dir_.Read("DAY20.BBS").find("Kate Morris"), std::string::npos);
+}
+
+// Days that wait for the history in TALLYDAY.HSP are stored days like the history's; a date in
+// both is the waiting file's, and TALLYDAY.DAT's day is its own over both.
+TEST_F(ReportTest, DaysWaitingForTheHistoryAreReportedWithIt) {
+  const std::string hsp = platform::HomeFile(dir_.path().string(), "TALLYDAY.HSP");
+  dir_.Write("TALLYDAY.HST", HistoryHeaderBytes("12-20-2026", 1) + kKate +
+                                 HistoryHeaderBytes("12-21-2026", 1) + kKate);
+  dir_.Write("TALLYDAY.HSP", HistoryHeaderBytes("12-21-2026", 1) + kMary);
+  EXPECT_EQ(Report({"yesterday"}), 0);
+  EXPECT_TRUE(SameBytes(MaryOn21(), out_.str()));
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(Report({"day", "2026-12-20"}), 0);
+  EXPECT_NE(out_.str().find("Kate Morris"), std::string::npos);
+
+  dir_.Write("TALLYDAY.DAT", HeaderBytes("12-21-2026") + kKate);
+  EXPECT_EQ(Report({"yesterday"}), 0);
+  EXPECT_EQ(out_.str().find("Mary Jones"), std::string::npos);
+
+  // Its damage is named as the history's is.
+  std::filesystem::remove(dir_.File("TALLYDAY.DAT"));
+  dir_.Write("TALLYDAY.HSP", "xyz" + HistoryHeaderBytes("12-21-2026", 1) + kMary);
+  EXPECT_EQ(Report({"yesterday"}), kReportBadInput);
+  EXPECT_TRUE(SameBytes(MaryOn21(), out_.str()));
+  EXPECT_EQ(err_.str(),
+            "tallyday-report: " + hsp + ": skipped 3 bytes at byte 0 that hold no whole day\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "common/upper_case.h"
 #include "daily/caller_record.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "report/report.h"
@@ -24,6 +26,7 @@
 #include "support/expected_bulletin.h"
 #include "support/fixed_clock.h"
 #include "support/log_builders.h"
+#include "support/recording_files.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
 #include "support/wildcat_builders.h"
@@ -466,6 +469,41 @@ TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
       "  ]\n"
       "}\n");
   EXPECT_FALSE(dir_.Exists("ERROR.LOG"));
+}
+
+// Everything a day change can say of a history, in one run: damage in TALLYDAY.HST and in
+// TALLYDAY.HSP, the days it sets out to add, and the history refusing them. The run still counts
+// the call and writes the bulletin, and every line stays inside the status area.
+TEST_F(PcboardBoardTest, AHistoryInEveryTroubleStaysInsideTheStatusArea) {
+  const std::string kate = test::RecordBytes({.name = "KATE MORRIS", .calls = 1, .minutes = 4});
+  dir_.Write("TALLYDAY.HST", "xyz" + test::HistoryHeaderBytes("12-19-2026", 1) + kate);
+  dir_.Write("TALLYDAY.HSP",
+             std::string(9, '#') + test::HistoryHeaderBytes("12-20-2026", 1) + kate);
+  dir_.Write("TALLYDAY.DAT", test::HeaderBytes("12-21-2026") + kate);
+  Append(log_, PcboardCall("12-22-26", "09:02", "09:20", "JOHN DOE (2400) (Q) DALLAS, TX", {}, 18));
+  dir_.Write("CALLER", test::CallerLog(log_));
+  At(22, 9, 20);
+  test::RecordingFiles refusing(files_);
+  refusing.failWhen = [](const test::FileOperation& operation) {
+    const bool write = operation.kind == test::FileOperation::Kind::Write;
+    return operation.name == "TALLYDAY.HST" && write ? platform::kPermissionDenied : 0;
+  };
+  Platform platform{clock_, screen_, refusing};
+  ASSERT_EQ(tally::Run(Home() + " " + dir_.File("CALLER"), platform), 0);
+  ExpectStatusLines({kReadingLog, kAnalyzing, kUserFile, kReadingDatabase,
+                     " TALLYDAY.HST is damaged: see ERROR.LOG...",
+                     " TALLYDAY.HSP is damaged: see ERROR.LOG...",
+                     " Adding 2 Days, 12-20-2026 to 12-21-2026, to the History File...",
+                     " History File Error 70: 12-21-2026 waits in TALLYDAY.HSP...", kSearching,
+                     kCreating, kDone});
+  ExpectDatabase("12-22-2026", {{.name = "JOHN DOE",
+                                 .from = "DALLAS, TX",
+                                 .timeOfCall = "0920",
+                                 .baud = 2400,
+                                 .calls = 1,
+                                 .minutes = 18}});
+  const std::string log = dir_.Read("ERROR.LOG");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 9) << log;
 }
 
 // Two nodes of one Wildcat board: each has its own activity log and runs the program with the

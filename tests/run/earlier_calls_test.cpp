@@ -55,7 +55,7 @@ std::string Counting(int calls) {
 // One call, as either board logs it: it ends at `end` on day `day` of December 2026, after
 // `minutes` minutes and `downloads` downloads.
 struct Call {
-  std::string name;
+  std::string name{};
   int day = 22;
   std::string end;  // "09:20"
   int minutes = 10;
@@ -65,7 +65,7 @@ struct Call {
 
 // What TALLYDAY.DAT must hold of a caller.
 struct Expected {
-  std::string name;
+  std::string name{};
   int calls;
   int minutes;
   int downloads;
@@ -490,8 +490,11 @@ TEST_P(EarlierCallsTest, AnUnusablePositionFileIsNoPositionAndIsWrittenAnew) {
     EXPECT_EQ(StatusLines(), Steps({row.databaseChanged ? other : damaged}));
     const std::string path = platform::HomeFile(Home(), "TALLYDAY.POS");
     const std::string log = dir_.Read("ERROR.LOG");
-    EXPECT_EQ(log.substr(log.find("\r\n") + 2),
-              "12-22-2026 11:31:30  Error in TallyDay:  80\r\nDamaged File:  " + path + "\r\n");
+    EXPECT_EQ(
+        log.substr(log.find("\r\n") + 2),
+        "12-22-2026 11:31:30  Error in TallyDay:  59\r\n" + path + ": " +
+            (row.databaseChanged ? "does not fit TALLYDAY.DAT" : "not as the program writes it") +
+            ", read as no position\r\n");
     ExpectCallers(22, {{"John Doe", 2, row.databaseChanged ? 115 : 34, 3, "11:31"}});
     EXPECT_TRUE(IsWellFormedPositions(Positions()));
 

@@ -1,23 +1,30 @@
 // A power cut at every moment of whole runs of both boards. Each run goes on files in memory under
 // a recording; every state a cut can leave on disk (support/crash_states.h) must keep the promises
 // of a run: TALLYDAY.DAT whole records behind a header; the bulletin the old one or the new one
-// (in place: also cut short, until the run says it is done); once the run has said " Done.
-// Exiting TallyDay...", the call and the new bulletin on disk; and the next run on that state
-// ending as the run on a clean board did, with no call lost and none counted twice.
+// (in place: also cut short, until the run says it is done); every finished day the reports saw
+// before the run still there for them, with the same callers, and none kept twice in one file;
+// once the run has said " Done.  Exiting TallyDay...", the call and the new bulletin on disk; and
+// the next run on that state ending as the run on a clean board did, with no call lost and none
+// counted twice, and the history and the days that wait for it as on a clean board.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/calendar.h"
 #include "daily/caller_record.h"
+#include "daily/history.h"
 #include "platform/console.h"
 #include "platform/paths.h"
+#include "report/stored_days.h"
 #include "run/run.h"
 #include "support/board_colors.h"
 #include "support/crash_states.h"
@@ -53,6 +60,8 @@ std::string OnBoard(std::string_view name) {
 }
 const std::string kDatabase = Home("TALLYDAY.DAT");
 const std::string kBulletin = OnBoard("WHOTODAY");
+const std::string kHistory = Home("TALLYDAY.HST");
+const std::string kWaiting = Home("TALLYDAY.HSP");
 
 std::string Header(int day) {
   return EncodeCallerRecord(DateHeader({2026, 12, day, 8, 0, 0}));
@@ -66,12 +75,23 @@ std::string Caller(std::string_view name, std::string_view timeOfCall) {
                              .minutes = 40});
 }
 
+// A block of the history: the header of the 12th-of-December-and-so-on `day` counting `callers`,
+// then `records` (which may hold fewer, for a block cut short).
+std::string Block(int day, int callers, std::string_view records) {
+  std::string header = Header(day);
+  header[kHistoryCountOffset] = static_cast<char>(callers);
+  return header + std::string(records);
+}
+
 struct Scenario {
   const char* what;
   Board board;
-  std::optional<std::string> database;  // TALLYDAY.DAT as the run finds it; nothing: not there
-  bool oldBulletin;                     // the bulletin of an earlier run is there
-  bool refusesNewFiles;                 // the bulletin's folder takes no new file
+  std::optional<std::string> database;   // TALLYDAY.DAT as the run finds it; nothing: not there
+  bool oldBulletin;                      // the bulletin of an earlier run is there
+  bool refusesNewFiles;                  // the bulletin's folder takes no new file
+  std::optional<std::string> history{};  // TALLYDAY.HST; nothing: not there
+  std::optional<std::string> waiting{};  // TALLYDAY.HSP; nothing: not there
+  bool historyIsAFolder = false;         // a folder stands at TALLYDAY.HST
 };
 
 // The board before the run. John Doe's call has ended. A first run (no database) finds no PCBoard
@@ -94,6 +114,8 @@ FileMap BoardBefore(const Scenario& scenario) {
   }
   if (scenario.database) files[kDatabase] = *scenario.database;
   if (scenario.oldBulletin) files[kBulletin] = kOldBulletin;
+  if (scenario.history) files[kHistory] = *scenario.history;
+  if (scenario.waiting) files[kWaiting] = *scenario.waiting;
   return files;
 }
 
@@ -130,6 +152,7 @@ Outcome RunBoard(const Scenario& scenario, const FileMap& files) {
   test::MemoryFiles memory;
   for (const auto& [path, bytes] : files) memory.Put(path, bytes);
   if (scenario.refusesNewFiles) memory.RefuseNewFiles(test::FolderOf(kBulletin));
+  if (scenario.historyIsAFolder) memory.PutFolder(kHistory);
   test::RecordingFiles recording(memory);
   MarkingConsole console(recording);
   test::FixedClock clock(kNow);
@@ -159,6 +182,42 @@ bool WholeRecordsBehindAHeader(const std::string& database, const std::string& h
   return header == headerBefore || header == Header(22) || header == std::string(kRecordSize, '\0');
 }
 
+// The finished days as the reports see them on `files` (TALLYDAY.HST, TALLYDAY.HSP and the day of
+// TALLYDAY.DAT, when it is not today's): each date's callers, 65 bytes each. Without a history
+// none is kept: a new day's first call empties TALLYDAY.DAT.
+std::map<int, std::string> DaysSeen(const Scenario& scenario, const FileMap& files) {
+  if (!scenario.history && !scenario.historyIsAFolder) return {};
+  test::MemoryFiles memory;
+  for (const auto& [path, bytes] : files) memory.Put(path, bytes);
+  std::string path;
+  const StoredDays stored = ReadStoredDays(memory, "HOME", path);
+  std::map<int, std::string> days;
+  for (const StoredDay& day : stored.days) {
+    if (day.dayNumber < DayNumber(kNow)) days[day.dayNumber] = std::string(DayRecords(stored, day));
+  }
+  return days;
+}
+
+// A day kept twice in one file of days, where it was not so before: "" when there is none.
+std::string DayKeptTwice(const FileMap& files, const FileMap& before) {
+  for (const std::string& path : {kHistory, kWaiting}) {
+    const auto dates = [&](const FileMap& map) {
+      std::map<std::string, int> count;
+      const std::string bytes = Find(map, path).value_or("");
+      for (const HistoryBlock& block : ReadableBlocks(ScanHistory(bytes))) {
+        ++count[std::string(BlockDate(bytes, block))];
+      }
+      return count;
+    };
+    const std::map<std::string, int> was = dates(before);
+    for (const auto& [date, count] : dates(files)) {
+      const auto found = was.find(date);
+      if (count > std::max(1, found == was.end() ? 0 : found->second)) return date + " in " + path;
+    }
+  }
+  return "";
+}
+
 struct Verdict {
   std::size_t states = 0;
   std::size_t broken = 0;
@@ -181,6 +240,7 @@ Verdict Explore(const Scenario& scenario) {
   const std::optional<std::string> database = Find(clean.files, kDatabase);
   const std::optional<std::string> bulletin = Find(clean.files, kBulletin);
   const std::vector<std::string> entries = test::RecordingFiles::Journal(clean.journal);
+  const std::map<int, std::string> daysBefore = DaysSeen(scenario, before);
 
   verdict.states =
       test::ForEachCrashState(before, clean.journal, [&](std::size_t cut, const FileMap& files) {
@@ -190,8 +250,17 @@ Verdict Explore(const Scenario& scenario) {
         const bool cutShort =
             scenario.refusesNewFiles && !done && shown && bulletin->starts_with(*shown);
         std::string fault;
+        const std::map<int, std::string> days = DaysSeen(scenario, files);
+        const std::string twice = DayKeptTwice(files, before);
         if (dat && !WholeRecordsBehindAHeader(*dat, headerBefore)) {
           fault = "TALLYDAY.DAT is no whole records behind a header";
+        } else if (std::any_of(daysBefore.begin(), daysBefore.end(), [&](const auto& day) {
+                     const auto found = days.find(day.first);
+                     return found == days.end() || found->second != day.second;
+                   })) {
+          fault = "a day the reports saw before is lost, or not as it was";
+        } else if (!twice.empty()) {
+          fault = "a day kept twice: " + twice;
         } else if (shown != oldBulletin && shown != bulletin && !cutShort) {
           fault = "the bulletin is neither the old one nor the new one";
         } else if (done && dat != database) {
@@ -206,6 +275,10 @@ Verdict Explore(const Scenario& scenario) {
             fault = "after the next run TALLYDAY.DAT is not as on a clean board";
           } else if (Find(next.files, kBulletin) != bulletin) {
             fault = "after the next run the bulletin is not as on a clean board";
+          } else if (Find(next.files, kHistory) != Find(clean.files, kHistory) ||
+                     Find(next.files, kWaiting) != Find(clean.files, kWaiting)) {
+            fault =
+                "after the next run the history or its waiting days are not as on a clean board";
           }
         }
         if (fault.empty() || verdict.broken++ > 0) return;
@@ -332,6 +405,56 @@ TEST(PowerCutTest, NoStateACutLeavesLosesACallReportedDoneOrCountsOneTwice) {
     EXPECT_EQ(verdict.broken, 0u) << verdict.broken << " of " << verdict.states
                                   << " crash states break a promise; the first: " << verdict.first;
     std::printf("[ crashes  ] %s: %zu crash states checked\n", scenario.what, verdict.states);
+    total += verdict.states;
+  }
+  std::printf("[ crashes  ] %zu crash states checked in all\n", total);
+}
+
+// The same at a day change of a board that keeps a history: every step that keeps the finished
+// day, in TALLYDAY.HST or, when that cannot take it, in TALLYDAY.HSP, and every repair made
+// before an append.
+TEST(PowerCutTest, NoStateACutLeavesAtADayChangeLosesADayOrKeepsOneTwice) {
+  const std::string yesterday =
+      Header(21) + Caller("MARY ROE", "2210") + Caller("BOB LANE", "2300");
+  const std::string dec19 = Block(19, 1, Caller("ANN HALL", "1200"));
+  const std::string dec20 = Block(20, 2, Caller("ANN HALL", "0900") + Caller("TOM REED", "1000"));
+  const auto kept = [&](std::optional<std::string> history, std::optional<std::string> waiting,
+                        bool folder) {
+    return Scenario{.what = "",
+                    .board = Board::Pcboard,
+                    .database = yesterday,
+                    .oldBulletin = true,
+                    .refusesNewFiles = false,
+                    .history = std::move(history),
+                    .waiting = std::move(waiting),
+                    .historyIsAFolder = folder};
+  };
+  struct Row {
+    const char* what;
+    Scenario scenario;
+  };
+  const Row rows[] = {
+      {"a history of whole days", kept(dec19 + dec20, std::nullopt, false)},
+      // Its mark is blanked before the append: kept without it, the count would swallow the 20th.
+      {"a damaged history: a count that runs into the next day",
+       kept(Block(19, 5, Caller("ANN HALL", "1200")) + dec20, std::nullopt, false)},
+      {"a history cut in the last block, of another day",
+       kept(dec19 + Block(20, 3, Caller("ANN HALL", "0900") + Caller("TOM REED", "1000") + "\x01"),
+            std::nullopt, false)},
+      {"a history cut in the finished day's block",
+       kept(dec20 + Block(21, 2, Caller("MARY ROE", "2210")), std::nullopt, false)},
+      {"a history the run cannot open: a folder in its place",
+       kept(std::nullopt, std::nullopt, true)},
+      {"still no history, a day waiting already", kept(std::nullopt, dec20, true)},
+      {"a history that takes the waiting day now", kept(dec19, dec20, false)},
+  };
+  std::size_t total = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Verdict verdict = Explore(row.scenario);
+    EXPECT_EQ(verdict.broken, 0u) << verdict.broken << " of " << verdict.states
+                                  << " crash states break a promise; the first: " << verdict.first;
+    std::printf("[ crashes  ] %s: %zu crash states checked\n", row.what, verdict.states);
     total += verdict.states;
   }
   std::printf("[ crashes  ] %zu crash states checked in all\n", total);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/upper_case.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/fixed_clock.h"
+#include "support/log_builders.h"
 #include "support/screen_model.h"
 #include "support/temp_dir.h"
 
@@ -25,8 +27,8 @@ std::string ValidConfig() {
 
 class RunTest : public ::testing::Test {
  protected:
-  int RunWith(const std::string& tail) {
-    Platform platform{clock_, screen_, files_};
+  int RunWith(const std::string& tail, FailureExit failureExit = FailureExit::Zero) {
+    Platform platform{clock_, screen_, files_, failureExit};
     return tally::Run(tail, platform);
   }
   std::string Home() const { return dir_.path().string(); }
@@ -170,6 +172,70 @@ TEST_F(RunTest, TimeSwitchAloneIsErrorFiveOnRowNine) {
   EXPECT_EQ(dir_.Read("ERROR.LOG"), kRecordRule +
                                         "\r\n12-22-2026 14:32:05  Error in TallyDay:  5\r\n"
                                         "Illegal Function Call\r\n");
+}
+
+// The host asks for the error code of a failed run (a service manager) or for 0 after every run
+// (a board's batch file); a run that did not fail exits 0 either way.
+TEST_F(RunTest, AFailedRunExitsWithItsErrorCodeOnlyWhenAsked) {
+  // A PCBoard board whose log ends with John Doe's call of today.
+  const auto writeBoard = [](const test::TempDir& home, std::string_view excluded) {
+    std::string config = "The Lantern Room\r\nPCBOARD\r\n" + home.File("BLT.TXT") + "\r\n" +
+                         home.File("USERS") + "\r\n";
+    for (int line = 5; line <= 15; ++line) config += "@X0E\r\n";
+    home.Write("TALLYDAY.CFG", config);
+    home.Write("CALLER", test::CallerLog(test::JohnDoeCallLines()));
+    home.Write("TALLYDAY.USR", excluded);
+  };
+  const struct Row {
+    std::string what;
+    std::function<void(const test::TempDir& home)> setUp;
+    std::string log;  // what follows the home folder in the tail
+    int code;         // the error code of the failure; 0 when the run does not fail
+  } rows[] = {
+      {"no blank: the usage screen", [](const test::TempDir&) {}, "", 0},
+      {"no configuration", [](const test::TempDir&) {}, " CALLER", 53},
+      {"the switch alone", [](const test::TempDir&) {}, " /TIME", 5},
+      {"fourteen configuration lines",
+       [](const test::TempDir& home) {
+         home.Write("TALLYDAY.CFG", ValidConfig().substr(0, ValidConfig().rfind("@X0C")));
+       },
+       " CALLER", 62},
+      {"a call counted", [&](const test::TempDir& home) { writeBoard(home, ""); }, " CALLER", 0},
+      {"the caller excluded", [&](const test::TempDir& home) { writeBoard(home, "JOHN DOE"); },
+       " CALLER", 0},
+  };
+  for (const Row& row : rows) {
+    for (const FailureExit failureExit : {FailureExit::Zero, FailureExit::ErrorCode}) {
+      SCOPED_TRACE(row.what + (failureExit == FailureExit::Zero ? ", 0 asked" : ", code asked"));
+      const test::TempDir home;
+      row.setUp(home);
+      screen_ = ScreenModel();
+      const std::string tail =
+          home.path().string() + (row.log == " CALLER" ? " " + home.File("CALLER") : row.log);
+      EXPECT_EQ(RunWith(tail, failureExit), failureExit == FailureExit::Zero ? 0 : row.code);
+      // Whatever the status, a failure is on the screen and in ERROR.LOG as before.
+      EXPECT_EQ(home.Exists("ERROR.LOG"), row.code != 0);
+      EXPECT_EQ(screen_.cursorRow(), 24);
+      if (row.what == "a call counted") {
+        EXPECT_NE(home.Read("BLT.TXT").find("JOHN DOE"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(FailureExitTest, OnlyAOneAsksForTheErrorCode) {
+  const struct {
+    const char* value;  // of TALLYDAY_EXIT_STATUS; null when it is not set
+    FailureExit choice;
+  } rows[] = {
+      {nullptr, FailureExit::Zero}, {"1", FailureExit::ErrorCode}, {"0", FailureExit::Zero},
+      {"", FailureExit::Zero},      {"01", FailureExit::Zero},     {" 1", FailureExit::Zero},
+      {"yes", FailureExit::Zero},   {"2", FailureExit::Zero},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value == nullptr ? "not set" : std::string("\"") + row.value + "\"");
+    EXPECT_EQ(FailureExitFor(row.value), row.choice);
+  }
 }
 
 TEST_F(RunTest, FirstStatusLineAfterTheConfiguration) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace tally::test {
 
@@ -15,6 +16,26 @@ int RunShellCommand(const std::string& commandLine) {
 
 bool RunsAsSuperUser() {
   return geteuid() == 0;
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const char* value) : name_(std::move(name)) {
+  if (const char* was = std::getenv(name_.c_str())) {
+    wasSet_ = true;
+    was_ = was;
+  }
+  if (value != nullptr) {
+    setenv(name_.c_str(), value, 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (wasSet_) {
+    setenv(name_.c_str(), was_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
 }
 
 }  // namespace tally::test

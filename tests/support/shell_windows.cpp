@@ -1,6 +1,7 @@
 #include "support/shell.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace tally::test {
 
@@ -12,6 +13,19 @@ int RunShellCommand(const std::string& commandLine) {
 
 bool RunsAsSuperUser() {
   return false;
+}
+
+// An empty value removes a variable on Windows, so an empty one cannot be set.
+ScopedEnvironment::ScopedEnvironment(std::string name, const char* value) : name_(std::move(name)) {
+  if (const char* was = std::getenv(name_.c_str())) {
+    wasSet_ = true;
+    was_ = was;
+  }
+  _putenv_s(name_.c_str(), value != nullptr ? value : "");
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  _putenv_s(name_.c_str(), wasSet_ ? was_.c_str() : "");
 }
 
 }  // namespace tally::test

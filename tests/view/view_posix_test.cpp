@@ -1,5 +1,6 @@
 // The built viewer writing with -o where a sysop points it: a link into the web folder, /dev/null,
 // and /dev/stdout when standard output is a pipe. The link and the devices stay what they were.
+// And reading what a sysop points it at: a pipe, a FIFO, a device.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "binary/child_posix.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace tally {
@@ -21,6 +23,11 @@ const std::string kShown = "\nHello <you>\n[PAUSE]\n";
 bool IsCharacterDevice(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// `word` in single quotes for the shell (no test path holds one).
+std::string Quoted(std::string_view word) {
+  return "'" + std::string(word) + "'";
 }
 
 std::string LinkText(const fs::path& path) {
@@ -52,6 +59,47 @@ TEST(ViewPosixTest, WritesThroughALinkAndIntoDevices) {
   EXPECT_EQ(toStdout.output, kShown);
   EXPECT_EQ(LinkText("/dev/stdout"), "/proc/self/fd/1");
   EXPECT_EQ(fs::directory_iterator(dir.path() / "web")->path().filename(), "who.txt");
+}
+
+// What a sysop pipes in, as "-" or by the name of standard input, a FIFO that another program
+// writes, and a device: each is read to its end and shown whole, bigger than any one read too.
+TEST(ViewPosixTest, ReadsPipesFifosAndDevicesToTheirEnd) {
+  test::TempDir dir;
+  dir.Write("SCREEN.BBS", kScreen);
+  std::string big = "@CLS@\r\n";
+  std::string bigShown = "\n";
+  for (int line = 0; line < 5000; ++line) {
+    big += "@0E@Line " + std::to_string(line) + " of the long display file\r\n";
+    bigShown += "Line " + std::to_string(line) + " of the long display file\n";
+  }
+  dir.Write("BIG.BBS", big);
+  ASSERT_EQ(test::RunShellCommand("mkfifo " + Quoted(dir.File("fifo"))), 0);
+  const std::string viewer = Quoted(TALLYDAY_VIEW_BINARY);
+  const auto quoted = [&](std::string_view name) { return Quoted(dir.File(name)); };
+  const struct {
+    std::string what;
+    std::string command;  // its standard output is compared
+    std::string shown;
+  } rows[] = {
+      {"a pipe as -", "cat " + quoted("SCREEN.BBS") + " | " + viewer + " -", kShown},
+      {"a pipe as /dev/stdin", "cat " + quoted("SCREEN.BBS") + " | " + viewer + " /dev/stdin",
+       kShown},
+      {"a long pipe", "cat " + quoted("BIG.BBS") + " | " + viewer + " -", bigShown},
+      {"a file as /dev/stdin", viewer + " /dev/stdin < " + quoted("BIG.BBS"), bigShown},
+      {"a FIFO",
+       "(cat " + quoted("BIG.BBS") + " > " + quoted("fifo") + " &) && " + viewer + " " +
+           quoted("fifo"),
+       bigShown},
+      {"a device", viewer + " /dev/null", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(
+        test::RunShellCommand(row.command + " > " + quoted("out.txt") + " 2> " + quoted("err.txt")),
+        0);
+    EXPECT_EQ(dir.Read("out.txt"), row.shown);
+    EXPECT_EQ(dir.Read("err.txt"), "");
+  }
 }
 
 }  // namespace

@@ -23,13 +23,14 @@ class ViewTest : public ::testing::Test {
   int View(const std::vector<std::string>& args, bool terminal = false) {
     out_.str("");
     err_.str("");
-    return RunView(args, files_, {out_, err_, terminal});
+    return RunView(args, files_, {out_, err_, terminal, &in_});
   }
 
   test::TempDir dir_;
   platform::SystemFiles files_;
   std::ostringstream out_;
   std::ostringstream err_;
+  std::istringstream in_;
 };
 
 TEST_F(ViewTest, ShowsPlainTextInColorOnATerminalOrAsAPage) {
@@ -77,7 +78,6 @@ TEST_F(ViewTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
       {{"A.TXT", "-o"}, "-o needs a file name"},
       {{"-o", "x.html", "-o", "y.html", "A.TXT"}, "only one -o is allowed"},
       {{"--colour", "A.TXT"}, "unknown option --colour"},
-      {{"-"}, "standard input cannot be shown; name a file"},
       {{""}, "the file name is empty"},
   };
   for (const Row& row : rows) {
@@ -88,6 +88,39 @@ TEST_F(ViewTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
   }
   EXPECT_EQ(View({"--help"}), 0);
   EXPECT_EQ(out_.str(), kViewUsage);
+}
+
+// "-" is standard input, read whole, also after "--"; any other name is a file, "-x" after "--"
+// too. The page takes its title from the bulletin's frame, or names the input.
+TEST_F(ViewTest, ADashReadsStandardInput) {
+  const std::string bulletin = "@CLS@\r\n@X0F\xDA\xC4\xBF\r\n@X0F\xB3 Lantern \xB3\r\n@MORE@\r\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string shown;
+  } rows[] = {
+      {{"-"}, kWildcatScreen, "\nHello <you>\n[PAUSE]\n"},
+      {{"--pcboard", "--", "-"}, kWildcatScreen, "\n@0E@Hello @1F@<you>\n[PAUSE]\n"},
+      {{"-"}, "", ""},
+      {{"--html", "-"},
+       kWildcatScreen,
+       RenderHtmlPage(TranslateDisplay(kWildcatScreen, CodeSet::Wildcat), "standard input")},
+      {{"--html", "-"},
+       bulletin,
+       RenderHtmlPage(TranslateDisplay(bulletin, CodeSet::Pcboard), "SCREEN.BBS")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args.front() + " " + row.args.back() + " of " +
+                 std::to_string(row.input.size()));
+    in_.clear();
+    in_.str(row.input);
+    EXPECT_EQ(View(row.args), 0);
+    EXPECT_EQ(out_.str(), row.shown);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(in_.peek(), std::istringstream::traits_type::eof()) << "standard input is read whole";
+  }
+  // The page of a bulletin is titled by the bulletin, wherever it came from.
+  EXPECT_NE(out_.str().find("<title>Lantern</title>"), std::string::npos) << out_.str();
 }
 
 TEST_F(ViewTest, OptionsAfterTheFileAndAfterADoubleDash) {
@@ -130,6 +163,11 @@ TEST_F(ViewTest, BuiltProgramWritesPlainTextToAPipe) {
                                  dir_.File("err.txt") + "\"");
   };
   EXPECT_EQ(run("\"" + dir_.File("SCREEN.BBS") + "\""), 0);
+  EXPECT_EQ(dir_.Read("out.txt"), "\nHello <you>\n[PAUSE]\n");
+  EXPECT_EQ(dir_.Read("err.txt"), "");
+
+  // Standard input, from the file, as a batch line can hand it over.
+  EXPECT_EQ(run("- < \"" + dir_.File("SCREEN.BBS") + "\""), 0);
   EXPECT_EQ(dir_.Read("out.txt"), "\nHello <you>\n[PAUSE]\n");
   EXPECT_EQ(dir_.Read("err.txt"), "");
 

@@ -1,11 +1,11 @@
-#include "run/error_handler.h"
+#include "common/error_log.h"
 
 #include <gtest/gtest.h>
 
 namespace tally {
 namespace {
 
-TEST(ErrorHandlerTest, RecordIsThreeLines) {
+TEST(ErrorLogTest, RecordIsThreeLines) {
   const platform::LocalTime now{1995, 3, 5, 23, 59, 7};
   EXPECT_EQ(ErrorRecord(53, "File C:\\SC\\TALLYDAY.CFG not found", now),
             std::string(40, '\xC4') +
