@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   const int first = argc >= 6 ? std::stoi(argv[5]) : 60;
   hole -= hole % 64;
   if (hole > 0) {
-    std::filesystem::resize_file(log, std::filesystem::file_size(log) +
-                                          static_cast<std::uintmax_t>(hole));
+    std::filesystem::resize_file(
+        log, std::filesystem::file_size(log) + static_cast<std::uintmax_t>(hole));
   }
   std::ofstream out(log, std::ios::binary | std::ios::app);
   // A Wildcat log's hole is one long line: the calls start on a line of their own.

@@ -42,11 +42,11 @@ void ShowNothingToMerge(RunState& state);
 void OpenDailyDatabase(RunState& state);
 
 // Merges `earlier` (calls before the one that has just ended, in log order, each of today) and
-// then state.session, when it is a call of today, into the file held and read. An earlier call whose totals would
-// overflow is left out, as its own run left it. Shows " Counting <n> earlier Calls from the
-// CallerLog..." when earlier calls were counted (not found counted already), then " Searching/
-// Adding UserInfo to the DataBase...". With `positions`, TALLYDAY.POS is written first (unless
-// neither the file nor the log's position changes).
+// then state.session, when it is a call of today, into the file held and read. An earlier call
+// whose totals would overflow is left out, as its own run left it. When earlier calls were
+// counted (not found counted already), shows how many before the search's line. With
+// `positions`, TALLYDAY.POS is written first (unless neither the file nor the log's position
+// changes).
 void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
                         const PositionUpdate* positions);
 
