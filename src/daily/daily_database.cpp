@@ -236,16 +236,7 @@ void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
 }
 
 std::string ReadDatabase(platform::File& database) {
-  // One more record than the size asks for: a read that comes back short has found the end.
-  std::string bytes(static_cast<std::size_t>(database.Size()) + kRecordSize, '\0');
-  std::size_t got = 0;
-  for (;;) {
-    got += database.ReadAt(static_cast<std::int64_t>(got), bytes.data() + got, bytes.size() - got);
-    if (got < bytes.size()) break;
-    bytes.resize(bytes.size() * 2, '\0');
-  }
-  bytes.resize(got);
-  return bytes;
+  return platform::ReadWhole(database);
 }
 
 bool IsOfDay(std::string_view database, const platform::LocalTime& today) {

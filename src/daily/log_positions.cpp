@@ -233,12 +233,8 @@ PositionsRead ReadPositions(RunState& state) {
 
 void WritePositions(RunState& state, const PositionFile& file) {
   const std::string databasePath = state.currentPath;
-  const std::string path = platform::HomeFile(state.homeDir, kPositionsName);
-  const std::unique_ptr<platform::Replacement> replacement = state.OpenReplacement(path);
-  replacement->Write(FormatPositions(file));
-  replacement->Flush();
-  replacement->Commit();
-  replacement->FlushFolder();
+  state.currentPath = platform::HomeFile(state.homeDir, kPositionsName);
+  platform::WriteWholeFile(state.platform.files, state.currentPath, FormatPositions(file));
   state.currentPath = databasePath;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/config.h"
+#include "daily/caller_record.h"
 
 namespace tally {
 
@@ -24,19 +25,11 @@ struct RankedCaller {
   std::int64_t downloads = 0;
 };
 
-// Every caller and every count of the period, not only the ranked ones.
-struct PeriodTotals {
-  std::int64_t callers = 0;
-  std::int64_t calls = 0;
-  std::int64_t minutes = 0;
-  std::int64_t messages = 0;
-  std::int64_t uploads = 0;
-  std::int64_t downloads = 0;
-};
-
 struct TopCallers {
   std::vector<RankedCaller> ranked;  // the first `count`, best first
-  PeriodTotals totals;
+  // Every caller and every count of the period, not only the ranked ones: the days' SumCallers,
+  // but for `callers`, which counts each caller of the period once.
+  CallerTotals totals;
 };
 
 // The callers of the days' caller records (65 bytes each, oldest day first), the first `count`.

@@ -21,6 +21,7 @@ namespace tally::test {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Listing;
 
 // A PCBoard home in `home` with one call logged, whose configuration names `bulletin`.
 void MakeHome(const fs::path& home, const fs::path& bulletin) {
@@ -35,14 +36,6 @@ void MakeHome(const fs::path& home, const fs::path& bulletin) {
 
 ChildEnd RunBoard(const fs::path& home, const ChildSetup& setup = {}) {
   return RunChild(TALLYDAY_BINARY, {home.string(), (home / "CALLER").string()}, setup);
-}
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
 }
 
 void ExpectBulletinOfOneCaller(const ChildEnd& end, const fs::path& bulletin) {

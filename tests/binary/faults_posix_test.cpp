@@ -308,6 +308,34 @@ TEST_F(FaultTest, LockHeldPastItsTimeoutIsPermissionDenied) {
   ExpectUnchanged(home_, before);
 }
 
+// A board, or the service that starts it, may start the program without standard input, output
+// or error. The files the run opens then get those descriptors, and the screen's text must not
+// go into one of them: the database, say, while the run merges the call.
+TEST_F(FaultTest, StandardDescriptorsClosedAtTheStartGoToNoFile) {
+  const struct {
+    const char* what;
+    std::vector<int> closed;
+  } rows[] = {
+      {"standard output", {1}},
+      {"standard input", {0}},
+      {"standard error", {2}},
+      {"all three", {0, 1, 2}},
+  };
+  // The files as a run with all three leaves them.
+  ASSERT_EQ(home_.Run().status, 0);
+  const Home::Files expected = home_.Snapshot();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const Home home(dir.path());
+    EXPECT_EQ(home.Run({.closed = row.closed}).status, 0);
+    ExpectSecondCallerCounted(home);
+    EXPECT_TRUE(SameBytes(expected.database, home.Read("TALLYDAY.DAT")));
+    EXPECT_TRUE(SameBytes(expected.bulletin, ReadFile(home.bulletin())));
+    EXPECT_FALSE(fs::exists(home.File("ERROR.LOG")));
+  }
+}
+
 // A small file system, mounted for the test, filled to its last page.
 class FullFileSystemTest : public ::testing::Test {
  protected:

@@ -14,7 +14,9 @@
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
 #include "support/expected_bulletin.h"
+#include "support/expected_json.h"
 #include "support/fixed_clock.h"
+#include "support/recording_files.h"
 #include "support/temp_dir.h"
 
 namespace tally {
@@ -35,6 +37,11 @@ const std::string kMary = RecordBytes({.name = "Mary Jones",
                                        .minutes = 5});
 const std::string kKate = RecordBytes(
     {.name = "Kate Morris", .from = "Toronto, ON", .timeOfCall = "2210", .calls = 2, .minutes = 9});
+// The two as the JSON document lists them.
+const test::JsonCaller kMaryJson = {
+    "Mary Jones", "Portland, OR", "14:32", "9600", "1", "5", "0", "0", "0", "false", "false"};
+const test::JsonCaller kKateJson = {"Kate Morris", "Toronto, ON", "2210", "0",     "2",    "9",
+                                    "0",           "0",           "0",    "false", "false"};
 
 // The bulletin of the 21st when Mary Jones was its one caller.
 std::string MaryOn21() {
@@ -61,14 +68,6 @@ class ReportTest : public ::testing::Test {
     err_.str("");
     if (withHome) args.insert(args.begin(), dir_.path().string());
     return RunReport(args, files_, clock_, {out_, err_});
-  }
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   test::TempDir dir_;
@@ -170,12 +169,12 @@ TEST_F(ReportTest, BadInputOfTheHomeFolderIsAClearMessageAndExitTwo) {
 }
 
 TEST_F(ReportTest, AReportCreatesNothingAndAHomeWithoutDaysHasNone) {
-  const std::vector<std::string> before = Listing();
+  const std::vector<std::string> before = test::Listing(dir_.path());
   EXPECT_EQ(Report({"json"}), 0);
   EXPECT_EQ(out_.str(), "{\n  \"today\": \"2026-12-22\",\n  \"days\": []\n}\n");
   EXPECT_EQ(Report({"yesterday"}), 0);
   EXPECT_EQ(Report({"top", "10"}), 0);
-  EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(test::Listing(dir_.path()), before);
 }
 
 TEST_F(ReportTest, ADateKeptTwiceIsTheLaterOnesAndTheDatabasesDayIsItsOwn) {
@@ -186,12 +185,11 @@ TEST_F(ReportTest, ADateKeptTwiceIsTheLaterOnesAndTheDatabasesDayIsItsOwn) {
                                  HistoryHeaderBytes("12-20-2026", 2) + kKate + kMary);
   dir_.Write("TALLYDAY.DAT", HeaderBytes("12-21-2026") + kMary + kKate);
   ASSERT_EQ(Report({"json"}), 0);
-  const std::string json = out_.str();
-  EXPECT_EQ(json.find("\"date\": \"2026-12-20\""), json.rfind("\"date\": \"2026-12-20\""));
-  EXPECT_NE(json.find("\"totals\": {\"callers\": 2, \"calls\": 3, \"minutes\": 14"),
-            std::string::npos)
-      << json;
-  EXPECT_EQ(json.find("\"totals\": {\"callers\": 1"), std::string::npos) << json;
+  const test::JsonTotals both = {"2", "3", "14", "0", "0", "0", "0", "0"};
+  EXPECT_TRUE(
+      SameBytes(test::ExpectedJson("2026-12-22", {{"2026-12-21", {kMaryJson, kKateJson}, both},
+                                                  {"2026-12-20", {kKateJson, kMaryJson}, both}}),
+                out_.str()));
   EXPECT_EQ(err_.str(), "");
 }
 
@@ -222,6 +220,60 @@ TEST_F(ReportTest, DamageIsNamedAndATornLastBlockGivesItsWholeRecords) {
                             "record\n");
   EXPECT_EQ(Report({"day", "2026-12-20", "-o", dir_.File("DAY20.BBS")}), kReportBadInput);
   EXPECT_NE(dir_.Read("DAY20.BBS").find("Kate Morris"), std::string::npos);
+}
+
+// A damaged database can hold flags other than 0 and 1. The day's bulletin adds them up as they
+// stand, and the JSON's totals are the bulletin's: one day, one set of totals.
+TEST_F(ReportTest, ADamagedDayHasTheSameTotalsInItsBulletinAndItsJson) {
+  dir_.Write(
+      "TALLYDAY.DAT",
+      HeaderBytes("12-21-2026") +
+          RecordBytes({.name = "Ann Lee", .calls = 1, .minutes = 3, .carrierDropped = 2}) +
+          RecordBytes(
+              {.name = "Bob King", .calls = 1, .minutes = 4, .carrierDropped = 1, .newUser = 3}));
+  ASSERT_EQ(Report({"yesterday"}), 0);
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedBulletin(
+          test::ColorsOf(test::Board::Wildcat), Blanks(33) + "Night Owl" + Blanks(35),
+          Blanks(24) + "Monday, December 21st, 2026" + Blanks(26), TimeMode::Baud,
+          {{Fit("Ann Lee", 21), Blanks(21), "Local", "    1", "   3", "  0", "  0", "  0", "    "},
+           {Fit("Bob King", 21), Blanks(21), "Local", "    1", "   4", "  0", "  0", "  0",
+            "  C "}},
+          {" 0", " 7", "2   ", "3   ", "0   ", "0   ", "0   ", "3   "}),
+      out_.str()));
+  ASSERT_EQ(Report({"json"}), 0);
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedJson("2026-12-22",
+                         {{"2026-12-21",
+                           {{"Ann Lee", "", "", "0", "1", "3", "0", "0", "0", "false", "false"},
+                            {"Bob King", "", "", "0", "1", "4", "0", "0", "0", "true", "false"}},
+                           {"2", "2", "7", "0", "0", "0", "3", "3"}}}),
+      out_.str()));
+}
+
+// The -o file takes the place of the old one as the day's bulletin does: its bytes flushed before
+// the rename, and the rename flushed with its folder, so that a power cut after the report keeps
+// the new file whole under its name.
+TEST_F(ReportTest, TheOutputFileIsFlushedRenamedAndItsFolderFlushed) {
+  dir_.Write("TALLYDAY.DAT", HeaderBytes("12-21-2026") + kMary);
+  dir_.Write("REPORT.OUT", "the report before");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"yesterday"}, {"top", "3"}, {"json"}}) {
+    SCOPED_TRACE(command.front());
+    test::RecordingFiles recording(files_);
+    std::vector<std::string> args = {dir_.path().string()};
+    args.insert(args.end(), command.begin(), command.end());
+    args.insert(args.end(), {"-o", dir_.File("REPORT.OUT")});
+    ASSERT_EQ(RunReport(args, recording, clock_, {out_, err_}), 0) << err_.str();
+    std::vector<std::string> output;
+    for (const std::string& entry : recording.Journal()) {
+      if (entry.find("REPORT.OUT") != std::string::npos) output.push_back(entry);
+    }
+    EXPECT_EQ(output, (std::vector<std::string>{"open REPORT.OUT replacement", "write REPORT.OUT",
+                                                "flush REPORT.OUT", "commit REPORT.OUT",
+                                                "flush folder of REPORT.OUT", "close REPORT.OUT"}));
+    EXPECT_NE(dir_.Read("REPORT.OUT").find("Mary Jones"), std::string::npos);
+  }
 }
 
 // Days that wait for the history in TALLYDAY.HSP are stored days like the history's; a date in

@@ -7,15 +7,16 @@
 
 #include "daily/caller_record.h"
 #include "support/board_colors.h"
+#include "support/byte_diff.h"
+#include "support/daily_fixture.h"
+#include "support/expected_bulletin.h"
 
 namespace tally {
 namespace {
 
-std::string Records(const std::vector<CallerRecord>& callers) {
-  std::string bytes;
-  for (const CallerRecord& caller : callers) bytes += EncodeCallerRecord(caller);
-  return bytes;
-}
+using test::Blanks;
+using test::Fit;
+using test::Records;
 
 TEST(TopCallersTest, RanksByCallsThenMinutesThenNameOverCallersMatchedAsTheDatabaseDoes) {
   const std::string first = Records({
@@ -44,7 +45,7 @@ TEST(TopCallersTest, RanksByCallsThenMinutesThenNameOverCallersMatchedAsTheDatab
   };
   ASSERT_EQ(top.ranked.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
+    SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(top.ranked[i].name, FitText(expected[i].name, kNameWidth));
     EXPECT_EQ(top.ranked[i].from, FitText(expected[i].from, kFromWidth));
     EXPECT_EQ(top.ranked[i].calls, expected[i].calls);
@@ -80,6 +81,50 @@ TEST(TopCallersTest, CallersTextIsNeutralisedAndWideNumbersWidenTheirCells) {
             std::string::npos);
   EXPECT_NE(bulletin.find("in 365 day(s)"), std::string::npos);
   EXPECT_TRUE(bulletin.ends_with("@MORE@\r\n"));
+}
+
+// The whole bulletin as a caller of either board sees it: the day's bulletin's frame, title and
+// colours, a row per ranked caller and the period's totals, or the line that nobody called.
+TEST(TopCallersTest, TheWholeBulletinOnEitherBoardWithCallersAndWithout) {
+  const TopCallers two = {
+      {{.name = FitText("Ann Lee", kNameWidth),
+        .from = FitText("Ames, IA", kFromWidth),
+        .calls = 12,
+        .minutes = 345,
+        .messages = 6,
+        .uploads = 1,
+        .downloads = 23},
+       {.name = FitText("Bob King", kNameWidth),
+        .from = FitText("Boone, IA", kFromWidth),
+        .calls = 3,
+        .minutes = 40}},
+      {.callers = 9, .calls = 20, .minutes = 500, .messages = 7, .uploads = 1, .downloads = 30}};
+  const std::vector<test::TopRow> rows = {
+      {"  1.", Fit("Ann Lee", 21), Fit("Ames, IA", 21), "   12", "   345", "    6", "   1", "  23"},
+      {"  2.", Fit("Bob King", 21), Fit("Boone, IA", 21), "    3", "    40", "    0", "   0",
+       "   0"}};
+  const test::TopTotals totals = {Fit("All 9 caller(s)", 21),
+                                  Fit("in 30 day(s)", 21),
+                                  "   20",
+                                  "   500",
+                                  "    7",
+                                  "   1",
+                                  "  30"};
+  const std::string heading = "Top 2 Callers from December 1st, 2026 to December 22nd, 2026";
+  for (const test::Board board : {test::Board::Pcboard, test::Board::Wildcat}) {
+    SCOPED_TRACE(board == test::Board::Pcboard ? "PCBoard" : "Wildcat");
+    const test::BoardColors colors = test::ColorsOf(board);
+    Config config;
+    config.title = "The Lantern Room BBS";
+    config.boardType = board == test::Board::Pcboard ? "PCBOARD" : "wildcat";
+    config = test::WithColorLines(config, colors);
+    const std::string title = Blanks(28) + "The Lantern Room BBS" + Blanks(29);
+    const std::string centred = Blanks(8) + heading + Blanks(9);
+    EXPECT_TRUE(test::SameBytes(test::ExpectedTopBulletin(colors, title, centred, rows, totals),
+                                BuildTopBulletin(config, heading, two, 30)));
+    EXPECT_TRUE(test::SameBytes(test::ExpectedTopBulletin(colors, title, centred, {}),
+                                BuildTopBulletin(config, heading, {}, 30)));
+  }
 }
 
 }  // namespace
