@@ -190,7 +190,8 @@ void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
   // status lines before the search, with nothing of the merge written.
   std::optional<int> overflow;
   try {
-    if (HasSessionOfToday(state.session)) MergeInto(bytes, state.session);
+    const bool counted = positions && positions->lastCounted;
+    if (HasSessionOfToday(state.session) && !counted) MergeInto(bytes, state.session);
   } catch (const platform::Failure& failure) {
     if (failure.code() != platform::kOverflow) throw;
     overflow = failure.code();

@@ -93,6 +93,9 @@ struct PositionUpdate {
   std::vector<LogPosition> logs{};
   bool moved = false;
   std::optional<LogPosition> was{};
+  // The log's position lies past the call that has just ended: a run that read the log later
+  // has counted it, and this run merges nothing of it.
+  bool lastCounted = false;
 };
 
 // Writes the file whole, beside the old one, and makes it durable (its name too) before it

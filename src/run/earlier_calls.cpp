@@ -231,7 +231,13 @@ EarlierCalls FindEarlierCalls(RunState& state) {
 
   const std::unique_ptr<platform::File> log =
       state.Open(state.logPath, platform::OpenMode::ReadShared);
-  const std::int64_t end = state.logEnd;
+  std::int64_t end = state.logEnd;
+  // Another run on this log read it after this one and counted it further: this run's call is
+  // counted already, and the position stays where that run left it.
+  if (stored && stored->end > end && Holds(*log, log->Size(), *stored)) {
+    calls.positions.lastCounted = true;
+    end = stored->end;
+  }
   if (stored && !Holds(*log, end, *stored)) stored.reset();
 
   if (stored && stored->end < end) {
@@ -266,7 +272,7 @@ EarlierCalls FindEarlierCalls(RunState& state) {
 
   // A path that holds a line end cannot be written on a line of the file: such a log keeps no
   // position, and each of its runs counts its last call only.
-  if (name.find('\n') == std::string::npos) {
+  if (name.find_first_of("\r\n") == std::string::npos) {
     LogPosition now = PositionAt(name, *log, end);
     calls.positions.moved = now != stored;
     calls.positions.was = std::move(stored);

@@ -18,9 +18,11 @@
 
 #include "common/upper_case.h"
 #include "daily/caller_record.h"
+#include "daily/daily_database.h"
 #include "daily/log_positions.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "run/read_config.h"
 #include "run/run.h"
 #include "support/board_colors.h"
 #include "support/byte_diff.h"
@@ -527,6 +529,41 @@ TEST_P(EarlierCallsTest, OnlyTheLogsLastMegabyteIsReadForEarlierCalls) {
   EXPECT_EQ(StatusLines(), Steps({" Over 1 MB of new CallerLog: older Calls left out...",
                                   " Adding 12-21-2026 to the History File...", Counting(1)}));
   ExpectCallers(22, {{"John Doe", 1, 18, 1, "09:20"}, {"Mary Roe", 1, 35, 0, "10:40"}});
+}
+
+// Two runs on one log at once (a trigger that fired twice): the later one read the log before
+// the earlier one's call was appended, and gets the lock after a run that counted further. Its own
+// call lies behind the position now: counted already, even where that caller has called again
+// since, and the position stays.
+TEST_P(EarlierCallsTest, ARunThatReadTheLogBeforeAnotherRunCountedFurtherCountsNothing) {
+  RunsAfter(kJohn1);
+  const std::int64_t early = static_cast<std::int64_t>(logs_[1].size());
+  RunsAfter({.name = "John Doe", .end = "10:40", .minutes = 35});
+  const std::string dat = dir_.Read("TALLYDAY.DAT");
+  const std::string positions = Positions();
+
+  // The late run, as it stood when its analyser had read the log up to John's first call.
+  Platform platform{clock_, screen_, files_};
+  RunState late(platform);
+  late.homeDir = Home();
+  late.logPath = dir_.File(LogName(1));
+  late.config = ReadConfig(late);
+  late.logEnd = early;
+  late.session = {.name = pcboard() ? "JOHN DOE" : "John Doe",
+                  .nameKey = FitText("JOHN DOE", kNameWidth),
+                  .from = pcboard() ? "DALLAS, TX" : "Dallas, TX",
+                  .timeOfCall = pcboard() ? "0920" : "09:20",
+                  .baud = 2400,
+                  .minutes = 18,
+                  .downloads = 1,
+                  .sessionFound = true};
+  OpenDailyDatabase(late);
+  const EarlierCalls earlier = FindEarlierCalls(late);
+  EXPECT_TRUE(earlier.sessions.empty());
+  MergeDailyDatabase(late, earlier.sessions, &earlier.positions);
+  late.database.reset();
+  EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
+  EXPECT_TRUE(SameBytes(positions, Positions()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EarlierCallsTest,
