@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <span>
 
 #include "common/status_screen.h"
 #include "daily/daily_database.h"
@@ -14,108 +13,10 @@ namespace tally {
 
 namespace {
 
-constexpr std::size_t kTitleWidth = 76;
-constexpr std::size_t kInnerWidth = 77;  // between the two bars of every framed line
-
 constexpr char kVerticalBar = '\xB3';
 
-struct ColorSet {
-  std::string_view yellow;
-  std::string_view white;
-  std::string_view red;
-  std::string_view cyan;
-};
-
-constexpr ColorSet kPcboardColors = {"@X0E", "@X0F", "@X0C", "@X0B"};
-constexpr ColorSet kWildcatColors = {"@0E@", "@0F@", "@0C@", "@0B@"};
-
-// Whether a framed line ends by switching back to white; the table rows and totals do not.
-enum class Ending { White, Bare };
-
-// The bulletin's bytes, built in one buffer.
-class BulletinText {
- public:
-  BulletinText(const Config& config, const ColorSet& colors) : config_(config), colors_(colors) {}
-
-  std::string& text() { return text_; }
-  void Reserve(std::size_t size) { text_.reserve(size); }
-  void Add(std::string_view text) { text_ += text; }
-  void Add(char c) { text_ += c; }
-  void Blanks(std::size_t count) { text_.append(count, ' '); }
-  void EndLine() { text_ += "\r\n"; }
-  void Line(std::string_view text) {
-    Add(text);
-    EndLine();
-  }
-  // The vertical bar in the frame colour.
-  void Bar() {
-    Add(config_.frameColor);
-    Add(kVerticalBar);
-  }
-  // `left`, the groups of horizontal lines with `join` between them, `right`, all in the frame
-  // colour and then white: one group of 77 is a plain box line, the table's column widths give
-  // its top and bottom.
-  void Frame(char left, char join, char right, std::span<const std::size_t> groups) {
-    Add(config_.frameColor);
-    Add(left);
-    bool first = true;
-    for (const std::size_t width : groups) {
-      if (!first) Add(join);
-      text_.append(width, '\xC4');
-      first = false;
-    }
-    Add(right);
-    Add(colors_.white);
-    EndLine();
-  }
-  // "│", `body` (77 visible characters or more) and "│", each bar in the frame colour.
-  void Framed(std::string_view body, Ending ending) {
-    Bar();
-    Add(body);
-    Bar();
-    if (ending == Ending::White) Add(colors_.white);
-    EndLine();
-  }
-
- private:
-  const Config& config_;
-  const ColorSet& colors_;
-  std::string text_;
-};
-
-// The cells of a caller row, in order, and the width each has when its number fits; a plain box
-// line is one group of the inner width.
+// The cells of a caller row, in order, and the width each has when its number fits.
 constexpr std::array<std::size_t, 9> kColumns = {kNameWidth, kFromWidth, 5, 5, 4, 3, 3, 3, 4};
-constexpr std::array<std::size_t, 1> kBoxLine = {kInnerWidth};
-
-void BoxTop(BulletinText& out) {
-  out.Frame('\xDA', '\xC4', '\xBF', kBoxLine);
-}
-void BoxDivider(BulletinText& out) {
-  out.Frame('\xC3', '\xC4', '\xB4', kBoxLine);
-}
-void BoxBottom(BulletinText& out) {
-  out.Frame('\xC0', '\xC4', '\xD9', kBoxLine);
-}
-void TableTop(BulletinText& out) {
-  out.Frame('\xC3', '\xC2', '\xB4', kColumns);
-}
-void TableBottom(BulletinText& out) {
-  out.Frame('\xC0', '\xC1', '\xD9', kColumns);
-}
-
-// Numbers as text, for the totals; a field width is a minimum there too.
-std::string RightAligned(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-std::string LeftAligned(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-std::string Number(std::int64_t value) {
-  return std::to_string(value);
-}
 
 // Text put at `at`, which has room for it; the end of what was put.
 char* Put(char* at, std::string_view text) {
@@ -161,23 +62,10 @@ char* PutSpeed(char* at, std::int32_t baud) {
   return Put(at, std::string_view(digits, length));
 }
 
-// Each byte as the bulletin shows it from a caller's text. Names and places come from callers,
-// and a damaged database can hold anything in the time of call; an "@" or a control byte there
-// could start a board code, so each is written as "?".
-constexpr std::array<char, 256> MakeShown() {
-  std::array<char, 256> shown{};
-  for (int c = 0; c < 256; ++c) {
-    shown[static_cast<std::size_t>(c)] =
-        c == '@' || c < 32 || c == 127 ? '?' : static_cast<char>(c);
-  }
-  return shown;
-}
-constexpr std::array<char, 256> kShown = MakeShown();
-
 // `text` cut to `width` characters or filled up with blanks, neutralised.
 char* PutCell(char* at, std::string_view text, std::size_t width) {
   text = text.substr(0, width);
-  for (const char c : text) *at++ = kShown[static_cast<unsigned char>(c)];
+  for (const char c : text) *at++ = ShownByte(c);
   return PutBlanks(at, width - text.size());
 }
 
@@ -219,7 +107,7 @@ void PutDigitsBefore(char* end, unsigned value) {
 // The text of `text` over the start of a blank cell of `width`, neutralised.
 void PutOverBlanks(char* cell, std::string_view text, std::size_t width) {
   text = text.substr(0, width);
-  for (const char c : text) *cell++ = kShown[static_cast<unsigned char>(c)];
+  for (const char c : text) *cell++ = ShownByte(c);
 }
 
 // One caller row at `at`, which has room for frame.widest bytes.
@@ -276,28 +164,11 @@ char* PutRow(char* at, const RowFrame& frame, TimeMode timeMode, const CallerRec
   return Put(at, frame.end);
 }
 
-struct Totals {
-  std::int64_t calls = 0;
-  std::int64_t minutes = 0;
-  std::int64_t messages = 0;
-  std::int64_t uploads = 0;
-  std::int64_t downloads = 0;
-  std::int64_t carrierDrops = 0;
-  std::int64_t newUsers = 0;
-};
-
-void Centred(BulletinText& out, std::string_view color, std::string_view text) {
-  const Margins margins = CentringMargins(text.size());
-  out.Bar();
-  out.Add(color);
-  out.Blanks(margins.left);
-  out.Add(text);
-  out.Blanks(margins.right);
-  out.Bar();
-}
-
-void Heading(BulletinText& out, const Config& c, TimeMode timeMode) {
-  out.Bar();
+// The heading line between the bars: each column's heading in its colour, one character wider
+// than its cell but for the last, so that the headings stand over the cells once the bars between
+// the cells are counted.
+std::string Heading(const Config& c, TimeMode timeMode) {
+  std::string body;
   for (const std::string_view part :
        {std::string_view(c.nameColor), std::string_view("Name                  "),
         std::string_view(c.fromColor), std::string_view("From                  "),
@@ -309,12 +180,12 @@ void Heading(BulletinText& out, const Config& c, TimeMode timeMode) {
         std::string_view(c.uploadsColor), std::string_view("Ups "),
         std::string_view(c.downloadsColor), std::string_view("Dns "), std::string_view(c.statColor),
         std::string_view("Stat")}) {
-    out.Add(part);
+    body += part;
   }
-  out.Bar();
+  return body;
 }
 
-std::string FirstTotals(const ColorSet& k, const Totals& t) {
+std::string FirstTotals(const BoardCodes& k, const CallerTotals& t) {
   // Floor division keeps the rest of a negative total between 0 and 59.
   std::int64_t hours = t.minutes / 60;
   if (t.minutes % 60 < 0) hours -= 1;
@@ -322,55 +193,47 @@ std::string FirstTotals(const ColorSet& k, const Totals& t) {
   std::string body(k.white);
   body += " System Time: ";
   body += k.yellow;
-  body += RightAligned(Number(hours), 2) + " ";
+  body += RightAligned(std::to_string(hours), 2) + " ";
   body += k.cyan;
   body += "hour(s)";
   body += k.white;
   body += ", and ";
   body += k.yellow;
-  body += RightAligned(Number(rest), 2) + " ";
+  body += RightAligned(std::to_string(rest), 2) + " ";
   body += k.cyan;
   body += "minute(s)   ";
   body += k.white;
   body += "Calls: ";
   body += k.yellow;
-  body += LeftAligned(Number(t.calls), 4) + "      ";
+  body += LeftAligned(std::to_string(t.calls), 4) + "      ";
   body += k.white;
   body += "NewUsers: ";
   body += k.yellow;
-  body += LeftAligned(Number(t.newUsers), 4) + " ";
+  body += LeftAligned(std::to_string(t.newUsers), 4) + " ";
   return body;
 }
 
-std::string SecondTotals(const ColorSet& k, const Totals& t) {
+std::string SecondTotals(const BoardCodes& k, const CallerTotals& t) {
   std::string body(k.white);
   body += "     UpLoads: ";
   body += k.yellow;
-  body += LeftAligned(Number(t.uploads), 4) + "   ";
+  body += LeftAligned(std::to_string(t.uploads), 4) + "   ";
   body += k.white;
   body += "DownLoads: ";
   body += k.yellow;
-  body += LeftAligned(Number(t.downloads), 4) + "      ";
+  body += LeftAligned(std::to_string(t.downloads), 4) + "      ";
   body += k.white;
   body += "Messages: ";
   body += k.yellow;
-  body += LeftAligned(Number(t.messages), 4) + "  ";
+  body += LeftAligned(std::to_string(t.messages), 4) + "  ";
   body += k.white;
   body += "Drop Carrier: ";
   body += k.yellow;
-  body += LeftAligned(Number(t.carrierDrops), 4) + " ";
+  body += LeftAligned(std::to_string(t.carrierDrops), 4) + " ";
   return body;
 }
 
 }  // namespace
-
-Margins CentringMargins(std::size_t length) {
-  if (length >= kInnerWidth) return {};
-  const std::size_t p = 38 - length / 2;
-  Margins margins{p, p + 1};
-  if (p + length + p + 1 > kInnerWidth) margins.left -= 1;
-  return margins;
-}
 
 std::string SpeedCell(std::int32_t baud) {
   char cell[kWidestNumber];
@@ -385,26 +248,20 @@ template <typename ForEachCaller>
 std::string Build(const Config& config, TimeMode timeMode, std::string_view dateLine,
                   std::optional<std::size_t> count, std::string_view noCallers,
                   ForEachCaller forEachCaller) {
-  const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
-  BulletinText out(config, colors);
+  BulletinText out(config);
+  const BoardCodes& codes = out.codes();
   const RowFrame frame(config);
   const std::size_t rows = count.value_or(0);
-  out.Reserve(4096 + 2 * config.title.size() + dateLine.size() + rows * frame.widest);
+  out.text().reserve(4096 + 2 * config.title.size() + dateLine.size() + rows * frame.widest);
   out.Line("@CLS@");
-  BoxTop(out);
-  Centred(out, config.titleColor, std::string_view(config.title).substr(0, kTitleWidth));
-  out.Add(colors.white);
-  out.EndLine();
-  Centred(out, colors.red, dateLine);
-  out.Add(colors.white);
-  out.EndLine();
-  BoxDivider(out);
-  Heading(out, config, timeMode);
-  out.Add(colors.white);
-  out.EndLine();
+  out.Frame(Edge::Top);
+  out.Title();
+  out.Centred(codes.red, dateLine);
+  out.Frame(Edge::Divider);
+  out.Framed(Heading(config, timeMode));
   if (count) {
-    TableTop(out);
-    Totals totals;
+    out.Frame(Edge::Top, kColumns);
+    CallerTotals totals;
     // The rows go straight into room made for the widest, which is then cut to what they took.
     std::string& text = out.text();
     const std::size_t start = text.size();
@@ -412,25 +269,19 @@ std::string Build(const Config& config, TimeMode timeMode, std::string_view date
     char* at = text.data() + start;
     forEachCaller([&](const CallerRecordView& record) {
       at = PutRow(at, frame, timeMode, record);
-      totals.calls += record.calls;
-      totals.minutes += record.minutes;
-      totals.messages += record.messages;
-      totals.uploads += record.uploads;
-      totals.downloads += record.downloads;
-      totals.carrierDrops += record.carrierDropped;
-      totals.newUsers += record.newUser;
+      totals.Add(record);
     });
     text.resize(static_cast<std::size_t>(at - text.data()));
-    TableBottom(out);
-    BoxTop(out);
-    out.Framed(FirstTotals(colors, totals), Ending::Bare);
-    out.Framed(SecondTotals(colors, totals), Ending::Bare);
+    out.Frame(Edge::Bottom, kColumns);
+    out.Frame(Edge::Top);
+    out.Framed(FirstTotals(codes, totals), Ending::Bare);
+    out.Framed(SecondTotals(codes, totals), Ending::Bare);
   } else {
-    BoxDivider(out);
-    out.Framed(std::string(colors.red) + std::string(noCallers), Ending::White);
+    out.Frame(Edge::Divider);
+    out.Framed(std::string(codes.red) + std::string(noCallers));
   }
-  BoxBottom(out);
-  out.Line(IsWildcat(config) ? "@PAUSE@" : "@MORE@");
+  out.Frame(Edge::Bottom);
+  out.Line(codes.pause);
   return std::move(out.text());
 }
 
@@ -457,30 +308,6 @@ std::string BuildBulletinFromRecords(const Config& config, TimeMode timeMode,
       visit(ViewCallerRecord(records->substr(at, kRecordSize)));
     }
   });
-}
-
-BoardCodes CodesOf(const Config& config) {
-  const ColorSet& colors = IsWildcat(config) ? kWildcatColors : kPcboardColors;
-  return {colors.yellow, colors.white, colors.red, colors.cyan,
-          IsWildcat(config) ? "@PAUSE@" : "@MORE@"};
-}
-
-std::string BoxLine(char left, char join, char right, std::initializer_list<int> groups) {
-  std::string line(1, left);
-  bool first = true;
-  for (const int width : groups) {
-    if (!first) line += join;
-    line.append(static_cast<std::size_t>(width), '\xC4');
-    first = false;
-  }
-  line += right;
-  return line;
-}
-
-std::string NeutralizedCell(std::string_view cell) {
-  std::string text(cell.size(), ' ');
-  PutCell(text.data(), cell, cell.size());
-  return text;
 }
 
 void WriteBulletin(RunState& state) {

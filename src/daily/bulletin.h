@@ -2,11 +2,10 @@
 // The "Who Called Today" bulletin, rewritten whole from the daily database in every run that gets
 // this far: written beside the old one, flushed and renamed over it, so a caller never sees half a
 // bulletin and a failure leaves the old one whole. Shows the last two status lines; the lock on
-// the database is released only once the new bulletin is in place. Failures throw.
+// the database is released only once the new bulletin is in place. Failures throw. Its frame and
+// lines are BulletinText's (bulletin_text.h), its totals SumCallers' (caller_record.h).
 
-#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 
 #include "common/config.h"
 #include "common/run_state.h"
+#include "daily/bulletin_text.h"
 #include "daily/caller_record.h"
 
 namespace tally {
@@ -36,30 +36,6 @@ std::string BuildBulletinFromRecords(const Config& config, TimeMode timeMode,
                                      std::string_view dateLine,
                                      std::optional<std::string_view> records,
                                      std::string_view noCallers = kFirstCallerGreeting);
-
-// The blanks left and right of a centred text of `length` characters between the box's bars.
-struct Margins {
-  std::size_t left = 0;
-  std::size_t right = 0;
-};
-Margins CentringMargins(std::size_t length);
-
-// What a bulletin in the same frame takes from this one (the reports' "Top callers").
-struct BoardCodes {
-  std::string_view yellow;
-  std::string_view white;
-  std::string_view red;
-  std::string_view cyan;
-  std::string_view pause;  // the last line: "@MORE@" on PCBoard, "@PAUSE@" on Wildcat
-};
-BoardCodes CodesOf(const Config& config);
-
-// A line of the frame: `left`, the groups of horizontal lines with `join` between them, `right`.
-std::string BoxLine(char left, char join, char right, std::initializer_list<int> groups);
-
-// `cell` as a caller's name or city is shown: "@" and control bytes as "?", so that no text of a
-// caller's starts a board code.
-std::string NeutralizedCell(std::string_view cell);
 
 // The 5-character speed cell: "Local" for 0, right-aligned digits, thousands ("K") or millions
 // ("M") for a speed that has more than five digits.

@@ -91,6 +91,20 @@ CallerRecord DateHeader(const platform::LocalTime& today) {
   return header;
 }
 
+CallerTotals SumCallers(std::string_view records) {
+  CallerTotals totals;
+  for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
+    totals.Add(ViewCallerRecord(records.substr(at, kRecordSize)));
+  }
+  return totals;
+}
+
+CallerTotals SumCallers(const std::vector<CallerRecord>& records) {
+  CallerTotals totals;
+  for (const CallerRecord& record : records) totals.Add(ViewCallerRecord(record));
+  return totals;
+}
+
 void PrintTo(const CallerRecord& r, std::ostream* out) {
   *out << "{[" << r.name << "] [" << r.from << "] [" << r.timeOfCall << "] baud " << r.baud
        << " calls " << r.calls << " minutes " << r.minutes << " messages " << r.messages << " up "

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/session_record.h"
 #include "platform/clock.h"
@@ -103,7 +104,42 @@ std::int16_t ReadInt16(std::string_view bytes, std::size_t offset);
 // Record 1 for the day of `today`.
 CallerRecord DateHeader(const platform::LocalTime& today);
 
+// The totals of callers as every bulletin and report shows them: how many records, and each count
+// summed as stored. The two flags are summed as stored too, so that a damaged record whose flag
+// holds 2 counts 2: the totals the day's bulletin has always shown, which the reports keep.
+struct CallerTotals {
+  std::int64_t callers = 0;
+  std::int64_t calls = 0;
+  std::int64_t minutes = 0;
+  std::int64_t messages = 0;
+  std::int64_t uploads = 0;
+  std::int64_t downloads = 0;
+  std::int64_t carrierDrops = 0;
+  std::int64_t newUsers = 0;
+
+  void Add(const CallerRecordView& record);
+  bool operator==(const CallerTotals&) const = default;
+};
+
+// The totals of `records`: whole 65-byte records one after another, as TALLYDAY.DAT and
+// TALLYDAY.HST hold a day's callers.
+CallerTotals SumCallers(std::string_view records);
+// The same of decoded records.
+CallerTotals SumCallers(const std::vector<CallerRecord>& records);
+
 // ---- Inline definitions ----
+
+// Inline: a bulletin adds each row as it writes it, and the reports a year of records.
+inline void CallerTotals::Add(const CallerRecordView& record) {
+  callers += 1;
+  calls += record.calls;
+  minutes += record.minutes;
+  messages += record.messages;
+  uploads += record.uploads;
+  downloads += record.downloads;
+  carrierDrops += record.carrierDropped;
+  newUsers += record.newUser;
+}
 
 inline std::int16_t ReadInt16(std::string_view bytes, std::size_t offset) {
   const auto low = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]));

@@ -4,10 +4,12 @@
 
 namespace tally::platform {
 
-enum class Opening { Existing, Creating };
+// What a failed open was asked to do, where "no such entry" means different things: the file is
+// missing when it had to exist, and its folder when it was to be created or when the folder the
+// open looked in is not there at all (POSIX's error does not say which of the two is missing).
+enum class Opening { Existing, Creating, InMissingFolder };
 
-// `systemError` is errno on POSIX and GetLastError() on Windows. `opening` tells a failed open of a
-// file that must exist from one that would create it, where "no such entry" means different things.
+// `systemError` is errno on POSIX and GetLastError() on Windows.
 int ErrorCodeFromSystem(int systemError, Opening opening = Opening::Existing);
 
 }  // namespace tally::platform

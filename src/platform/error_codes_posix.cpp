@@ -39,8 +39,6 @@ constexpr Mapping kMappings[] = {
 }  // namespace
 
 int ErrorCodeFromSystem(int systemError, Opening opening) {
-  // A missing entry is the file itself when it had to exist, and its folder when it was to be
-  // created.
   if (systemError == ENOENT) return opening == Opening::Existing ? kFileNotFound : kPathNotFound;
   for (const Mapping& mapping : kMappings) {
     if (mapping.systemError == systemError) return mapping.code;

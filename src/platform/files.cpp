@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tally::platform {
 
@@ -17,6 +18,18 @@ std::string ReadStart(File& file, std::size_t size) {
   }
   bytes.resize(got);
   return bytes;
+}
+
+std::string ReadWhole(File& file) {
+  return ReadStart(file, std::numeric_limits<std::size_t>::max());
+}
+
+void WriteWholeFile(Files& files, const std::string& path, std::string_view bytes) {
+  const std::unique_ptr<Replacement> file = files.OpenReplacement(path);
+  file->Write(bytes);
+  file->Flush();
+  file->Commit();
+  file->FlushFolder();
 }
 
 }  // namespace tally::platform

@@ -89,6 +89,9 @@ class Replacement {
 
 // Up to `size` bytes from the start of `file`; fewer when the file is shorter.
 std::string ReadStart(File& file, std::size_t size);
+// The whole of `file`: as far as it reaches when a read comes back short, so a file that grows
+// while it is read is read on to its new end.
+std::string ReadWhole(File& file);
 
 class Files {
  public:
@@ -102,6 +105,11 @@ class Files {
   // failure.
   virtual void FlushFolder(const std::string& path) = 0;
 };
+
+// Puts `bytes` in the place of the file at `path` as durably as the day's bulletin is put: written
+// beside it, flushed, renamed over it, and the rename flushed with its folder (written through or
+// in place where the replacement says so).
+void WriteWholeFile(Files& files, const std::string& path, std::string_view bytes);
 
 // The real file system.
 class SystemFiles final : public Files {

@@ -28,8 +28,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-[[noreturn]] void FailFromSystem() {
-  Fail(ErrorCodeFromSystem(errno));
+[[noreturn]] void FailFromSystem(int error = errno) {
+  Fail(ErrorCodeFromSystem(error));
 }
 
 bool EntryExists(const std::string& path) {
@@ -105,25 +105,87 @@ std::string ResolvePath(std::string path) {
   return resolved;
 }
 
-[[noreturn]] void FailOpen(int error, const std::string& path, Opening opening) {
-  // A file that must exist in a folder that does not is reported as the missing folder, as a
-  // create in that folder is.
-  if (error == ENOENT && opening == Opening::Existing && !IsFolder(ParentFolder(path))) {
-    opening = Opening::Creating;
+// A descriptor of an open file or folder, closed with this object.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+  Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(descriptor_, other.descriptor_);
+    return *this;
   }
-  Fail(ErrorCodeFromSystem(error, opening));
+  ~Descriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// What an open did: the descriptor it gave, or the error it failed with.
+struct Opened {
+  Descriptor descriptor;
+  int error = 0;         // errno of a failed open
+  bool created = false;  // the open made the file
+
+  // Descriptor 0 is a file like any other: a program started with standard input closed gets it
+  // for its first open.
+  bool failed() const { return descriptor.get() < 0; }
+};
+
+Opened OpenDescriptor(const std::string& path, int flags) {
+  for (;;) {
+    const int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return {Descriptor(descriptor)};
+    if (errno != EINTR) return {Descriptor(), errno};
+  }
 }
 
-int OpenDescriptor(const std::string& path, int flags) {
-  int descriptor;
-  do {
-    descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+// The error code of a failed open of `path`, which was to do what `opening` says.
+int OpenFailureCode(const Opened& opened, const std::string& path, Opening opening) {
+  return ErrorCodeFromSystem(opened.error,
+                             IsFolder(ParentFolder(path)) ? opening : Opening::InMissingFolder);
+}
+
+[[noreturn]] void FailOpen(const Opened& opened, const std::string& path, Opening opening) {
+  Fail(OpenFailureCode(opened, path, opening));
 }
 
 bool IsRefusal(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Opens `path` with `access`, creating the file when it is missing. Exclusive creation tells this
+// open from another node's that made the file a moment before; it fails on a link that leads
+// nowhere, whose file the plain create makes.
+Opened OpenCreating(const std::string& path, int access) {
+  Opened opened = OpenDescriptor(path, access);
+  if (!opened.failed() || opened.error != ENOENT) return opened;
+  opened = OpenDescriptor(path, access | O_CREAT | O_EXCL);
+  opened.created = !opened.failed();
+  if (!opened.failed() || opened.error != EEXIST) return opened;
+  return OpenDescriptor(path, access | O_CREAT);
+}
+
+enum class Create { IfMissing, Never };
+
+// A file of records: read and write asked for, then write alone, then read alone, each next one
+// only when the system refuses the one before; a failure is the first open's. A file that is never
+// created is not opened to write alone: a file kept by appending must be read to find its end.
+Opened OpenRecords(const std::string& path, Create create) {
+  Opened first;
+  for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
+    if (access == O_WRONLY && create == Create::Never) continue;
+    Opened opened = access != O_RDONLY && create == Create::IfMissing
+                        ? OpenCreating(path, access)
+                        : OpenDescriptor(path, access);
+    if (!opened.failed()) return opened;
+    const bool refused = IsRefusal(opened.error);
+    if (first.error == 0) first = std::move(opened);
+    if (!refused) break;
+  }
+  return first;
 }
 
 // Opening a folder read-only succeeds on this system; the run must learn at the open that the
@@ -131,111 +193,88 @@ bool IsRefusal(int error) {
 std::optional<std::int64_t> RejectFolder(int descriptor) {
   struct stat info;
   if (fstat(descriptor, &info) != 0) return std::nullopt;
-  if (S_ISDIR(info.st_mode)) {
-    close(descriptor);
-    Fail(kPathFileAccessError);
-  }
+  if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
   return info.st_size;
 }
 
-// Opens `path` with `access`, creating the file when it is missing; `created` tells whether this
-// open made it. Exclusive creation tells this open from another node's that made the file a moment
-// before; it fails on a link that leads nowhere, whose file the plain create makes.
-int OpenCreating(const std::string& path, int access, bool& created) {
-  int descriptor = OpenDescriptor(path, access);
-  if (descriptor >= 0 || errno != ENOENT) return descriptor;
-  descriptor = OpenDescriptor(path, access | O_CREAT | O_EXCL);
-  created = descriptor >= 0;
-  if (descriptor >= 0 || errno != EEXIST) return descriptor;
-  return OpenDescriptor(path, access | O_CREAT);
-}
-
-int OpenRecordsDescriptor(const std::string& path, bool& created) {
-  int firstError = 0;
-  for (int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
-    const int descriptor =
-        access == O_RDONLY ? OpenDescriptor(path, access) : OpenCreating(path, access, created);
-    if (descriptor >= 0) return descriptor;
-    if (firstError == 0) firstError = errno;
-    if (!IsRefusal(errno)) break;
-  }
-  FailOpen(firstError, path, Opening::Creating);
-}
-
-// As OpenRecordsDescriptor, for a file that must be there already: -1 when it is not (in a folder
-// that is). Write alone is not tried: a file kept by appending must be read to find its end.
-int OpenExistingRecordsDescriptor(const std::string& path) {
-  int firstError = 0;
-  for (int flags : {O_RDWR, O_RDONLY}) {
-    const int descriptor = OpenDescriptor(path, flags);
-    if (descriptor >= 0) return descriptor;
-    if (firstError == 0) firstError = errno;
-    if (!IsRefusal(errno)) break;
-  }
-  if (firstError == ENOENT && IsFolder(ParentFolder(path))) return -1;
-  FailOpen(firstError, path, Opening::Existing);
-}
-
-// Makes the names of `folder` durable. A folder that cannot be opened has nothing this run can
-// make durable, and some file systems cannot sync a folder (EINVAL): neither is a failure.
-void SyncFolder(const std::string& folder) {
-  const int descriptor = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) return;
-  const int result = fsync(descriptor);
-  const int error = errno;
-  close(descriptor);
-  if (result != 0 && error != EINVAL) Fail(ErrorCodeFromSystem(error));
-}
-
-// What a file opened by SystemFiles is, which decides how it is written and what its commit does.
-enum class Kind {
-  Plain,        // opened to read, for records or to append
-  Replacement,  // a new file beside the target, renamed over it at the commit
-  Rewrite,      // the target itself, emptied at the first write: its folder takes no new file
-  Device,       // a device or FIFO, written through in the order of the writes; never replaced
+// How far a write got: the bytes it wrote, and the errno that stopped it (0 when all went).
+struct Written {
+  std::size_t done = 0;
+  int error = 0;
 };
 
+// The one write loop: all of `bytes` at `offset`, or without one where the descriptor stands (a
+// file opened to append, a file written from its start in order, a device). A write cut short by
+// a signal or a full pipe goes on with the rest; one that takes nothing has met a full disk.
+Written WriteAll(int descriptor, std::string_view bytes, std::optional<std::int64_t> offset) {
+  Written written;
+  while (written.done < bytes.size()) {
+    const char* const data = bytes.data() + written.done;
+    const std::size_t size = bytes.size() - written.done;
+    const ssize_t count =
+        offset ? pwrite(descriptor, data, size,
+                        static_cast<off_t>(*offset + static_cast<std::int64_t>(written.done)))
+               : write(descriptor, data, size);
+    if (count > 0) {
+      written.done += static_cast<std::size_t>(count);
+    } else if (count == 0 || errno != EINTR) {
+      written.error = count == 0 ? ENOSPC : errno;
+      break;
+    }
+  }
+  return written;
+}
+
+// Makes what was written through `descriptor` durable: a file's bytes, or the names of a folder.
+// EINVAL is a pipe or a device, or a file system that cannot sync a folder: nothing this run can
+// make durable there, and no failure.
+void Sync(int descriptor) {
+  if (fsync(descriptor) != 0 && errno != EINVAL) FailFromSystem();
+}
+
+// The names of the folder at `folder`. A folder that cannot be opened has nothing this run can
+// make durable either.
+void SyncFolder(const std::string& folder) {
+  const Opened opened = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
+  if (!opened.failed()) Sync(opened.descriptor.get());
+}
+
+// An exclusive lock on `descriptor`, waiting for another holder up to `timeout`.
+void Lock(int descriptor, milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) FailFromSystem();
+    if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+}
+
+// A file opened by SystemFiles::Open: to read, for records or to append.
 class SystemFile final : public File {
  public:
-  SystemFile(int descriptor, milliseconds lockTimeout, Kind kind = Kind::Plain,
-             std::optional<std::int64_t> sizeAtOpen = std::nullopt, bool created = false)
-      : descriptor_(descriptor),
+  SystemFile(Opened opened, milliseconds lockTimeout, std::optional<std::int64_t> sizeAtOpen)
+      : descriptor_(std::move(opened.descriptor)),
         lockTimeout_(lockTimeout),
-        kind_(kind),
-        created_(created),
+        created_(opened.created),
         sizeAtOpen_(sizeAtOpen) {}
-  // A replacement; `folder`, when not null, is the open listing of the target's folder, whose
-  // descriptor makes the rename durable.
-  SystemFile(int descriptor, milliseconds lockTimeout, std::string temporaryPath,
-             std::string targetPath, DIR* folder)
-      : descriptor_(descriptor),
-        lockTimeout_(lockTimeout),
-        kind_(Kind::Replacement),
-        temporaryPath_(std::move(temporaryPath)),
-        targetPath_(std::move(targetPath)),
-        folder_(folder) {}
-  SystemFile(const SystemFile&) = delete;
-  SystemFile& operator=(const SystemFile&) = delete;
 
   ~SystemFile() override {
     if (mapped_ != nullptr) munmap(mapped_, mappedSize_);
-    if (folder_ != nullptr) closedir(folder_);
-    close(descriptor_);
-    if (kind_ == Kind::Replacement && !committed_) unlink(temporaryPath_.c_str());
   }
 
   std::int64_t Size() override {
     // The first size asked for right after the open is the one the open found.
     if (sizeAtOpen_) return *std::exchange(sizeAtOpen_, std::nullopt);
     struct stat info;
-    if (fstat(descriptor_, &info) != 0) FailFromSystem();
+    if (fstat(descriptor_.get(), &info) != 0) FailFromSystem();
     return info.st_size;
   }
 
   std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t count = pread(descriptor_, data + done, size - done,
+      const ssize_t count = pread(descriptor_.get(), data + done, size - done,
                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
       if (count < 0) {
         if (errno == EINTR) continue;
@@ -256,7 +295,7 @@ class SystemFile final : public File {
       if (size > 0 && static_cast<std::uint64_t>(size) <= std::numeric_limits<std::size_t>::max()) {
         // MAP_POPULATE maps every page at once rather than one fault at a time.
         void* at = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ,
-                        MAP_PRIVATE | MAP_POPULATE, descriptor_, 0);
+                        MAP_PRIVATE | MAP_POPULATE, descriptor_.get(), 0);
         if (at != MAP_FAILED) {
           mapped_ = at;
           mappedSize_ = static_cast<std::size_t>(size);
@@ -268,126 +307,152 @@ class SystemFile final : public File {
   }
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
-    // A device has no positions: it takes the bytes as they come.
-    if (kind_ == Kind::Device) return Append(bytes);
-    EmptyBeforeFirstWrite();
     sizeAtOpen_.reset();
-    // A replacement is this run's own new file: it ends where this run's writes end.
-    const std::int64_t oldSize = kind_ == Kind::Replacement ? written_ : Size();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t count = pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-      if (count > 0) {
-        done += static_cast<std::size_t>(count);
-      } else if (count == 0 || errno != EINTR) {
-        // A full disk can take part of a record past the old end: it goes again, so the file
-        // holds the whole write or none of it. Writes inside the file need no new space.
-        const int error = count == 0 ? ENOSPC : errno;
-        if (done > 0 && Size() > oldSize) ftruncate(descriptor_, static_cast<off_t>(oldSize));
-        Fail(ErrorCodeFromSystem(error));
+    const std::int64_t oldSize = Size();
+    const Written written = WriteAll(descriptor_.get(), bytes, offset);
+    if (written.error != 0) {
+      // A full disk can take part of a record past the old end: it goes again, so the file
+      // holds the whole write or none of it. Writes inside the file need no new space.
+      if (written.done > 0 && Size() > oldSize) {
+        ftruncate(descriptor_.get(), static_cast<off_t>(oldSize));
       }
+      FailFromSystem(written.error);
     }
-    written_ = std::max(written_, offset + static_cast<std::int64_t>(bytes.size()));
   }
 
   void Append(std::string_view bytes) override {
     // One write for the whole text, so that records appended by several nodes at once do not
     // interleave; only a short write (a full disk, a signal) continues with a second one.
-    EmptyBeforeFirstWrite();
     sizeAtOpen_.reset();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      done += Written(write(descriptor_, bytes.data() + done, bytes.size() - done));
-    }
+    const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
+    if (written.error != 0) FailFromSystem(written.error);
   }
 
   void Truncate(std::int64_t size) override {
-    emptyAtFirstWrite_ = false;
     sizeAtOpen_.reset();
-    if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) FailFromSystem();
+    if (ftruncate(descriptor_.get(), static_cast<off_t>(size)) != 0) FailFromSystem();
   }
 
-  void Flush() override {
-    // A rewrite that was given nothing ends empty, as a replacement would.
-    EmptyBeforeFirstWrite();
-    // EINVAL: a pipe or a device, which has nothing to make durable.
-    if (fsync(descriptor_) != 0 && errno != EINVAL) FailFromSystem();
-  }
+  void Flush() override { Sync(descriptor_.get()); }
 
   bool Created() const override { return created_; }
 
   void Lock() override {
     // Another holder may change the file until this one has the lock.
     sizeAtOpen_.reset();
-    const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
-    while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) FailFromSystem();
-      if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
-      std::this_thread::sleep_for(milliseconds(10));
-    }
+    platform::Lock(descriptor_.get(), lockTimeout_);
   }
-
-  // A replacement's commit: renamed over the target; written through or in place, nothing moves.
-  void Commit() {
-    if (committed_) Fail(kPathFileAccessError);
-    EmptyBeforeFirstWrite();
-    if (kind_ == Kind::Replacement && rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-      FailFromSystem();
-    }
-    committed_ = true;
-  }
-
-  // Makes a replacement's rename durable; written through or in place, no name changed.
-  void FlushFolder() {
-    if (kind_ == Kind::Replacement) SyncTargetFolder();
-  }
-
-  bool InPlace() const { return kind_ != Kind::Replacement; }
 
  private:
-  // The bytes a write reports, or its failure. A write that takes nothing has met a full disk.
-  static std::size_t Written(ssize_t count) {
-    if (count < 0) {
-      if (errno == EINTR) return 0;
-      FailFromSystem();
-    }
-    if (count == 0) Fail(kDiskFull);
-    return static_cast<std::size_t>(count);
-  }
-
-  // A rewrite keeps the old bytes until the new ones come, so that a run that fails before it
-  // writes leaves the last bulletin whole. The emptying is on disk before the first new byte is,
-  // so that a power cut cannot leave new bytes in front of the end of the old bulletin.
-  void EmptyBeforeFirstWrite() {
-    if (kind_ != Kind::Rewrite || !emptyAtFirstWrite_) return;
-    if (ftruncate(descriptor_, 0) != 0 || fsync(descriptor_) != 0) FailFromSystem();
-    emptyAtFirstWrite_ = false;
-  }
-
-  // The listing of the folder kept open since the look for stale replacements saves opening the
-  // folder again; without it the folder is opened by name.
-  void SyncTargetFolder() {
-    if (folder_ == nullptr) return SyncFolder(ParentFolder(targetPath_));
-    if (fsync(dirfd(folder_)) != 0 && errno != EINVAL) FailFromSystem();
-  }
-
-  int descriptor_;
+  Descriptor descriptor_;
   milliseconds lockTimeout_;
-  Kind kind_;
-  std::string temporaryPath_;  // a replacement's new file; empty for every other file
-  std::string targetPath_;
-  bool created_ = false;   // the open made the file
-  DIR* folder_ = nullptr;  // a replacement's listing of its folder, kept for SyncTargetFolder
-  bool committed_ = false;
-  bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
+  bool created_ = false;
   bool mapTried_ = false;
   void* mapped_ = nullptr;  // Map's view, unmapped at the close
   std::size_t mappedSize_ = 0;
   // What the open found, until the first Size or anything that may change the size.
   std::optional<std::int64_t> sizeAtOpen_;
-  std::int64_t written_ = 0;  // where the last byte written through WriteAt ends
+};
+
+// An open listing of a folder, closed with this object.
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// A new file beside the target, renamed over it at the commit. It keeps the target's permissions
+// (a file system without them, FAT, refuses fchmod, and the file serves all the same), and a lock
+// from its creation on that tells RemoveStaleReplacements of other runs that its writer is alive.
+// The listing of the target's folder, when there is one, makes the rename durable without a
+// second open of the folder.
+class NewFileBeside final : public Replacement {
+ public:
+  NewFileBeside(Descriptor descriptor, std::string path, std::string target,
+                const struct stat* existing, Listing folder)
+      : descriptor_(std::move(descriptor)),
+        path_(std::move(path)),
+        target_(std::move(target)),
+        folder_(std::move(folder)) {
+    flock(descriptor_.get(), LOCK_EX | LOCK_NB);
+    if (existing != nullptr) fchmod(descriptor_.get(), existing->st_mode & 07777);
+  }
+  ~NewFileBeside() override {
+    if (!committed_) unlink(path_.c_str());
+  }
+
+  void Write(std::string_view bytes) override {
+    const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
+    if (written.error != 0) FailFromSystem(written.error);
+  }
+  void Flush() override { Sync(descriptor_.get()); }
+  void Commit() override {
+    if (committed_) Fail(kPathFileAccessError);
+    if (rename(path_.c_str(), target_.c_str()) != 0) FailFromSystem();
+    committed_ = true;
+  }
+  void FlushFolder() override {
+    if (folder_ == nullptr) return SyncFolder(ParentFolder(target_));
+    Sync(dirfd(folder_.get()));
+  }
+  bool InPlace() const override { return false; }
+
+ private:
+  Descriptor descriptor_;
+  std::string path_;  // beside the target, so that the rename stays on one file system
+  std::string target_;
+  Listing folder_;
+  bool committed_ = false;
+};
+
+// The target itself, where its folder takes no new file: locked, so that two runs doing so take
+// turns, and emptied at the first write. Until then it keeps the old bytes, so that a run that
+// fails before it writes leaves the last bulletin whole; the emptying is on disk before the first
+// new byte is, so that a power cut cannot leave new bytes in front of the end of the old bulletin.
+// A rewrite given nothing ends empty, as a replacement would.
+class RewriteInPlace final : public Replacement {
+ public:
+  RewriteInPlace(Descriptor descriptor, milliseconds lockTimeout)
+      : descriptor_(std::move(descriptor)) {
+    platform::Lock(descriptor_.get(), lockTimeout);
+  }
+
+  void Write(std::string_view bytes) override {
+    EmptyBeforeFirstWrite();
+    const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
+    if (written.error != 0) FailFromSystem(written.error);
+  }
+  void Flush() override {
+    EmptyBeforeFirstWrite();
+    Sync(descriptor_.get());
+  }
+  void Commit() override { EmptyBeforeFirstWrite(); }
+  void FlushFolder() override {}
+  bool InPlace() const override { return true; }
+
+ private:
+  void EmptyBeforeFirstWrite() {
+    if (emptied_) return;
+    if (ftruncate(descriptor_.get(), 0) != 0 || fsync(descriptor_.get()) != 0) FailFromSystem();
+    emptied_ = true;
+  }
+
+  Descriptor descriptor_;
+  bool emptied_ = false;
+};
+
+// A device, a FIFO or a socket: written through in the order of the writes, never replaced.
+class WriteThrough final : public Replacement {
+ public:
+  explicit WriteThrough(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+
+  void Write(std::string_view bytes) override {
+    const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
+    if (written.error != 0) FailFromSystem(written.error);
+  }
+  void Flush() override { Sync(descriptor_.get()); }
+  void Commit() override {}
+  void FlushFolder() override {}
+  bool InPlace() const override { return true; }
+
+ private:
+  Descriptor descriptor_;
 };
 
 // Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its
@@ -396,26 +461,26 @@ class SystemFile final : public File {
 // instant between creating and locking and a file system whose locks other machines do not see.
 // The listing stays open for the caller (null when the folder cannot be listed): its descriptor
 // serves to make the rename of the new file durable, with no second open of the folder.
-DIR* RemoveStaleReplacements(const std::string& target) {
+Listing RemoveStaleReplacements(const std::string& target) {
   const std::string folder = ParentFolder(target);
   const std::size_t slash = target.find_last_of('/');
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return nullptr;
+  Listing listing(opendir(folder.c_str()), closedir);
+  if (listing == nullptr) return listing;
   const std::time_t now = std::time(nullptr);
-  while (const dirent* entry = readdir(listing)) {
+  while (const dirent* entry = readdir(listing.get())) {
     if (!IsReplacementName<char>(entry->d_name, name, std::equal_to<std::string_view>())) {
       continue;
     }
     const std::string path = folder + "/" + entry->d_name;
-    const int descriptor = OpenDescriptor(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) continue;
+    const Opened opened = OpenDescriptor(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (opened.failed()) continue;
+    const int descriptor = opened.descriptor.get();
     struct stat info;
     if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= 60 &&
         flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
       unlink(path.c_str());
     }
-    close(descriptor);
   }
   return listing;
 }
@@ -467,98 +532,60 @@ ChainEnd FollowLinks(std::string path) {
   }
 }
 
-// The target itself, for writing in place. A FIFO without a reader fails at once rather than
-// holding the run; once open, writes wait for the reader as a pipe's do.
-std::unique_ptr<SystemFile> OpenDevice(const std::string& path, milliseconds lockTimeout) {
-  const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) FailOpen(errno, path, Opening::Existing);
-  auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Device);
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) FailFromSystem();
-  return file;
-}
-
-// The target itself, rewritten in place and locked, so that two runs doing so take turns; null
-// when it cannot be opened for writing.
-std::unique_ptr<SystemFile> OpenRewrite(const std::string& path, milliseconds lockTimeout) {
-  const int descriptor = OpenDescriptor(path, O_WRONLY | O_NOCTTY);
-  if (descriptor < 0) return nullptr;
-  auto file = std::make_unique<SystemFile>(descriptor, lockTimeout, Kind::Rewrite);
-  file->Lock();
-  return file;
-}
-
-// A new file beside `target`, which `existing` describes when there is one.
-std::unique_ptr<SystemFile> OpenBeside(const std::string& target, const struct stat* existing,
+// The replacement of the file at `path`, where the chain of links from `path` has `end`: every
+// choice of how the new bytes take the old one's place is made here.
+std::unique_ptr<Replacement> ReplaceAt(const std::string& path, const ChainEnd& end,
                                        milliseconds lockTimeout) {
-  // Closed on every way out but the replacement's, which keeps it.
-  std::unique_ptr<DIR, int (*)(DIR*)> folder(RemoveStaleReplacements(target), closedir);
-  static std::atomic<unsigned> serial{0};
-  for (;;) {
-    // Beside the target, so that the rename stays on one file system.
-    std::string temporary =
-        ReplacementName<char>(target, static_cast<unsigned long>(getpid()), ++serial);
-    const int descriptor = OpenDescriptor(temporary, O_RDWR | O_CREAT | O_EXCL);
-    if (descriptor < 0) {
-      const int error = errno;
-      if (error == EEXIST) continue;  // left behind by an earlier process of the same id
-      // A bulletin the board's user may write in a folder that user may not: rewritten in place.
-      if (existing != nullptr && (error == EACCES || error == EPERM)) {
-        if (auto file = OpenRewrite(target, lockTimeout)) return file;
-      }
-      FailOpen(error, temporary, Opening::Creating);
-    }
-    // Tells RemoveStaleReplacements of other runs that this one is alive.
-    flock(descriptor, LOCK_EX | LOCK_NB);
-    // The new file keeps the target's permissions. A file system without them (FAT) refuses
-    // fchmod, and the file is usable all the same.
-    if (existing != nullptr) fchmod(descriptor, existing->st_mode & 07777);
-    return std::make_unique<SystemFile>(descriptor, lockTimeout, std::move(temporary), target,
-                                        folder.release());
-  }
-}
-
-// The file that replaces the one at `path`, where the chain of links from `path` has `end`.
-std::unique_ptr<SystemFile> ReplaceAt(const std::string& path, const ChainEnd& end,
-                                      milliseconds lockTimeout) {
   const std::string& target = end.path;
   // What the path leads to. Without a link that is what lstat found already; through links the
   // system follows them itself, those into /proc among them.
   struct stat info = end.info;
   const bool exists = end.links == 0 ? end.exists : stat(path.c_str(), &info) == 0;
-  // Nothing there, or a dangling link: the file is created where the links end.
-  if (!exists) return OpenBeside(target, nullptr, lockTimeout);
-  if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
-  // A device, a FIFO or a socket is written through its own name.
-  if (!S_ISREG(info.st_mode)) return OpenDevice(path, lockTimeout);
-  if (end.links != 0 &&
+  if (exists && S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
+  if (exists && !S_ISREG(info.st_mode)) {
+    // A device, a FIFO or a socket is written through its own name. A FIFO without a reader
+    // fails at once rather than holding the run; once open, writes wait for the reader as a
+    // pipe's do.
+    Opened device = OpenDescriptor(path, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (device.failed()) FailOpen(device, path, Opening::Existing);
+    const int flags = fcntl(device.descriptor.get(), F_GETFL);
+    if (flags < 0 || fcntl(device.descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      FailFromSystem();
+    }
+    return std::make_unique<WriteThrough>(std::move(device.descriptor));
+  }
+  if (exists && end.links != 0 &&
       (!end.exists || end.info.st_dev != info.st_dev || end.info.st_ino != info.st_ino)) {
     // The links end at a name that is not the file: a descriptor in /proc of a file that was
     // removed or lives elsewhere. Only its own name reaches it.
-    if (auto file = OpenRewrite(path, lockTimeout)) return file;
-    FailOpen(errno, path, Opening::Existing);
+    Opened itself = OpenDescriptor(path, O_WRONLY | O_NOCTTY);
+    if (itself.failed()) FailOpen(itself, path, Opening::Existing);
+    return std::make_unique<RewriteInPlace>(std::move(itself.descriptor), lockTimeout);
   }
-  return OpenBeside(target, &info, lockTimeout);
+
+  // A new file beside the target, which is created there when it is missing (or the links that
+  // lead to it lead nowhere).
+  Listing folder = RemoveStaleReplacements(target);
+  static std::atomic<unsigned> serial{0};
+  for (;;) {
+    std::string beside =
+        ReplacementName<char>(target, static_cast<unsigned long>(getpid()), ++serial);
+    Opened created = OpenDescriptor(beside, O_RDWR | O_CREAT | O_EXCL);
+    if (!created.failed()) {
+      return std::make_unique<NewFileBeside>(std::move(created.descriptor), std::move(beside),
+                                             target, exists ? &info : nullptr, std::move(folder));
+    }
+    if (created.error == EEXIST) continue;  // left behind by an earlier process of the same id
+    // A bulletin the board's user may write in a folder that user may not: rewritten in place.
+    if (exists && (created.error == EACCES || created.error == EPERM)) {
+      Opened itself = OpenDescriptor(target, O_WRONLY | O_NOCTTY);
+      if (!itself.failed()) {
+        return std::make_unique<RewriteInPlace>(std::move(itself.descriptor), lockTimeout);
+      }
+    }
+    FailOpen(created, beside, Opening::Creating);
+  }
 }
-
-// The replacement a run writes: its bytes in order, then the commit.
-class SystemReplacement final : public Replacement {
- public:
-  explicit SystemReplacement(std::unique_ptr<SystemFile> file) : file_(std::move(file)) {}
-
-  void Write(std::string_view bytes) override {
-    file_->WriteAt(written_, bytes);
-    written_ += static_cast<std::int64_t>(bytes.size());
-  }
-  void Flush() override { file_->Flush(); }
-  void Commit() override { file_->Commit(); }
-  void FlushFolder() override { file_->FlushFolder(); }
-  bool InPlace() const override { return file_->InPlace(); }
-
- private:
-  std::unique_ptr<SystemFile> file_;
-  std::int64_t written_ = 0;
-};
 
 }  // namespace
 
@@ -574,31 +601,32 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
   const int flags = mode == OpenMode::ReadShared ? O_RDONLY
                     : mode == OpenMode::Append   ? O_WRONLY | O_APPEND
                                                  : O_RDWR;
-  const int found = OpenDescriptor(written, flags);
-  if (found >= 0) {
-    const auto size = RejectFolder(found);
-    return std::make_unique<SystemFile>(found, lockTimeout_, Kind::Plain, size);
+  Opened opened = OpenDescriptor(written, flags);
+  if (opened.failed()) {
+    const std::string resolved = ResolvePath(path);
+    Opening opening = Opening::Existing;
+    switch (mode) {
+      case OpenMode::ReadShared: opened = OpenDescriptor(resolved, O_RDONLY); break;
+      case OpenMode::Records:
+        opened = OpenRecords(resolved, Create::IfMissing);
+        opening = Opening::Creating;
+        break;
+      case OpenMode::ExistingRecords: opened = OpenRecords(resolved, Create::Never); break;
+      case OpenMode::Append:
+        opened = OpenCreating(resolved, O_WRONLY | O_APPEND);
+        opening = Opening::Creating;
+        break;
+    }
+    if (opened.failed()) {
+      const int code = OpenFailureCode(opened, resolved, opening);
+      // A file kept only when the sysop has made it: missing from a folder that is there, it is
+      // no failure.
+      if (mode == OpenMode::ExistingRecords && code == kFileNotFound) return nullptr;
+      Fail(code);
+    }
   }
-  const std::string resolved = ResolvePath(path);
-  int descriptor = -1;
-  bool created = false;
-  switch (mode) {
-    case OpenMode::ReadShared:
-      descriptor = OpenDescriptor(resolved, O_RDONLY);
-      if (descriptor < 0) FailOpen(errno, resolved, Opening::Existing);
-      break;
-    case OpenMode::Records: descriptor = OpenRecordsDescriptor(resolved, created); break;
-    case OpenMode::ExistingRecords:
-      descriptor = OpenExistingRecordsDescriptor(resolved);
-      if (descriptor < 0) return nullptr;
-      break;
-    case OpenMode::Append:
-      descriptor = OpenCreating(resolved, O_WRONLY | O_APPEND, created);
-      if (descriptor < 0) FailOpen(errno, resolved, Opening::Creating);
-      break;
-  }
-  const auto size = RejectFolder(descriptor);
-  return std::make_unique<SystemFile>(descriptor, lockTimeout_, Kind::Plain, size, created);
+  const auto size = RejectFolder(opened.descriptor.get());
+  return std::make_unique<SystemFile>(std::move(opened), lockTimeout_, size);
 }
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
@@ -612,7 +640,7 @@ std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& pat
     written = ResolvePath(path);
     end = FollowLinks(written);
   }
-  return std::make_unique<SystemReplacement>(ReplaceAt(written, end, lockTimeout_));
+  return ReplaceAt(written, end, lockTimeout_);
 }
 
 void SystemFiles::FlushFolder(const std::string& path) {

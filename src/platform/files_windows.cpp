@@ -31,6 +31,8 @@ constexpr milliseconds kRetryPause{10};
 constexpr DWORD kLockOffsetHigh = 0;
 constexpr DWORD kLockOffsetLow = 0x7FFFFFFF;
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 [[noreturn]] void FailFromSystem(DWORD error, Opening opening = Opening::Existing) {
   Fail(ErrorCodeFromSystem(static_cast<int>(error), opening));
 }
@@ -60,68 +62,130 @@ bool IsHeld(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
-[[noreturn]] void FailOpen(DWORD error, const std::wstring& path, Opening opening) {
-  // Windows refuses to open a folder as a file with "access denied"; the run reports that the
-  // name is not a file.
-  if (error == ERROR_ACCESS_DENIED && IsFolder(path)) Fail(kPathFileAccessError);
-  FailFromSystem(error, opening);
-}
-
-HANDLE Create(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+HANDLE OpenWide(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
   return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
 
-// OPEN_ALWAYS tells whether the file was there: ERROR_ALREADY_EXISTS after an open that succeeds.
-bool MadeByOpen() {
-  return GetLastError() != ERROR_ALREADY_EXISTS;
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
 }
 
-HANDLE OpenRecordsHandle(const std::wstring& path, bool& created) {
-  DWORD firstError = 0;
+// A handle closed with this object. A lock taken through it is released first: Windows frees the
+// locks of a closed handle in its own time, and the next node should not wait.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  Handle(Handle&& other) noexcept
+      : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
+        locked_(std::exchange(other.locked_, false)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    std::swap(locked_, other.locked_);
+    return *this;
+  }
+  ~Handle() { Close(); }
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+  // An exclusive lock for this handle, waiting for another holder up to `timeout`. It takes one
+  // byte far past any data the program writes, so the lock only keeps other lockers out, as an
+  // advisory lock would; a byte range lock on the data itself would also stop every read and
+  // write of another handle, the board's among them.
+  void Lock(milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      OVERLAPPED at = LockPosition();
+      if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        locked_ = true;
+        return;
+      }
+      const DWORD error = GetLastError();
+      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) FailFromSystem(error);
+      if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
+      std::this_thread::sleep_for(kRetryPause);
+    }
+  }
+
+  void Close() {
+    if (!valid()) return;
+    if (locked_) {
+      OVERLAPPED at = LockPosition();
+      UnlockFileEx(handle_, 0, 1, 0, &at);
+      locked_ = false;
+    }
+    CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+  }
+
+ private:
+  static OVERLAPPED LockPosition() {
+    return At((std::uint64_t{kLockOffsetHigh} << 32) | kLockOffsetLow);
+  }
+
+  HANDLE handle_;
+  bool locked_ = false;
+};
+
+// What an open did: the handle it gave, or the error it failed with.
+struct Opened {
+  Handle handle;
+  DWORD error = 0;       // GetLastError() of a failed open
+  bool created = false;  // the open made the file
+};
+
+Opened OpenHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+  Handle handle(OpenWide(path, access, share, disposition));
+  if (!handle.valid()) return {Handle(), GetLastError()};
+  // OPEN_ALWAYS tells whether the file was there: ERROR_ALREADY_EXISTS after an open that succeeds.
+  const bool created = disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS;
+  return {std::move(handle), 0, created};
+}
+
+// The error code of a failed open of `path`, which was to do what `opening` says. Windows
+// refuses to open a folder as a file with "access denied"; the run reports that the name is not a
+// file.
+int OpenFailureCode(const Opened& opened, const std::wstring& path, Opening opening) {
+  if (opened.error == ERROR_ACCESS_DENIED && IsFolder(path)) return kPathFileAccessError;
+  return ErrorCodeFromSystem(static_cast<int>(opened.error), opening);
+}
+
+[[noreturn]] void FailOpen(const Opened& opened, const std::wstring& path, Opening opening) {
+  Fail(OpenFailureCode(opened, path, opening));
+}
+
+enum class Create { IfMissing, Never };
+
+// A file of records: read and write asked for, then write alone, then read alone, each next one
+// only when the system refuses the one before; a failure is the first open's. A file that is never
+// created is not opened to write alone: a file kept by appending must be read to find its end.
+Opened OpenRecords(const std::wstring& path, Create create) {
+  const DWORD disposition = create == Create::IfMissing ? OPEN_ALWAYS : OPEN_EXISTING;
+  Opened first;
   for (const DWORD access :
        {DWORD{GENERIC_READ | GENERIC_WRITE}, DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
-    const HANDLE handle = Create(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
-    if (handle != INVALID_HANDLE_VALUE) {
-      created = MadeByOpen();
-      return handle;
-    }
-    const DWORD error = GetLastError();
-    if (firstError == 0) firstError = error;
-    if (error != ERROR_ACCESS_DENIED) break;
+    if (access == GENERIC_WRITE && create == Create::Never) continue;
+    Opened opened = OpenHandle(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
+    if (opened.handle.valid()) return opened;
+    const bool refused = opened.error == ERROR_ACCESS_DENIED;
+    if (first.error == 0) first = std::move(opened);
+    if (!refused) break;
   }
-  FailOpen(firstError, path, Opening::Creating);
-}
-
-// As OpenRecordsHandle, for a file that must be there already: INVALID_HANDLE_VALUE when it is
-// not (in a folder that is). Write alone is not tried: a file kept by appending must be read to
-// find its end.
-HANDLE OpenExistingRecordsHandle(const std::wstring& path) {
-  DWORD firstError = 0;
-  for (const DWORD access : {DWORD{GENERIC_READ | GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
-    const HANDLE handle = Create(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-    if (handle != INVALID_HANDLE_VALUE) return handle;
-    const DWORD error = GetLastError();
-    if (firstError == 0) firstError = error;
-    if (error != ERROR_ACCESS_DENIED) break;
-  }
-  if (firstError == ERROR_FILE_NOT_FOUND) return INVALID_HANDLE_VALUE;
-  FailOpen(firstError, path, Opening::Existing);
+  return first;
 }
 
 // ERROR.LOG is opened unshared; another node appending its record holds it for a moment.
-HANDLE OpenAppendHandle(const std::wstring& path, bool& created) {
+Opened OpenAppending(const std::wstring& path) {
   const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
   for (;;) {
-    const HANDLE handle =
-        Create(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, OPEN_ALWAYS);
-    if (handle != INVALID_HANDLE_VALUE) {
-      created = MadeByOpen();
-      return handle;
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= deadline) {
-      FailOpen(error, path, Opening::Creating);
+    Opened opened =
+        OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, OPEN_ALWAYS);
+    if (opened.handle.valid() || opened.error != ERROR_SHARING_VIOLATION ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return opened;
     }
     std::this_thread::sleep_for(kRetryPause);
   }
@@ -133,54 +197,77 @@ void RejectNegative(std::int64_t offset) {
   if (offset < 0) Fail(kPathFileAccessError);
 }
 
-OVERLAPPED At(std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
-}
-
 // One call moves at most this much, so a count always fits a DWORD.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
-// What a file opened by SystemFiles is, which decides how it is written and what its commit does.
-enum class Kind {
-  Plain,        // opened to read, for records or to append
-  Replacement,  // a new file beside the target, renamed over it at the commit
-  Rewrite,      // the target itself, emptied at the first write: its folder takes no new file
-  Device,       // a device or a pipe, written through in the order of the writes; never replaced
+// An OVERLAPPED offset of all ones writes at the end of the file whatever the handle's access.
+constexpr std::uint64_t kAtEnd = ~std::uint64_t{0};
+
+// How far a write got: the bytes it wrote, and the error that stopped it (ERROR_SUCCESS when all
+// went).
+struct Written {
+  std::size_t done = 0;
+  DWORD error = ERROR_SUCCESS;
 };
 
+// The one write loop: all of `bytes` at `offset` (kAtEnd: the end of the file), or without one in
+// the order of the writes, as a console, a pipe or a file written from its start takes them. A
+// write that takes nothing has met a full disk.
+Written WriteAll(HANDLE handle, std::string_view bytes, std::optional<std::uint64_t> offset) {
+  Written written;
+  while (written.done < bytes.size()) {
+    OVERLAPPED at{};
+    if (offset) at = At(*offset == kAtEnd ? kAtEnd : *offset + written.done);
+    DWORD count = 0;
+    if (!WriteFile(handle, bytes.data() + written.done,
+                   static_cast<DWORD>(std::min(bytes.size() - written.done, kMaxChunk)), &count,
+                   offset ? &at : nullptr)) {
+      written.error = GetLastError();
+      break;
+    }
+    if (count == 0) {
+      written.error = ERROR_DISK_FULL;
+      break;
+    }
+    written.done += count;
+  }
+  return written;
+}
+
+void WriteOrFail(HANDLE handle, std::string_view bytes) {
+  const Written written = WriteAll(handle, bytes, std::nullopt);
+  if (written.error != ERROR_SUCCESS) FailFromSystem(written.error);
+}
+
+// Makes what was written through `handle` durable. A console or a pipe has nothing to make
+// durable.
+void Flush(HANDLE handle) {
+  if (FlushFileBuffers(handle)) return;
+  const DWORD error = GetLastError();
+  if (error != ERROR_INVALID_HANDLE && error != ERROR_INVALID_FUNCTION) FailFromSystem(error);
+}
+
+// Empties the file open as `handle`.
+void Empty(HANDLE handle) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    FailFromLastError();
+  }
+}
+
+// A file opened by SystemFiles::Open: to read, for records or to append.
 class SystemFile final : public File {
  public:
-  SystemFile(HANDLE handle, milliseconds lockTimeout, Kind kind = Kind::Plain, bool created = false)
-      : handle_(handle), lockTimeout_(lockTimeout), kind_(kind), created_(created) {}
-  SystemFile(HANDLE handle, milliseconds lockTimeout, std::wstring temporaryPath,
-             std::wstring targetPath)
-      : handle_(handle),
-        lockTimeout_(lockTimeout),
-        kind_(Kind::Replacement),
-        temporaryPath_(std::move(temporaryPath)),
-        targetPath_(std::move(targetPath)) {}
-  SystemFile(const SystemFile&) = delete;
-  SystemFile& operator=(const SystemFile&) = delete;
+  SystemFile(Opened opened, milliseconds lockTimeout)
+      : handle_(std::move(opened.handle)), lockTimeout_(lockTimeout), created_(opened.created) {}
 
   ~SystemFile() override {
     if (mapped_ != nullptr) UnmapViewOfFile(mapped_);
-    if (handle_ != INVALID_HANDLE_VALUE) {
-      // Windows frees the locks of a closed handle in its own time; the next node should not wait.
-      if (locked_) {
-        OVERLAPPED at = LockPosition();
-        UnlockFileEx(handle_, 0, 1, 0, &at);
-      }
-      CloseHandle(handle_);
-    }
-    if (kind_ == Kind::Replacement && !committed_) DeleteFileW(temporaryPath_.c_str());
   }
 
   std::int64_t Size() override {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle_, &size)) FailFromLastError();
+    if (!GetFileSizeEx(handle_.get(), &size)) FailFromLastError();
     return size.QuadPart;
   }
 
@@ -190,8 +277,8 @@ class SystemFile final : public File {
     while (done < size) {
       OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
       DWORD count = 0;
-      if (!ReadFile(handle_, data + done, static_cast<DWORD>(std::min(size - done, kMaxChunk)),
-                    &count, &at)) {
+      if (!ReadFile(handle_.get(), data + done,
+                    static_cast<DWORD>(std::min(size - done, kMaxChunk)), &count, &at)) {
         const DWORD error = GetLastError();
         if (error == ERROR_HANDLE_EOF) break;
         FailFromSystem(error);
@@ -207,11 +294,12 @@ class SystemFile final : public File {
       mapTried_ = true;
       LARGE_INTEGER size;
       // An empty file has nothing to map: the system refuses a mapping of no bytes.
-      if (handle_ != INVALID_HANDLE_VALUE && GetFileType(handle_) == FILE_TYPE_DISK &&
-          GetFileSizeEx(handle_, &size) && size.QuadPart > 0 &&
+      if (GetFileType(handle_.get()) == FILE_TYPE_DISK && GetFileSizeEx(handle_.get(), &size) &&
+          size.QuadPart > 0 &&
           static_cast<std::uint64_t>(size.QuadPart) <= (std::numeric_limits<std::size_t>::max)()) {
         // The view keeps the mapping alive once its own handle is closed.
-        const HANDLE mapping = CreateFileMappingW(handle_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        const HANDLE mapping =
+            CreateFileMappingW(handle_.get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
         if (mapping != nullptr) {
           mapped_ = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
           CloseHandle(mapping);
@@ -225,94 +313,84 @@ class SystemFile final : public File {
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     RejectNegative(offset);
-    // A device has no positions: it takes the bytes as they come.
-    if (kind_ == Kind::Device) return WriteInOrder(bytes);
-    EmptyBeforeFirstWrite();
     const std::int64_t oldSize = Size();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
-      const DWORD error = Write(bytes.substr(done), &at, done);
-      if (error != ERROR_SUCCESS) {
-        // A full disk can take part of a record past the old end: it goes again, so the file
-        // holds the whole write or none of it. Writes inside the file need no new space.
-        CutBack(oldSize);
-        FailFromSystem(error);
-      }
+    const Written written = WriteAll(handle_.get(), bytes, static_cast<std::uint64_t>(offset));
+    if (written.error != ERROR_SUCCESS) {
+      // A full disk can take part of a record past the old end: it goes again, so the file
+      // holds the whole write or none of it. Writes inside the file need no new space.
+      CutBack(oldSize);
+      FailFromSystem(written.error);
     }
   }
 
   void Append(std::string_view bytes) override {
     // One write for the whole text, so that records appended by several nodes at once do not
-    // interleave; only a short write continues with a second one. An offset of all ones writes
-    // at the end of the file whatever the handle's access.
-    if (kind_ == Kind::Device) return WriteInOrder(bytes);
-    EmptyBeforeFirstWrite();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      OVERLAPPED atEnd{};
-      atEnd.Offset = 0xFFFFFFFF;
-      atEnd.OffsetHigh = 0xFFFFFFFF;
-      const DWORD error = Write(bytes.substr(done), &atEnd, done);
-      if (error != ERROR_SUCCESS) FailFromSystem(error);
-    }
+    // interleave; only a short write continues with a second one.
+    const Written written = WriteAll(handle_.get(), bytes, kAtEnd);
+    if (written.error != ERROR_SUCCESS) FailFromSystem(written.error);
   }
 
   void Truncate(std::int64_t size) override {
-    emptyAtFirstWrite_ = false;
     LARGE_INTEGER position;
     position.QuadPart = size;
-    if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+    if (!SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(handle_.get())) {
       FailFromLastError();
     }
   }
 
-  void Flush() override {
-    // A rewrite that was given nothing ends empty, as a replacement would.
-    EmptyBeforeFirstWrite();
-    // A device has nothing to make durable; some refuse to flush (NUL does under Wine).
-    if (FlushFileBuffers(handle_) || kind_ == Kind::Device) return;
-    const DWORD error = GetLastError();
-    // A console or a pipe has nothing to make durable.
-    if (error != ERROR_INVALID_HANDLE && error != ERROR_INVALID_FUNCTION) FailFromSystem(error);
-  }
+  void Flush() override { platform::Flush(handle_.get()); }
 
   bool Created() const override { return created_; }
 
-  void Lock() override {
-    const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
-    for (;;) {
-      OVERLAPPED at = LockPosition();
-      if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        locked_ = true;
-        return;
-      }
-      const DWORD error = GetLastError();
-      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) FailFromSystem(error);
-      if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
-      std::this_thread::sleep_for(kRetryPause);
-    }
+  void Lock() override { handle_.Lock(lockTimeout_); }
+
+ private:
+  // Takes back what a failed write added past `oldSize`. The run reports the write's own failure,
+  // so a failure here adds nothing to that.
+  void CutBack(std::int64_t oldSize) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_.get(), &size) || size.QuadPart <= oldSize) return;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = oldSize;
+    SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end);
   }
+
+  Handle handle_;
+  milliseconds lockTimeout_;
+  bool created_ = false;
+  bool mapTried_ = false;
+  void* mapped_ = nullptr;  // Map's view, unmapped at the close
+  std::size_t mappedSize_ = 0;
+};
+
+// A new file beside the target, opened unshared and held until the commit: that tells
+// RemoveStaleReplacements of other runs that this one is alive. The commit renames it over the
+// target.
+class NewFileBeside final : public Replacement {
+ public:
+  NewFileBeside(Handle handle, std::wstring path, std::wstring target)
+      : handle_(std::move(handle)), path_(std::move(path)), target_(std::move(target)) {}
+  ~NewFileBeside() override {
+    handle_.Close();
+    if (!committed_) DeleteFileW(path_.c_str());
+  }
+
+  void Write(std::string_view bytes) override { WriteOrFail(handle_.get(), bytes); }
+  void Flush() override { platform::Flush(handle_.get()); }
 
   // The new bulletin goes in place whole or not at all. While another program holds the old one
   // open without sharing its deletion, Windows refuses to replace it; the commit tries again for
   // a short while and then gives up with "permission denied", removing the new file: the old
   // bulletin stays as it was, and the next run writes the day's callers again from TALLYDAY.DAT.
-  // The rename is written through: on disk when MoveFileExW returns, so that the folder's flush
-  // has nothing left to do.
-  void Commit() {
+  // The rename is written through: on disk when MoveFileExW returns.
+  void Commit() override {
     if (committed_) Fail(kPathFileAccessError);
-    EmptyBeforeFirstWrite();
-    if (kind_ != Kind::Replacement) {
-      committed_ = true;
-      return;
-    }
     // The new file is opened unshared; it cannot be renamed while this handle is open.
-    CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
+    handle_.Close();
     const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
     for (;;) {
-      if (MoveFileExW(temporaryPath_.c_str(), targetPath_.c_str(),
+      if (MoveFileExW(path_.c_str(), target_.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         committed_ = true;
         return;
@@ -324,70 +402,66 @@ class SystemFile final : public File {
       std::this_thread::sleep_for(kRetryPause);
     }
   }
-
-  bool InPlace() const { return kind_ != Kind::Replacement; }
+  // The commit's rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to flush.
+  void FlushFolder() override {}
+  bool InPlace() const override { return false; }
 
  private:
-  static OVERLAPPED LockPosition() {
-    OVERLAPPED at{};
-    at.Offset = kLockOffsetLow;
-    at.OffsetHigh = kLockOffsetHigh;
-    return at;
-  }
-
-  // A rewrite keeps the old bytes until the new ones come, so that a run that fails before it
-  // writes leaves the last bulletin whole. The emptying is on disk before the first new byte is,
-  // so that a power cut cannot leave new bytes in front of the end of the old bulletin.
-  void EmptyBeforeFirstWrite() {
-    if (kind_ != Kind::Rewrite || !emptyAtFirstWrite_) return;
-    Truncate(0);
-    if (!FlushFileBuffers(handle_)) FailFromLastError();
-  }
-
-  // A device's writes, without a position: a console or a pipe takes none.
-  void WriteInOrder(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const DWORD error = Write(bytes.substr(done), nullptr, done);
-      if (error != ERROR_SUCCESS) FailFromSystem(error);
-    }
-  }
-
-  // One WriteFile: adds the bytes it took to `done`, or returns its error. A write that takes
-  // nothing has met a full disk.
-  DWORD Write(std::string_view bytes, OVERLAPPED* at, std::size_t& done) {
-    DWORD count = 0;
-    if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxChunk)),
-                   &count, at)) {
-      return GetLastError();
-    }
-    if (count == 0) return ERROR_DISK_FULL;
-    done += count;
-    return ERROR_SUCCESS;
-  }
-
-  // Takes back what a failed write added past `oldSize`. The run reports the write's own failure,
-  // so a failure here adds nothing to that.
-  void CutBack(std::int64_t oldSize) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle_, &size) || size.QuadPart <= oldSize) return;
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = oldSize;
-    SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end);
-  }
-
-  HANDLE handle_;
-  milliseconds lockTimeout_;
-  Kind kind_;
-  std::wstring temporaryPath_;  // a replacement's new file; empty for every other file
-  std::wstring targetPath_;
-  bool created_ = false;  // the open made the file
+  Handle handle_;
+  std::wstring path_;  // beside the target, so that the rename stays on one volume
+  std::wstring target_;
   bool committed_ = false;
-  bool locked_ = false;
-  bool emptyAtFirstWrite_ = true;  // a rewrite not written to yet
-  bool mapTried_ = false;
-  void* mapped_ = nullptr;  // Map's view, unmapped at the close
-  std::size_t mappedSize_ = 0;
+};
+
+// The target itself, where its folder takes no new file: locked, so that two runs doing so take
+// turns, and emptied at the first write. Until then it keeps the old bytes, so that a run that
+// fails before it writes leaves the last bulletin whole; the emptying is on disk before the first
+// new byte is, so that a power cut cannot leave new bytes in front of the end of the old bulletin.
+// A rewrite given nothing ends empty, as a replacement would. The board may go on reading it.
+class RewriteInPlace final : public Replacement {
+ public:
+  RewriteInPlace(Handle handle, milliseconds lockTimeout) : handle_(std::move(handle)) {
+    handle_.Lock(lockTimeout);
+  }
+
+  void Write(std::string_view bytes) override {
+    EmptyBeforeFirstWrite();
+    WriteOrFail(handle_.get(), bytes);
+  }
+  void Flush() override {
+    EmptyBeforeFirstWrite();
+    platform::Flush(handle_.get());
+  }
+  void Commit() override { EmptyBeforeFirstWrite(); }
+  void FlushFolder() override {}
+  bool InPlace() const override { return true; }
+
+ private:
+  void EmptyBeforeFirstWrite() {
+    if (emptied_) return;
+    Empty(handle_.get());
+    if (!FlushFileBuffers(handle_.get())) FailFromLastError();
+    emptied_ = true;
+  }
+
+  Handle handle_;
+  bool emptied_ = false;
+};
+
+// A device (NUL, CON) or a pipe: written through in the order of the writes, never replaced.
+class WriteThrough final : public Replacement {
+ public:
+  explicit WriteThrough(Handle handle) : handle_(std::move(handle)) {}
+
+  void Write(std::string_view bytes) override { WriteOrFail(handle_.get(), bytes); }
+  // A device has nothing to make durable; some refuse to flush (NUL does under Wine).
+  void Flush() override { FlushFileBuffers(handle_.get()); }
+  void Commit() override {}
+  void FlushFolder() override {}
+  bool InPlace() const override { return true; }
+
+ private:
+  Handle handle_;
 };
 
 // Windows finds names without regard to case, so the names of leftover replacements are compared
@@ -443,30 +517,11 @@ void RemoveStaleReplacements(const std::wstring& target) {
   FindClose(listing);
 }
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// A handle closed when it goes out of scope, unless it was taken.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  HANDLE Take() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-
- private:
-  HANDLE handle_;
-};
-
 // The file a symbolic link or another reparse point leads to, as the system names it; the link
 // itself when that file cannot be opened (a link that names no file).
 std::wstring LinkedFile(const std::wstring& link) {
-  const OwnedHandle file(CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const Handle file(CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return link;
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
@@ -481,18 +536,9 @@ std::wstring LinkedFile(const std::wstring& link) {
   }
 }
 
-// The target itself, rewritten in place where its folder takes no new file, and locked, so that
-// two runs doing so take turns; null when it cannot be opened for writing. The board may go on
-// reading it meanwhile.
-std::unique_ptr<SystemFile> OpenRewrite(const std::wstring& target, milliseconds lockTimeout) {
-  const HANDLE handle = Create(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  auto file = std::make_unique<SystemFile>(handle, lockTimeout, Kind::Rewrite);
-  file->Lock();
-  return file;
-}
-
-std::unique_ptr<SystemFile> ReplaceAt(const std::wstring& path, milliseconds lockTimeout) {
+// The replacement of the file at `path`: every choice of how the new bytes take the old one's
+// place is made here.
+std::unique_ptr<Replacement> ReplaceAt(const std::wstring& path, milliseconds lockTimeout) {
   std::wstring target = path;
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -509,50 +555,28 @@ std::unique_ptr<SystemFile> ReplaceAt(const std::wstring& path, milliseconds loc
   {
     // A device (NUL, CON) or a pipe is written through and never replaced. A file's open is
     // closed at once: held, it would keep the board from opening the bulletin unshared.
-    OwnedHandle opened(Create(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
+    Handle opened(OpenWide(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
     if (opened.valid() && GetFileType(opened.get()) != FILE_TYPE_DISK) {
-      return std::make_unique<SystemFile>(opened.Take(), lockTimeout, Kind::Device);
+      return std::make_unique<WriteThrough>(std::move(opened));
     }
   }
   RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
   for (;;) {
-    // Beside the target, so that the rename stays on one volume.
-    std::wstring temporary = ReplacementName<wchar_t>(target, GetCurrentProcessId(), ++serial);
-    // Unshared, and held until the commit: that tells RemoveStaleReplacements of other runs that
-    // this one is alive.
-    const HANDLE handle = Create(temporary, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS) continue;  // left behind by an earlier process of the same id
-      if (error == ERROR_ACCESS_DENIED && exists) {
-        if (auto file = OpenRewrite(target, lockTimeout)) return file;
-      }
-      FailOpen(error, temporary, Opening::Creating);
+    std::wstring beside = ReplacementName<wchar_t>(target, GetCurrentProcessId(), ++serial);
+    Opened created = OpenHandle(beside, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    if (created.handle.valid()) {
+      return std::make_unique<NewFileBeside>(std::move(created.handle), std::move(beside), target);
     }
-    return std::make_unique<SystemFile>(handle, lockTimeout, std::move(temporary), target);
+    if (created.error == ERROR_FILE_EXISTS) continue;  // left behind by an earlier process
+    // A bulletin the board's user may write in a folder that user may not: rewritten in place.
+    if (created.error == ERROR_ACCESS_DENIED && exists) {
+      Handle itself(OpenWide(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
+      if (itself.valid()) return std::make_unique<RewriteInPlace>(std::move(itself), lockTimeout);
+    }
+    FailOpen(created, beside, Opening::Creating);
   }
 }
-
-// The replacement a run writes: its bytes in order, then the commit.
-class SystemReplacement final : public Replacement {
- public:
-  explicit SystemReplacement(std::unique_ptr<SystemFile> file) : file_(std::move(file)) {}
-
-  void Write(std::string_view bytes) override {
-    file_->WriteAt(written_, bytes);
-    written_ += static_cast<std::int64_t>(bytes.size());
-  }
-  void Flush() override { file_->Flush(); }
-  void Commit() override { file_->Commit(); }
-  // The commit's rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to flush.
-  void FlushFolder() override {}
-  bool InPlace() const override { return file_->InPlace(); }
-
- private:
-  std::unique_ptr<SystemFile> file_;
-  std::int64_t written_ = 0;
-};
 
 }  // namespace
 
@@ -562,27 +586,36 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
   // An empty path names no file, whatever the mode would do with a missing one.
   if (path.empty()) Fail(kFileNotFound);
   const std::wstring wide = WidePath(path);
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool created = false;
+  Opened opened;
+  Opening opening = Opening::Existing;
   switch (mode) {
     case OpenMode::ReadShared:
-      handle = Create(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      OPEN_EXISTING);
-      if (handle == INVALID_HANDLE_VALUE) FailOpen(GetLastError(), wide, Opening::Existing);
+      opened = OpenHandle(wide, GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
       break;
-    case OpenMode::Records: handle = OpenRecordsHandle(wide, created); break;
-    case OpenMode::ExistingRecords:
-      handle = OpenExistingRecordsHandle(wide);
-      if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    case OpenMode::Records:
+      opened = OpenRecords(wide, Create::IfMissing);
+      opening = Opening::Creating;
       break;
-    case OpenMode::Append: handle = OpenAppendHandle(wide, created); break;
+    case OpenMode::ExistingRecords: opened = OpenRecords(wide, Create::Never); break;
+    case OpenMode::Append:
+      opened = OpenAppending(wide);
+      opening = Opening::Creating;
+      break;
   }
-  return std::make_unique<SystemFile>(handle, lockTimeout_, Kind::Plain, created);
+  if (!opened.handle.valid()) {
+    const int code = OpenFailureCode(opened, wide, opening);
+    // A file kept only when the sysop has made it: missing from a folder that is there, it is no
+    // failure.
+    if (mode == OpenMode::ExistingRecords && code == kFileNotFound) return nullptr;
+    Fail(code);
+  }
+  return std::make_unique<SystemFile>(std::move(opened), lockTimeout_);
 }
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
   if (path.empty()) Fail(kFileNotFound);
-  return std::make_unique<SystemReplacement>(ReplaceAt(WidePath(path), lockTimeout_));
+  return ReplaceAt(WidePath(path), lockTimeout_);
 }
 
 // A folder is flushed through a handle of its own, which only backup semantics open, asking to
@@ -590,8 +623,8 @@ std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& pat
 // user without write access to the folder) give nothing better to do: no failure.
 void SystemFiles::FlushFolder(const std::string& path) {
   if (path.empty()) return;
-  const OwnedHandle folder(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const Handle folder(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (folder.valid()) FlushFileBuffers(folder.get());
 }
 

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
-#include <memory>
 
 #include "platform/error_codes.h"
 #include "platform/failure.h"
@@ -53,8 +51,7 @@ std::string ReadAnyFile(Files& files, const std::string& path) {
       !S_ISDIR(info.st_mode)) {
     return ReadInOrder(written);
   }
-  const std::unique_ptr<File> file = files.Open(path, OpenMode::ReadShared);
-  return ReadStart(*file, std::numeric_limits<std::size_t>::max());
+  return ReadWhole(*files.Open(path, OpenMode::ReadShared));
 }
 
 }  // namespace tally::platform

@@ -33,25 +33,16 @@ std::string Caller(const CallerRecord& r) {
          "}";
 }
 
+// The day's totals as its bulletin shows them.
 std::string Totals(const std::vector<CallerRecord>& callers) {
-  std::int64_t calls = 0, minutes = 0, messages = 0, uploads = 0, downloads = 0, drops = 0,
-               newUsers = 0;
-  for (const CallerRecord& r : callers) {
-    calls += r.calls;
-    minutes += r.minutes;
-    messages += r.messages;
-    uploads += r.uploads;
-    downloads += r.downloads;
-    drops += r.carrierDropped == 1 ? 1 : 0;
-    newUsers += r.newUser == 1 ? 1 : 0;
-  }
-  return "{\"callers\": " + std::to_string(callers.size()) +
-         ", \"calls\": " + std::to_string(calls) + ", \"minutes\": " + std::to_string(minutes) +
-         ", \"messages\": " + std::to_string(messages) +
-         ", \"uploads\": " + std::to_string(uploads) +
-         ", \"downloads\": " + std::to_string(downloads) +
-         ", \"carrierDrops\": " + std::to_string(drops) +
-         ", \"newUsers\": " + std::to_string(newUsers) + "}";
+  const CallerTotals t = SumCallers(callers);
+  return "{\"callers\": " + std::to_string(t.callers) + ", \"calls\": " + std::to_string(t.calls) +
+         ", \"minutes\": " + std::to_string(t.minutes) +
+         ", \"messages\": " + std::to_string(t.messages) +
+         ", \"uploads\": " + std::to_string(t.uploads) +
+         ", \"downloads\": " + std::to_string(t.downloads) +
+         ", \"carrierDrops\": " + std::to_string(t.carrierDrops) +
+         ", \"newUsers\": " + std::to_string(t.newUsers) + "}";
 }
 
 }  // namespace

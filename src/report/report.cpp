@@ -7,11 +7,14 @@
 
 #include "common/calendar.h"
 #include "common/config.h"
+#include "common/failure_message.h"
 #include "daily/bulletin.h"
 #include "daily/date_line.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
+#include "report/call_chart.h"
 #include "report/json_report.h"
+#include "report/period.h"
 #include "report/report_command_line.h"
 #include "report/stored_days.h"
 #include "report/top_callers.h"
@@ -21,44 +24,64 @@ namespace tally {
 namespace {
 
 constexpr std::string_view kProgram = "tallyday-report: ";
-constexpr int kDefaultTopDays = 30;
+constexpr int kDefaultPeriodDays = 30;  // of top and chart
 
-Config ReadConfigFile(platform::Files& files, const std::string& path) {
-  const std::unique_ptr<platform::File> file = files.Open(path, platform::OpenMode::ReadShared);
-  return ParseConfig(platform::ReadStart(*file, static_cast<std::size_t>(file->Size())));
-}
+// Stands in for the table of a day nobody called.
+constexpr std::string_view kNoCallersThatDay = "No one called that day.";
 
-// Stands in for the table of a day nobody called, centred between the bars.
-std::string NoCallersLine() {
-  const std::string_view text = "No one called that day.";
-  const Margins margins = CentringMargins(text.size());
-  return std::string(margins.left, ' ') + std::string(text) + std::string(margins.right, ' ');
-}
+// Where a report stands, for the one handler: what it is doing with which file.
+struct ReportState {
+  FileStage stage = FileStage::Read;
+  std::string path;  // the file being read or written
+};
 
 std::string DayBulletin(const Config& config, const ReportOptions& options,
                         const StoredDays& stored, int dayNumber) {
   std::optional<std::vector<CallerRecord>> callers;
   if (const StoredDay* day = FindDay(stored, dayNumber)) callers = DayCallers(stored, *day);
   return BuildBulletin(config, options.timeMode, BuildDateLine(DateOfDay(dayNumber)), callers,
-                       NoCallersLine());
+                       CentredText(kNoCallersThatDay));
+}
+
+// The days a report of `options.days` days (30 unless given) up to `today` covers: none before
+// the first day the files hold.
+Period PeriodOf(const ReportOptions& options, const StoredDays& stored, int today) {
+  std::optional<int> firstHeld;
+  if (!stored.days.empty()) firstHeld = stored.days.front().dayNumber;
+  return CoveredPeriod(options.days.value_or(kDefaultPeriodDays), today, firstHeld);
+}
+
+// Hands each stored day of `period` to `visit`, oldest first: its day number and its caller
+// records, 65 bytes each, valid while `visit` runs.
+template <typename Visit>
+void VisitDays(const StoredDays& stored, const Period& period, Visit visit) {
+  for (const StoredDay& day : stored.days) {
+    if (day.dayNumber >= period.first && day.dayNumber <= period.last) {
+      visit(day.dayNumber, DayRecords(stored, day));
+    }
+  }
 }
 
 std::string TopBulletin(const Config& config, const ReportOptions& options,
                         const StoredDays& stored, int today) {
-  const int days = options.days.value_or(kDefaultTopDays);
-  const int first = today - (days - 1);
-  std::vector<std::string_view> records;
-  for (const StoredDay& day : stored.days) {
-    if (day.dayNumber >= first && day.dayNumber <= today) {
-      records.push_back(DayRecords(stored, day));
-    }
-  }
-  const std::string callers = "Top " + std::to_string(options.count) + " Callers ";
-  const std::string heading = days == 1 ? callers + "of " + DateInWords(DateOfDay(today))
-                                        : callers + "from " + DateInWords(DateOfDay(first)) +
-                                              " to " + DateInWords(DateOfDay(today));
-  return BuildTopBulletin(config, heading,
-                          RankCallers(records, static_cast<std::size_t>(options.count)), days);
+  const Period period = PeriodOf(options, stored, today);
+  CallerTally tally;
+  VisitDays(stored, period, [&](int, std::string_view records) { tally.AddDay(records); });
+  return BuildTopBulletin(
+      config, options.measure, TopHeading(options.measure, options.count, period),
+      tally.Top(options.measure, static_cast<std::size_t>(options.count)), period.days());
+}
+
+std::string ChartBulletin(const Config& config, const ReportOptions& options,
+                          const StoredDays& stored, int today) {
+  const Period period = PeriodOf(options, stored, today);
+  CallerTally tally;
+  CallChart chart(period);
+  VisitDays(stored, period, [&](int dayNumber, std::string_view records) {
+    tally.AddDay(records);
+    AddDay(chart, dayNumber, records);
+  });
+  return BuildChartBulletin(config, chart, tally.Totals());
 }
 
 std::string JsonReport(const ReportOptions& options, const StoredDays& stored,
@@ -74,10 +97,51 @@ std::string JsonReport(const ReportOptions& options, const StoredDays& stored,
   return BuildJsonReport(today, days);
 }
 
-std::string FailureMessage(int code, const std::string& path, std::string_view doing) {
-  // The path is named here already: the code's own text, without the run's ":  " and path.
-  return std::string(kProgram) + "cannot " + std::string(doing) + " " + path + ": " +
-         platform::CodeMessage(code, path);
+// The report's one straight pass once its command line is read: the home folder's files, the
+// text, and the text written out. Returns the exit status.
+int ReportSteps(const ReportOptions& options, platform::Files& files,
+                const platform::LocalTime& today, ReportStreams streams, ReportState& state) {
+  if (options.kind == ReportKind::Day && DayNumber(options.date) > DayNumber(today)) {
+    streams.err << kProgram << "unknown date " << IsoDate(options.date) << ": it is after today, "
+                << IsoDate(today) << "\n";
+    return kReportBadInput;
+  }
+  Config config;
+  if (options.kind != ReportKind::Json) {
+    state.path = platform::HomeFile(options.homeDir, "TALLYDAY.CFG");
+    config =
+        ParseConfig(platform::ReadWhole(*files.Open(state.path, platform::OpenMode::ReadShared)));
+  }
+  const StoredDays stored = ReadStoredDays(files, options.homeDir, state.path);
+  for (const std::string& damage : stored.damage) streams.err << kProgram << damage << "\n";
+
+  std::string text;
+  switch (options.kind) {
+    case ReportKind::Yesterday:
+      text = DayBulletin(config, options, stored, DayNumber(today) - 1);
+      break;
+    case ReportKind::Day:
+      text = DayBulletin(config, options, stored, DayNumber(options.date));
+      break;
+    case ReportKind::Top: text = TopBulletin(config, options, stored, DayNumber(today)); break;
+    case ReportKind::Chart: text = ChartBulletin(config, options, stored, DayNumber(today)); break;
+    case ReportKind::Json: text = JsonReport(options, stored, today); break;
+  }
+
+  state.stage = FileStage::Write;
+  if (options.outputPath.empty()) {
+    streams.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    streams.out.flush();
+    // A full disk or a closed pipe behind standard output: the report did not get out.
+    if (!streams.out) {
+      streams.err << kProgram << "cannot write standard output\n";
+      return kReportFailed;
+    }
+  } else {
+    state.path = options.outputPath;
+    platform::WriteWholeFile(files, state.path, text);
+  }
+  return stored.damage.empty() ? 0 : kReportBadInput;
 }
 
 }  // namespace
@@ -93,63 +157,21 @@ int RunReport(const std::vector<std::string>& args, platform::Files& files, plat
     streams.err << kProgram << command.error << "\n" << kReportUsage;
     return kReportBadInput;
   }
-  const ReportOptions& options = command.options;
-  const platform::LocalTime today = clock.Now();
-  if (options.kind == ReportKind::Day && DayNumber(options.date) > DayNumber(today)) {
-    streams.err << kProgram << "unknown date " << IsoDate(options.date) << ": it is after today, "
-                << IsoDate(today) << "\n";
-    return kReportBadInput;
-  }
-  // The one place a failure of this program is caught: it names the file and ends the run.
-  std::string_view doing = "read";
-  std::string path;
+  // The one place a failure of this program is caught: it names the file and ends the report.
+  ReportState state;
   try {
-    Config config;
-    if (options.kind != ReportKind::Json) {
-      path = platform::HomeFile(options.homeDir, "TALLYDAY.CFG");
-      config = ReadConfigFile(files, path);
-    }
-    const StoredDays stored = ReadStoredDays(files, options.homeDir, path);
-    for (const std::string& damage : stored.damage) streams.err << kProgram << damage << "\n";
-    std::string text;
-    switch (options.kind) {
-      case ReportKind::Yesterday:
-        text = DayBulletin(config, options, stored, DayNumber(today) - 1);
-        break;
-      case ReportKind::Day:
-        text = DayBulletin(config, options, stored, DayNumber(options.date));
-        break;
-      case ReportKind::Top: text = TopBulletin(config, options, stored, DayNumber(today)); break;
-      case ReportKind::Json: text = JsonReport(options, stored, today); break;
-    }
-    if (options.outputPath.empty()) {
-      streams.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      streams.out.flush();
-      // A full disk or a closed pipe behind standard output: the report did not get out.
-      if (!streams.out) {
-        streams.err << kProgram << "cannot write standard output\n";
-        return kReportBadInput;
-      }
-    } else {
-      doing = "write";
-      path = options.outputPath;
-      const std::unique_ptr<platform::Replacement> output = files.OpenReplacement(path);
-      output->Write(text);
-      output->Commit();
-    }
-    return stored.damage.empty() ? 0 : kReportBadInput;
+    return ReportSteps(command.options, files, clock.Now(), streams, state);
   } catch (const platform::Failure& failure) {
-    if (failure.code() == platform::kPathNotFound && doing == "read") {
-      streams.err << kProgram << "no home folder " << options.homeDir << " (cannot read " << path
-                  << ")\n";
+    if (failure.code() == platform::kPathNotFound && state.stage == FileStage::Read) {
+      streams.err << kProgram << "no home folder " << command.options.homeDir << " (cannot read "
+                  << state.path << ")\n";
     } else {
-      streams.err << FailureMessage(failure.code(), path, doing) << "\n";
+      streams.err << FailureMessage(kProgram, state.stage, state.path, failure.code()) << "\n";
     }
-    return kReportBadInput;
   } catch (const std::bad_alloc&) {
     streams.err << kProgram << "out of memory\n";
-    return kReportBadInput;
   }
+  return kReportFailed;
 }
 
 }  // namespace tally

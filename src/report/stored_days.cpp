@@ -5,14 +5,16 @@
 #include <memory>
 
 #include "common/calendar.h"
+#include "daily/daily_database.h"
 #include "platform/paths.h"
 
 namespace tally {
 
 namespace {
 
-std::string ReadWhole(platform::File* file) {
-  return file ? platform::ReadStart(*file, static_cast<std::size_t>(file->Size())) : "";
+// The whole file, or nothing for one that is not there.
+std::string ReadIfThere(platform::File* file) {
+  return file ? platform::ReadWhole(*file) : std::string();
 }
 
 }  // namespace
@@ -27,11 +29,13 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
     // Held while both files are read: a run that keeps a day appends it and empties the database
     // under this lock, so the two are read as one.
     if (database) database->Lock();
-    stored.database = ReadWhole(database.get());
+    stored.database = ReadIfThere(database.get());
     currentPath = platform::HomeFile(homeDir, kHistoryName);
-    stored.history = ReadWhole(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
+    stored.history =
+        ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
     currentPath = platform::HomeFile(homeDir, kWaitingName);
-    stored.waiting = ReadWhole(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
+    stored.waiting =
+        ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
   }
 
   std::map<int, StoredDay> byDay;
@@ -53,10 +57,10 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
     }
   }
   const std::string_view database = stored.database;
-  if (database.size() >= 2 * kRecordSize) {
+  if (const std::string_view records = CallerRecordsOf(database); !records.empty()) {
     if (const auto date = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth))) {
       byDay[DayNumber(*date)] = {DayNumber(*date), *date, StoredDay::Place::Database, kRecordSize,
-                                 database.size() / kRecordSize - 1};
+                                 records.size() / kRecordSize};
     }
   }
   for (const auto& entry : byDay) stored.days.push_back(entry.second);
@@ -71,13 +75,7 @@ std::string_view DayRecords(const StoredDays& stored, const StoredDay& day) {
 }
 
 std::vector<CallerRecord> DayCallers(const StoredDays& stored, const StoredDay& day) {
-  const std::string_view records = DayRecords(stored, day);
-  std::vector<CallerRecord> callers;
-  callers.reserve(day.callers);
-  for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
-    callers.push_back(DecodeCallerRecord(records.substr(at, kRecordSize)));
-  }
-  return callers;
+  return DecodeCallerRecords(DayRecords(stored, day));
 }
 
 const StoredDay* FindDay(const StoredDays& stored, int dayNumber) {

@@ -2,301 +2,179 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <initializer_list>
-#include <utility>
 
 #include "common/upper_case.h"
-#include "daily/bulletin.h"
-#include "daily/caller_record.h"
+#include "daily/bulletin_text.h"
 
 namespace tally {
 
 namespace {
 
-constexpr std::size_t kTitleWidth = 76;
 // Rank, name, from, calls, minutes, messages, uploads, downloads; with the bars between them, the
 // 77 columns of the day's bulletin. Sums of a month need wider cells than a day's.
-constexpr std::initializer_list<int> kColumns = {4, 21, 21, 5, 6, 5, 4, 4};
+constexpr std::array<std::size_t, 8> kColumns = {4, kNameWidth, kFromWidth, 5, 6, 5, 4, 4};
 
-using CaseTable = std::array<char, 256>;
-
-// UpperCase of every byte, looked up in place for each character of each record.
-CaseTable MakeCaseTable() {
-  CaseTable table;
-  for (std::size_t c = 0; c < table.size(); ++c) table[c] = UpperCase(static_cast<char>(c));
-  return table;
-}
-
-// The name's 21 characters upper-cased, as the database matches a caller, in three words (the
-// last ending in three zero bytes): a year of records is matched a word at a time.
-struct NameKey {
-  std::array<std::uint64_t, 3> words{};
-
-  bool operator==(const NameKey& other) const {
-    return words[0] == other.words[0] && words[1] == other.words[1] && words[2] == other.words[2];
-  }
-  // In the order of the characters' codes, character by character.
-  bool operator<(const NameKey& other) const {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (words[i] != other.words[i]) return Swapped(words[i]) < Swapped(other.words[i]);
-    }
-    return false;
-  }
-
- private:
-  // The first character in the highest byte: numbers compared as the characters are.
-  static std::uint64_t Swapped(std::uint64_t word) {
-    std::uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i) swapped = swapped << 8 | ((word >> (8 * i)) & 0xFF);
-    return swapped;
-  }
+// Each measure as the command line names it, the list's name in its heading, and the line that
+// stands in for the table when no caller has any of it.
+struct MeasureWords {
+  Measure measure;
+  std::string_view name;
+  std::string_view list;
+  std::string_view none;
 };
+constexpr std::array<MeasureWords, 5> kMeasures = {{
+    {Measure::Calls, "calls", "Callers", "No one called in these days."},
+    {Measure::Minutes, "minutes", "Time Users", "No one used any time in these days."},
+    {Measure::Messages, "messages", "Message Posters", "No one left a message in these days."},
+    {Measure::Uploads, "uploads", "Uploaders", "No one uploaded in these days."},
+    {Measure::Downloads, "downloads", "Downloaders", "No one downloaded in these days."},
+}};
 
-// Character i in byte i % 8 of word i / 8, built in registers.
-NameKey KeyOf(std::string_view record, const CaseTable& upper) {
-  NameKey key;
-  for (std::size_t i = 0; i < kNameWidth; ++i) {
-    const auto c =
-        static_cast<unsigned char>(upper[static_cast<unsigned char>(record[kNameOffset + i])]);
-    key.words[i / 8] |= std::uint64_t{c} << (8 * (i % 8));
+constexpr bool InTheMeasuresOrder() {
+  for (std::size_t i = 0; i < kMeasures.size(); ++i) {
+    if (static_cast<std::size_t>(kMeasures[i].measure) != i) return false;
   }
-  return key;
+  return true;
+}
+static_assert(InTheMeasuresOrder(), "WordsOf finds a measure's words at its place");
+
+const MeasureWords& WordsOf(Measure measure) {
+  return kMeasures[static_cast<std::size_t>(measure)];
 }
 
-std::uint64_t Hash(const NameKey& key) {
-  std::uint64_t hash = key.words[0] * 0x9E3779B97F4A7C15u ^ key.words[1] * 0xBF58476D1CE4E5B9u ^
-                       key.words[2] * 0x94D049BB133111EBu;
-  hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9u;
-  return hash ^ (hash >> 32);
-}
-
-// A field width is a minimum, as in the day's bulletin: a wider number widens its line.
-std::string RightAligned(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-std::string LeftAligned(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-std::string Number(std::int64_t value) {
-  return std::to_string(value);
-}
-
-std::string Centred(std::string_view color, std::string_view text) {
-  const Margins margins = CentringMargins(text.size());
-  std::string body(color);
-  body.append(margins.left, ' ');
-  body += text;
-  body.append(margins.right, ' ');
-  return body;
-}
-
-// A line of the table: each cell after a bar, in its colour, and a bar at the end. It does not
-// switch back to white, as the day's bulletin's rows do not.
-std::string TableLine(std::string_view bar,
-                      std::initializer_list<std::pair<std::string_view, std::string>> cells) {
-  std::string line;
-  for (const auto& [color, text] : cells) {
-    line += bar;
-    line += color;
-    line += text;
+template <typename Caller>
+std::int64_t ValueOf(const Caller& caller, Measure measure) {
+  switch (measure) {
+    case Measure::Calls: return caller.calls;
+    case Measure::Minutes: return caller.minutes;
+    case Measure::Messages: return caller.messages;
+    case Measure::Uploads: return caller.uploads;
+    case Measure::Downloads: return caller.downloads;
   }
-  line += bar;
-  return line;
+  return 0;
 }
-
-// A caller while the days are summed: the texts point into the days' bytes.
-struct Ranked {
-  NameKey key{};
-  std::string_view name{};
-  std::string_view from{};
-  std::int64_t calls = 0;
-  std::int64_t minutes = 0;
-  std::int64_t messages = 0;
-  std::int64_t uploads = 0;
-  std::int64_t downloads = 0;
-};
-
-bool Before(const Ranked& a, const Ranked& b) {
-  if (a.calls != b.calls) return a.calls > b.calls;
-  if (a.minutes != b.minutes) return a.minutes > b.minutes;
-  if (a.key != b.key) return a.key < b.key;
-  return a.name < b.name;
-}
-
-// Positions by name key: open addressing in a table a power of two in size and never more than
-// half full, so that a lookup is a hash and a comparison or two.
-class KeyIndex {
- public:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  // The position of `key`, or kNone.
-  std::size_t Find(const NameKey& key) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
-      if (slots_[slot].position == kNone || slots_[slot].key == key) return slots_[slot].position;
-    }
-  }
-  // `key`, which is not there yet, at `position`.
-  void Add(const NameKey& key, std::size_t position) {
-    if (2 * (used_ + 1) > slots_.size()) {
-      std::vector<Slot> old(2 * slots_.size());
-      old.swap(slots_);
-      used_ = 0;
-      for (const Slot& slot : old) {
-        if (slot.position != kNone) Add(slot.key, slot.position);
-      }
-    }
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = Hash(key) & mask;
-    while (slots_[slot].position != kNone) slot = (slot + 1) & mask;
-    slots_[slot] = {key, position};
-    ++used_;
-  }
-
- private:
-  struct Slot {
-    NameKey key;
-    std::size_t position = kNone;
-  };
-  std::vector<Slot> slots_ = std::vector<Slot>(4096);
-  std::size_t used_ = 0;
-};
-
-// The name's 21 characters as they stand, for the index of the forms met already: a caller writes
-// the same form day after day, which is then matched without upper-casing it again.
-NameKey FormOf(std::string_view record) {
-  NameKey form;
-  std::memcpy(form.words.data(), record.data() + kNameOffset, kNameWidth);
-  return form;
-}
-
-// The counts' places in a record, in the order of caller_record.h.
-constexpr std::size_t kCalls = kCountsOffset;
-constexpr std::size_t kMinutes = kCountsOffset + 2;
-constexpr std::size_t kMessages = kCountsOffset + 4;
-constexpr std::size_t kUploads = kCountsOffset + 6;
-constexpr std::size_t kDownloads = kCountsOffset + 8;
 
 }  // namespace
 
-// A year of a busy board is some seventy thousand records: they are summed where they lie, and
-// only the ranked callers' texts are copied.
-TopCallers RankCallers(const std::vector<std::string_view>& days, std::size_t count) {
-  std::vector<Ranked> callers;
-  KeyIndex byKey;
-  KeyIndex byForm;
-  const CaseTable upper = MakeCaseTable();
-  TopCallers top;
-  PeriodTotals& totals = top.totals;
-  for (const std::string_view records : days) {
-    for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
-      const std::string_view bytes = records.substr(at, kRecordSize);
-      const NameKey form = FormOf(bytes);
-      std::size_t position = byForm.Find(form);
-      if (position == KeyIndex::kNone) {
-        const NameKey key = KeyOf(bytes, upper);
-        position = byKey.Find(key);
-        if (position == KeyIndex::kNone) {
-          position = callers.size();
-          callers.push_back({.key = key, .name = bytes.substr(kNameOffset, kNameWidth)});
-          byKey.Add(key, position);
-        }
-        byForm.Add(form, position);
-      }
-      Ranked& caller = callers[position];
-      caller.from = bytes.substr(kFromOffset, kFromWidth);
-      const std::int16_t calls = ReadInt16(bytes, kCalls);
-      const std::int16_t minutes = ReadInt16(bytes, kMinutes);
-      const std::int16_t messages = ReadInt16(bytes, kMessages);
-      const std::int16_t uploads = ReadInt16(bytes, kUploads);
-      const std::int16_t downloads = ReadInt16(bytes, kDownloads);
-      caller.calls += calls;
-      caller.minutes += minutes;
-      caller.messages += messages;
-      caller.uploads += uploads;
-      caller.downloads += downloads;
-      totals.calls += calls;
-      totals.minutes += minutes;
-      totals.messages += messages;
-      totals.uploads += uploads;
-      totals.downloads += downloads;
-    }
+std::optional<Measure> MeasureNamed(std::string_view name) {
+  for (const MeasureWords& words : kMeasures) {
+    if (words.name == name) return words.measure;
   }
-  totals.callers = static_cast<std::int64_t>(callers.size());
-  const std::size_t kept = std::min(count, callers.size());
-  std::partial_sort(callers.begin(), callers.begin() + static_cast<std::ptrdiff_t>(kept),
-                    callers.end(), Before);
+  return std::nullopt;
+}
+
+void CallerTally::AddDay(std::string_view records) {
+  for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
+    const CallerRecordView record = ViewCallerRecord(records.substr(at, kRecordSize));
+    key_.assign(record.name);
+    for (char& c : key_) c = UpperCase(c);
+    const auto [found, added] = byKey_.try_emplace(key_, callers_.size());
+    Summed* caller = nullptr;
+    if (added) {
+      caller = &callers_.emplace_back();
+      caller->key = key_;
+      record.name.copy(caller->name.data(), kNameWidth);
+    } else {
+      caller = &callers_[found->second];
+    }
+    record.from.copy(caller->from.data(), kFromWidth);
+    caller->calls += record.calls;
+    caller->minutes += record.minutes;
+    caller->messages += record.messages;
+    caller->uploads += record.uploads;
+    caller->downloads += record.downloads;
+    totals_.Add(record);
+  }
+}
+
+CallerTotals CallerTally::Totals() const {
+  CallerTotals totals = totals_;
+  // A caller of many days is one caller of the period.
+  totals.callers = static_cast<std::int64_t>(callers_.size());
+  return totals;
+}
+
+TopCallers CallerTally::Top(Measure measure, std::size_t count) const {
+  std::vector<const Summed*> above;
+  for (const Summed& summed : callers_) {
+    if (ValueOf(summed, measure) > 0) above.push_back(&summed);
+  }
+  const auto before = [measure](const Summed* a, const Summed* b) {
+    const std::int64_t x = ValueOf(*a, measure);
+    const std::int64_t y = ValueOf(*b, measure);
+    if (x != y) return x > y;
+    if (a->calls != b->calls) return a->calls > b->calls;
+    // The order the calls list has always had.
+    if (measure == Measure::Calls && a->minutes != b->minutes) return a->minutes > b->minutes;
+    // std::string compares its bytes as unsigned codes: the letters above 127 after Z.
+    return a->key < b->key;
+  };
+  const std::size_t kept = std::min(count, above.size());
+  std::partial_sort(above.begin(), above.begin() + static_cast<std::ptrdiff_t>(kept), above.end(),
+                    before);
+  TopCallers top;
   for (std::size_t i = 0; i < kept; ++i) {
-    const Ranked& r = callers[i];
-    top.ranked.push_back({std::string(r.name), std::string(r.from), r.calls, r.minutes, r.messages,
+    const Summed& r = *above[i];
+    top.ranked.push_back({std::string(r.name.data(), r.name.size()),
+                          std::string(r.from.data(), r.from.size()), r.calls, r.minutes, r.messages,
                           r.uploads, r.downloads});
   }
+  top.totals = Totals();
   return top;
 }
 
-std::string BuildTopBulletin(const Config& c, std::string_view heading, const TopCallers& top,
-                             int days) {
-  const BoardCodes k = CodesOf(c);
-  const std::string bar = c.frameColor + '\xB3';
-  std::string text;
-  const auto line = [&](std::string_view body) {
-    text += body;
-    text += "\r\n";
-  };
-  const auto frame = [&](const std::string& frameLine) {
-    line(c.frameColor + frameLine + std::string(k.white));
-  };
-  // Between two bars; the table's rows and its totals do not switch back to white.
-  const auto framed = [&](std::string_view body, bool white) {
-    line(bar + std::string(body) + bar + std::string(white ? k.white : ""));
-  };
-  const std::string divider = BoxLine('\xC3', '\xC4', '\xB4', {77});
+std::string TopHeading(Measure measure, int count, const Period& period) {
+  return "Top " + std::to_string(count) + " " + std::string(WordsOf(measure).list) + " " +
+         PeriodInWords(period);
+}
 
-  line("@CLS@");
-  frame(BoxLine('\xDA', '\xC4', '\xBF', {77}));
-  framed(Centred(c.titleColor, std::string_view(c.title).substr(0, kTitleWidth)), true);
-  framed(Centred(k.red, heading), true);
-  frame(divider);
-  framed(c.statColor + "Rank " + c.nameColor + "Name" + std::string(18, ' ') + c.fromColor +
+std::string BuildTopBulletin(const Config& c, Measure measure, std::string_view heading,
+                             const TopCallers& top, int days) {
+  BulletinText out(c);
+  const BoardCodes& k = out.codes();
+  const auto number = [](std::int64_t value, std::size_t width) {
+    return RightAligned(std::to_string(value), width);
+  };
+  out.Line("@CLS@");
+  out.Frame(Edge::Top);
+  out.Title();
+  out.Centred(k.red, heading);
+  out.Frame(Edge::Divider);
+  out.Framed(c.statColor + "Rank " + c.nameColor + "Name" + std::string(18, ' ') + c.fromColor +
              "From" + std::string(18, ' ') + c.callsColor + "Calls " + c.minutesColor + "Time   " +
-             c.messagesColor + "Msg   " + c.uploadsColor + "Ups  " + c.downloadsColor + "Dns ",
-         true);
+             c.messagesColor + "Msg   " + c.uploadsColor + "Ups  " + c.downloadsColor + "Dns ");
   if (top.ranked.empty()) {
-    frame(divider);
-    framed(Centred(k.red, "No one called in these days."), true);
-    frame(BoxLine('\xC0', '\xC4', '\xD9', {77}));
+    out.Frame(Edge::Divider);
+    out.Centred(k.red, WordsOf(measure).none);
+    out.Frame(Edge::Bottom);
   } else {
-    frame(BoxLine('\xC3', '\xC2', '\xB4', kColumns));
-    std::size_t rank = 0;
+    out.Frame(Edge::Top, kColumns);
+    std::int64_t rank = 0;
     for (const RankedCaller& r : top.ranked) {
-      line(TableLine(
-          bar, {{c.statColor, RightAligned(Number(static_cast<std::int64_t>(++rank)) + ".", 4)},
-                {c.nameColor, NeutralizedCell(FitText(r.name, kNameWidth))},
-                {c.fromColor, NeutralizedCell(FitText(r.from, kFromWidth))},
-                {c.callsColor, RightAligned(Number(r.calls), 5)},
-                {c.minutesColor, RightAligned(Number(r.minutes), 6)},
-                {c.messagesColor, RightAligned(Number(r.messages), 5)},
-                {c.uploadsColor, RightAligned(Number(r.uploads), 4)},
-                {c.downloadsColor, RightAligned(Number(r.downloads), 4)}}));
+      out.Cells({{c.statColor, number(++rank, 3) + "."},
+                 {c.nameColor, NeutralizedCell(FitText(r.name, kNameWidth))},
+                 {c.fromColor, NeutralizedCell(FitText(r.from, kFromWidth))},
+                 {c.callsColor, number(r.calls, 5)},
+                 {c.minutesColor, number(r.minutes, 6)},
+                 {c.messagesColor, number(r.messages, 5)},
+                 {c.uploadsColor, number(r.uploads, 4)},
+                 {c.downloadsColor, number(r.downloads, 4)}});
     }
-    frame(BoxLine('\xC3', '\xC5', '\xB4', kColumns));
-    const PeriodTotals& t = top.totals;
-    line(TableLine(bar,
-                   {{k.white, "    "},
-                    {k.white, LeftAligned("All " + Number(t.callers) + " caller(s)", kNameWidth)},
-                    {k.white, LeftAligned("in " + Number(days) + " day(s)", kFromWidth)},
-                    {k.yellow, RightAligned(Number(t.calls), 5)},
-                    {k.yellow, RightAligned(Number(t.minutes), 6)},
-                    {k.yellow, RightAligned(Number(t.messages), 5)},
-                    {k.yellow, RightAligned(Number(t.uploads), 4)},
-                    {k.yellow, RightAligned(Number(t.downloads), 4)}}));
-    frame(BoxLine('\xC0', '\xC1', '\xD9', kColumns));
+    out.Frame(Edge::Divider, kColumns);
+    const CallerTotals& t = top.totals;
+    out.Cells(
+        {{k.white, "    "},
+         {k.white, LeftAligned("All " + std::to_string(t.callers) + " caller(s)", kNameWidth)},
+         {k.white, LeftAligned("in " + std::to_string(days) + " day(s)", kFromWidth)},
+         {k.yellow, number(t.calls, 5)},
+         {k.yellow, number(t.minutes, 6)},
+         {k.yellow, number(t.messages, 5)},
+         {k.yellow, number(t.uploads, 4)},
+         {k.yellow, number(t.downloads, 4)}});
+    out.Frame(Edge::Bottom, kColumns);
   }
-  line(k.pause);
-  return text;
+  out.Line(k.pause);
+  return std::move(out.text());
 }
 
 }  // namespace tally

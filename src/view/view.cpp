@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "common/failure_message.h"
 #include "platform/failure.h"
 #include "platform/read_any.h"
 #include "view/display_text.h"
@@ -24,14 +25,6 @@ std::string ReadDisplayFile(platform::Files& files, const std::string& path, std
   return std::string(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>());
 }
 
-void WriteWholeFile(platform::Files& files, const std::string& path, std::string_view bytes) {
-  const std::unique_ptr<platform::Replacement> file = files.OpenReplacement(path);
-  file->Write(bytes);
-  file->Flush();
-  file->Commit();
-  file->FlushFolder();
-}
-
 std::string Render(const ViewOptions& options, std::string_view cp437, bool toTerminal) {
   const CodeSet codes = options.codes.value_or(DetectCodeSet(cp437));
   const std::vector<DisplayPiece> pieces = TranslateDisplay(cp437, codes);
@@ -43,12 +36,6 @@ std::string Render(const ViewOptions& options, std::string_view cp437, bool toTe
   }
   const bool ansi = toTerminal || options.colors == ColorChoice::Always;
   return RenderTerminalText(pieces, ansi ? TerminalStyle::Ansi : TerminalStyle::Plain);
-}
-
-std::string FailureMessage(int code, const std::string& path, std::string_view doing) {
-  // The path is named here already: the code's own text, without the run's ":  " and path.
-  return std::string(kProgram) + "cannot " + std::string(doing) + " " + path + ": " +
-         platform::CodeMessage(code, path);
 }
 
 }  // namespace
@@ -66,7 +53,7 @@ int RunView(const std::vector<std::string>& args, platform::Files& files, ViewSt
   const ViewOptions& options = command.options;
   const bool toFile = !options.outputPath.empty();
   // The one place a failure of this program is caught: it names the file and ends the run.
-  std::string_view doing = "read";
+  FileStage stage = FileStage::Read;
   const std::string* path = &options.inputPath;
   try {
     const std::string cp437 = ReadDisplayFile(files, options.inputPath, streams.in);
@@ -75,12 +62,12 @@ int RunView(const std::vector<std::string>& args, platform::Files& files, ViewSt
       streams.out << rendered << std::flush;
       return 0;
     }
-    doing = "write";
+    stage = FileStage::Write;
     path = &options.outputPath;
-    WriteWholeFile(files, options.outputPath, rendered);
+    platform::WriteWholeFile(files, options.outputPath, rendered);
     return 0;
   } catch (const platform::Failure& failure) {
-    streams.err << FailureMessage(failure.code(), *path, doing) << "\n";
+    streams.err << FailureMessage(kProgram, stage, *path, failure.code()) << "\n";
     return kViewUsageStatus;
   }
 }

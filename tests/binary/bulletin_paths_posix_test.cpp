@@ -14,13 +14,14 @@
 #include "binary/child_posix.h"
 #include "binary/sample_board.h"
 #include "daily/caller_record.h"
-#include "support/other_user_posix.h"
+#include "support/reachable_folder_posix.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Listing;
 
 // A PCBoard home in `home` with one call logged, whose configuration names `bulletin`.
 void MakeHome(const fs::path& home, const fs::path& bulletin) {
@@ -35,14 +36,6 @@ void MakeHome(const fs::path& home, const fs::path& bulletin) {
 
 ChildEnd RunBoard(const fs::path& home, const ChildSetup& setup = {}) {
   return RunChild(TALLYDAY_BINARY, {home.string(), (home / "CALLER").string()}, setup);
-}
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
 }
 
 void ExpectBulletinOfOneCaller(const ChildEnd& end, const fs::path& bulletin) {
@@ -73,7 +66,7 @@ TEST(BulletinPathTest, ABulletinLinkedFromTheBoardsFolderIsWrittenWhereTheLinkPo
 
 // The board runs as its own user, which owns the bulletin but not the web folder it lies in.
 TEST(BulletinPathTest, ABulletinInAFolderTheBoardsUserCannotWriteIsRewritten) {
-  std::optional<OtherUser> user;
+  std::optional<User> user;
   fs::path parent = fs::temp_directory_path();
   if (geteuid() == 0) {
     user = Nobody();

@@ -25,6 +25,7 @@ struct ChildSetup {
   std::optional<rlim_t> fileSizeLimit{};  // RLIMIT_FSIZE: writes past it fail as a full disk
   std::optional<uid_t> user{};            // run as this user (and its group), for permissions
   std::optional<gid_t> group{};
+  std::vector<int> closed{};  // standard descriptors closed before the start, as a board may
 };
 
 // How a child ended: its exit status, or the signal that ended it.
@@ -52,6 +53,7 @@ class Child {
       // Only calls that are safe after fork in a process with threads, up to exec.
       dup2(ends[1], 1);
       dup2(ends[1], 2);
+      for (const int standard : setup.closed) close(standard);
       if (setup.fileSizeLimit) {
         const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

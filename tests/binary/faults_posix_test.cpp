@@ -25,7 +25,7 @@
 #include "platform/failure.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
-#include "support/other_user_posix.h"
+#include "support/reachable_folder_posix.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
@@ -41,7 +41,7 @@ using platform::kPermissionDenied;
 // there is no such user or it cannot reach `folder`, and `why` says which.
 std::optional<ChildSetup> Unprivileged(const fs::path& folder, std::string& why) {
   if (geteuid() != 0) return ChildSetup{};
-  const std::optional<OtherUser> nobody = Nobody();
+  const std::optional<User> nobody = Nobody();
   if (!nobody) {
     why = "no unprivileged user to run as";
     return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<ChildSetup> Unprivileged(const fs::path& folder, std::string& why)
 // runs that are nobody's.
 fs::path HomesFolder() {
   if (geteuid() == 0) {
-    if (const std::optional<OtherUser> nobody = Nobody()) {
+    if (const std::optional<User> nobody = Nobody()) {
       if (const std::optional<fs::path> parent = TempParentFor(*nobody)) return *parent;
     }
   }
@@ -86,6 +86,21 @@ class Home {
 
   std::string File(std::string_view name) const { return (folder_ / name).string(); }
   fs::path Log() const { return folder_ / "CALLER"; }
+  // TALLYDAY.DAT with `callers` callers of the day more, written as a sysop edits it by hand, with
+  // TALLYDAY.POS deleted, so that the next run counts its last call only and says nothing of it.
+  // The limits below leave room for the TALLYDAY.POS it writes before the database: a size limit
+  // holds for every file alike.
+  void AddCallers(int callers) const {
+    std::string database = Read("TALLYDAY.DAT");
+    for (int i = 0; i < callers; ++i) {
+      database += EncodeCallerRecord({.name = "CALLER " + std::to_string(i), .calls = 1});
+    }
+    WriteDatabase(database);
+  }
+  void WriteDatabase(std::string_view database) const {
+    Write("TALLYDAY.DAT", database);
+    fs::remove(File("TALLYDAY.POS"));
+  }
   void Write(std::string_view name, std::string_view bytes) const {
     WriteFile(folder_ / name, bytes);
   }
@@ -149,11 +164,11 @@ void ExpectUnchanged(const Home& home, const Home::Files& before) {
 }
 
 // The second call was counted after all: a whole database with both callers.
-void ExpectSecondCallerCounted(const Home& home) {
+void ExpectSecondCallerCounted(const Home& home, std::size_t callersBefore = 1) {
   const std::vector<CallerRecord> callers = ReadDatabase(home.File("TALLYDAY.DAT"));
-  ASSERT_EQ(callers.size(), 2u);
-  EXPECT_EQ(callers[1].name, FitText("SECOND CALLER", 21));
-  EXPECT_EQ(callers[1].calls, 1);
+  ASSERT_EQ(callers.size(), callersBefore + 1);
+  EXPECT_EQ(callers.back().name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(callers.back().calls, 1);
 }
 
 class FaultTest : public ::testing::Test {
@@ -163,13 +178,9 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
-  // Three callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
-  // names the database.
-  std::string database = home_.Read("TALLYDAY.DAT");
-  for (const char* name : {"NOON CALLER", "EVENING CALLER", "NIGHT CALLER"}) {
-    database += EncodeCallerRecord({.name = name, .calls = 1});
-  }
-  home_.Write("TALLYDAY.DAT", database);
+  // Twelve callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
+  // names the database, and for TALLYDAY.POS.
+  home_.AddCallers(12);
   const Home::Files before = home_.Snapshot();
   // No room, or room for part of the new record.
   for (const rlim_t room : {0, 1, 40, 64}) {
@@ -182,12 +193,14 @@ TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
 }
 
 TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
+  // Room for TALLYDAY.POS under the limit, none for the bulletin of 22 callers.
+  home_.AddCallers(20);
   const Home::Files before = home_.Snapshot();
   const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + kRecordSize});
   ExpectError(home_, end, kDiskFull, home_.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
   EXPECT_TRUE(home_.Strays().empty());
-  ExpectSecondCallerCounted(home_);
+  ExpectSecondCallerCounted(home_, 21);
 }
 
 // A home that keeps a history, and a full disk while the run appends the finished day: the history
@@ -208,7 +221,7 @@ TEST_F(FaultTest, DiskFullWhileKeepingTheDayLetsItWaitAndCountsTheCall) {
   // No room, or room for part of the day's block (130 bytes).
   for (const rlim_t room : {0, 1, 64, 100}) {
     SCOPED_TRACE(room);
-    home_.Write("TALLYDAY.DAT", database);
+    home_.WriteDatabase(database);
     fs::remove(home_.File("TALLYDAY.HSP"));
     fs::remove(home_.File("ERROR.LOG"));
     const ChildEnd end = home_.Run({.fileSizeLimit = earlier.size() + room});
@@ -233,7 +246,7 @@ TEST_F(FaultTest, DiskFullWhileKeepingTheDayLetsItWaitAndCountsTheCall) {
   // The next day change, with room: the waiting day goes first.
   std::string today = home_.Read("TALLYDAY.DAT");
   today.replace(kHeaderDateOffset, kHeaderDateWidth, "01-03-2003");
-  home_.Write("TALLYDAY.DAT", today);
+  home_.WriteDatabase(today);
   const ChildEnd again = home_.Run();
   EXPECT_NE(again.output.find("Adding 2 Days, 01-02-2003 to 01-03-2003, to the History File..."),
             std::string::npos)
@@ -298,7 +311,8 @@ TEST_F(FaultTest, ReadOnlyHome) {
   const ChildEnd end = home_.Run(*user);
   fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), false);
+  // TALLYDAY.POS is the first file a merge writes.
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.POS"), false);
   ExpectUnchanged(home_, before);
 }
 
@@ -311,6 +325,34 @@ TEST_F(FaultTest, LockHeldPastItsTimeoutIsPermissionDenied) {
   close(holder);
   ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), true);
   ExpectUnchanged(home_, before);
+}
+
+// A board, or the service that starts it, may start the program without standard input, output
+// or error. The files the run opens then get those descriptors, and the screen's text must not
+// go into one of them: the database, say, while the run merges the call.
+TEST_F(FaultTest, StandardDescriptorsClosedAtTheStartGoToNoFile) {
+  const struct {
+    const char* what;
+    std::vector<int> closed;
+  } rows[] = {
+      {"standard output", {1}},
+      {"standard input", {0}},
+      {"standard error", {2}},
+      {"all three", {0, 1, 2}},
+  };
+  // The files as a run with all three leaves them.
+  ASSERT_EQ(home_.Run().status, 0);
+  const Home::Files expected = home_.Snapshot();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const Home home(dir.path());
+    EXPECT_EQ(home.Run({.closed = row.closed}).status, 0);
+    ExpectSecondCallerCounted(home);
+    EXPECT_TRUE(SameBytes(expected.database, home.Read("TALLYDAY.DAT")));
+    EXPECT_TRUE(SameBytes(expected.bulletin, ReadFile(home.bulletin())));
+    EXPECT_FALSE(fs::exists(home.File("ERROR.LOG")));
+  }
 }
 
 // A small file system, mounted for the test, filled to its last page.
@@ -339,6 +381,11 @@ class FullFileSystemTest : public ::testing::Test {
     }
     close(filler);
   }
+  // Gives the disk one page back: a merge writes TALLYDAY.POS, a new file, before anything else.
+  void FreeOnePage() const {
+    const fs::path filler = disk_ / "FILLER";
+    fs::resize_file(filler, fs::file_size(filler) - 4096);
+  }
 
   TempDir dir_;
   fs::path disk_;
@@ -353,9 +400,10 @@ TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
   for (int i = 0; i < 62; ++i) {
     database += EncodeCallerRecord({.name = "CALLER " + std::to_string(i), .calls = 1});
   }
-  home.Write("TALLYDAY.DAT", database);
+  home.WriteDatabase(database);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   // ERROR.LOG would need a page of its own too: the record goes to standard error.
   ExpectError(home, end, kDiskFull, home.File("TALLYDAY.DAT"), false);
@@ -378,7 +426,7 @@ TEST_F(FullFileSystemTest, ADayThatCanBeKeptNowhereLeavesTheDatabaseAsItWas) {
   Home home(disk_ / "home");
   std::string database = home.Read("TALLYDAY.DAT");
   database.replace(kHeaderDateOffset, kHeaderDateWidth, "01-02-2003");
-  home.Write("TALLYDAY.DAT", database);
+  home.WriteDatabase(database);
   // A full page of whole days, so that the day's block needs a page of its own.
   std::string history;
   while (history.size() + 2 * kRecordSize <= 4096) {
@@ -387,6 +435,7 @@ TEST_F(FullFileSystemTest, ADayThatCanBeKeptNowhereLeavesTheDatabaseAsItWas) {
   home.Write("TALLYDAY.HST", history);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   EXPECT_NE(end.output.find("History File Error 61: 01-02-2003 waits in TALLYDAY.HSP...\n"),
             std::string::npos)
@@ -410,13 +459,16 @@ TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {
   fs::create_directory(disk_ / "home");
   Home home(disk_ / "home");
   home.Write("ERROR.LOG", "\r\n");  // a page of its own, with room for a record
+  // A bulletin of two pages: the page TALLYDAY.POS leaves is not enough.
+  home.AddCallers(40);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   ExpectError(home, end, kDiskFull, home.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home.Snapshot().bulletin));
   EXPECT_TRUE(home.Strays().empty());
-  ExpectSecondCallerCounted(home);
+  ExpectSecondCallerCounted(home, 41);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -472,12 +471,7 @@ TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
   run.state.database.reset();
   EXPECT_EQ(dir_.Read("BULLETIN.TXT"), "yesterday's bulletin\r\n");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"BULLETIN.TXT", "TALLYDAY.DAT"}));
+  EXPECT_EQ(test::Listing(dir_.path()), (std::vector<std::string>{"BULLETIN.TXT", "TALLYDAY.DAT"}));
   EXPECT_EQ(run.state.screen.row, 12);  // no " Done." line
 }
 

@@ -19,6 +19,7 @@ TEST(ErrorCodesPosixTest, MapsSystemErrorsOntoTheProgramsCodes) {
   const Row rows[] = {
       {ENOENT, Opening::Existing, kFileNotFound},
       {ENOENT, Opening::Creating, kPathNotFound},
+      {ENOENT, Opening::InMissingFolder, kPathNotFound},
       {ENOTDIR, Opening::Existing, kPathNotFound},
       {ENOTDIR, Opening::Creating, kPathNotFound},
       {ENOSPC, Opening::Existing, kDiskFull},
@@ -42,7 +43,9 @@ TEST(ErrorCodesPosixTest, MapsSystemErrorsOntoTheProgramsCodes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("errno " + std::to_string(row.systemError) +
-                 (row.opening == Opening::Existing ? " existing" : " creating"));
+                 (row.opening == Opening::Existing   ? " existing"
+                  : row.opening == Opening::Creating ? " creating"
+                                                     : " in a missing folder"));
     EXPECT_EQ(ErrorCodeFromSystem(row.systemError, row.opening), row.expected);
   }
 }

@@ -17,6 +17,7 @@ TEST(ErrorCodesWindowsTest, MapsSystemErrorsOntoTheProgramsCodes) {
   } rows[] = {
       {"ERROR_FILE_NOT_FOUND", 2, Opening::Existing, kFileNotFound},
       {"ERROR_FILE_NOT_FOUND creating", 2, Opening::Creating, kPathNotFound},
+      {"ERROR_FILE_NOT_FOUND in a missing folder", 2, Opening::InMissingFolder, kPathNotFound},
       {"ERROR_PATH_NOT_FOUND", 3, Opening::Existing, kPathNotFound},
       {"ERROR_PATH_NOT_FOUND creating", 3, Opening::Creating, kPathNotFound},
       {"ERROR_INVALID_DRIVE", 15, Opening::Existing, kPathNotFound},

@@ -1,22 +1,38 @@
-// The real files where a run can be cut short: a write that a full disk stops part way leaves the
-// file as it was, and the replacements of a bulletin that killed runs left behind are removed by
-// the next replacement once nobody owns them, and only those.
+// The real files where a run can be cut short or meets a hostile system: a write that a full disk
+// stops part way leaves the file as it was; the replacements of a bulletin that killed runs left
+// behind are removed by the next replacement once nobody owns them, and only those; a folder's
+// flush that the disk refuses is a failure; signals that cut writes short lose no byte; a program
+// started without standard input uses descriptor 0 as any other; a mapping ends with its file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/failure_code.h"
 #include "support/open_as.h"
+#include "support/step_in_child_posix.h"
 #include "support/temp_dir.h"
 
 namespace tally {
@@ -118,10 +134,228 @@ TEST(FilesFaultsTest, AnEmptyPathIsNotFoundAndALoopOfLinksIsAnAccessError) {
   for (const test::Opening opening :
        {test::Opening(platform::OpenMode::ReadShared), test::Opening(platform::OpenMode::Records),
         test::Opening(platform::OpenMode::Append), test::Opening(test::kReplacement)}) {
-    SCOPED_TRACE(opening ? static_cast<int>(*opening) : -1);
+    SCOPED_TRACE(test::OpeningName(opening));
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files, "", opening); }), platform::kFileNotFound);
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files, dir.File("A"), opening); }),
               platform::kPathFileAccessError);
+  }
+}
+
+// From here on, every fsync of this process fails with `error`, as the kernel returns it: a
+// filter on the system call, which stays until the process ends (so only a child sets one).
+// False when the system takes no such filter.
+bool FailEveryFsync(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The flush of a folder makes a new bulletin's name durable; a disk that fails it has not kept
+// the rename, and the run must say so rather than report the bulletin done. A file system that
+// cannot flush a folder at all (EINVAL) has nothing better to offer, and is no failure.
+TEST(FilesFaultsTest, AFolderFlushThatTheDiskFailsIsAFailure) {
+  constexpr int kNoFilter = 124;
+  if (test::FailureCodeInChild([] {
+        if (!FailEveryFsync(EIO)) _exit(kNoFilter);
+      }) == kNoFilter) {
+    GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  }
+  const struct {
+    const char* what;
+    int error;
+    int code;
+  } rows[] = {
+      {"a disk that fails", EIO, platform::kDiskMediaError},
+      {"a file system without folder flushes", EINVAL, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::TempDir dir;
+    platform::SystemFiles files;
+    // The folder by its name, as a run flushes its home folder after it made TALLYDAY.DAT.
+    EXPECT_EQ(test::FailureCodeInChild([&] {
+                if (!FailEveryFsync(row.error)) _exit(kNoFilter);
+                files.FlushFolder(dir.path().string());
+              }),
+              row.code);
+    // A replacement's folder, after its rename; its own bytes were flushed before the filter.
+    EXPECT_EQ(test::FailureCodeInChild([&] {
+                auto replacement = files.OpenReplacement(dir.File("WHOTODAY"));
+                replacement->Write("new bulletin");
+                replacement->Flush();
+                replacement->Commit();
+                if (!FailEveryFsync(row.error)) _exit(kNoFilter);
+                replacement->FlushFolder();
+              }),
+              row.code);
+    EXPECT_EQ(dir.Read("WHOTODAY"), "new bulletin");
+  }
+}
+
+// A signal that arrives while a write waits (a FIFO whose reader is slow) cuts the write short:
+// after some bytes it returns their count, before any it fails with EINTR. Either way the rest
+// goes on in order, and the reader gets every byte once.
+TEST(FilesFaultsTest, SignalsThatCutWritesShortLoseNoByte) {
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("WHOTODAY").c_str(), 0666), 0);
+  const int reader = open(dir.File("WHOTODAY").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+  std::string bulletin;
+  for (int i = 0; bulletin.size() < (1u << 20); ++i)
+    bulletin += "caller " + std::to_string(i) + "\r\n";
+
+  // A handler without SA_RESTART, so that the system does not restart the interrupted writes.
+  static std::atomic<int> signals{0};
+  struct sigaction interrupt {};
+  interrupt.sa_handler = [](int) { signals.fetch_add(1); };
+  sigemptyset(&interrupt.sa_mask);
+  struct sigaction saved {};
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupt, &saved), 0);
+  signals = 0;
+
+  platform::SystemFiles files;
+  auto replacement = files.OpenReplacement(dir.File("WHOTODAY"));
+  ASSERT_TRUE(replacement->InPlace());
+  std::atomic<bool> written{false};
+  std::string received;
+  // The reader takes what the pipe holds now and then, so the writer waits most of the time.
+  std::thread reading([&] {
+    char block[1 << 16];
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      const ssize_t count = read(reader, block, sizeof block);
+      if (count == 0) break;
+      if (count > 0) received.append(block, static_cast<std::size_t>(count));
+    }
+  });
+  const pthread_t writer = pthread_self();
+  std::thread interrupting([&] {
+    while (!written) {
+      pthread_kill(writer, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const int code = FailureCode([&] {
+    replacement->Write(bulletin);
+    replacement->Commit();
+  });
+  written = true;
+  interrupting.join();
+  replacement.reset();  // the reader sees the end
+  reading.join();
+  close(reader);
+  sigaction(SIGUSR1, &saved, nullptr);
+
+  EXPECT_EQ(code, 0);
+  EXPECT_GT(signals.load(), 16) << "the writes were hardly interrupted";
+  EXPECT_EQ(received.size(), bulletin.size());
+  EXPECT_TRUE(received == bulletin) << "the FIFO got the bytes out of order or twice";
+}
+
+// A board may start the program with standard input closed: the first file it opens then gets
+// descriptor 0, which is as good as any other.
+TEST(FilesFaultsTest, DescriptorZeroIsAFileLikeAnyOther) {
+  test::TempDir dir;
+  dir.Write("WHOTODAY", "the old bulletin, longer than the new one");
+  dir.Write("CALLER", "the log");
+  // Each step closes standard input just before the open that is to get descriptor 0, and ends
+  // its child with 1 when the file does not hold what was written.
+  const struct {
+    const char* what;
+    std::function<void(platform::Files&)> step;
+  } rows[] = {
+      {"a log read shared",
+       [&](platform::Files& files) {
+         close(0);
+         if (platform::ReadWhole(*files.Open(dir.File("CALLER"), platform::OpenMode::ReadShared)) !=
+             "the log") {
+           _exit(1);
+         }
+       }},
+      {"a database created for records",
+       [&](platform::Files& files) {
+         close(0);
+         auto file = files.Open(dir.File("TALLYDAY.DAT"), platform::OpenMode::Records);
+         file->WriteAt(0, "records");
+         file->Lock();
+         if (!file->Created() || platform::ReadWhole(*file) != "records") _exit(1);
+       }},
+      {"a new bulletin beside the old one",
+       [&](platform::Files& files) {
+         close(0);
+         auto replacement = files.OpenReplacement(dir.File("WHOTODAY"));
+         replacement->Write("new bulletin");
+         replacement->Flush();
+         replacement->Commit();
+         replacement->FlushFolder();
+         if (replacement->InPlace() || test::ReadFile(dir.path() / "WHOTODAY") != "new bulletin") {
+           _exit(1);
+         }
+       }},
+      {"a bulletin rewritten in place",
+       [&](platform::Files& files) {
+         // A link in /proc to a file that was removed: only its own name reaches it, and the
+         // rewrite opens it again.
+         const int held = open(dir.File("WHOTODAY").c_str(), O_RDONLY);
+         unlink(dir.File("WHOTODAY").c_str());
+         close(0);
+         auto replacement = files.OpenReplacement("/proc/self/fd/" + std::to_string(held));
+         replacement->Write("new bulletin");
+         replacement->Flush();
+         replacement->Commit();
+         char bytes[64];
+         const ssize_t count = pread(held, bytes, sizeof bytes, 0);
+         if (!replacement->InPlace() || count != 12 || std::string(bytes, 12) != "new bulletin") {
+           _exit(1);
+         }
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::SystemFiles files;
+    EXPECT_EQ(test::FailureCodeInChild([&] { row.step(files); }), 0);
+  }
+}
+
+// How many of this process's mappings are of the file at `path`, as the system lists them.
+int MappingsOf(const fs::path& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return -1;
+  std::istringstream maps(test::ReadFile("/proc/self/maps"));
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    // address, permissions, offset, device, inode and the path
+    std::istringstream fields(line);
+    std::string address, permissions, offset, device;
+    unsigned long inode = 0;
+    fields >> address >> permissions >> offset >> device >> inode;
+    if (inode == info.st_ino && line.ends_with(path.filename().string())) ++count;
+  }
+  return count;
+}
+
+// The user file is mapped once per run; a mapping left behind would keep a file of megabytes in
+// the address space of a long-lived caller of the files, run after run.
+TEST(FilesFaultsTest, AMappedFileIsUnmappedWhenItIsClosed) {
+  test::TempDir dir;
+  dir.Write("USERS", std::string(3 * 4096, 'u'));
+  platform::SystemFiles files;
+  for (const platform::OpenMode mode : {platform::OpenMode::ReadShared, platform::OpenMode::Records,
+                                        platform::OpenMode::ExistingRecords}) {
+    SCOPED_TRACE(test::ModeName(mode));
+    {
+      auto file = files.Open(dir.File("USERS"), mode);
+      ASSERT_TRUE(file->Map().has_value());
+      EXPECT_EQ(MappingsOf(dir.path() / "USERS"), 1);
+    }
+    EXPECT_EQ(MappingsOf(dir.path() / "USERS"), 0);
   }
 }
 

@@ -18,21 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FailureCode;
+using test::Listing;
 using test::TempDir;
 
 std::string ReadAll(File& file) {
   std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
   bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
   return bytes;
-}
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // True when permissions do not keep this process out (root), so refusals cannot be shown.
@@ -90,7 +82,7 @@ TEST_F(FilesTest, MapGivesTheWholeFileOrNothingForAnEmptyOne) {
   for (int i = 0; i < 3000; ++i) users += "USER " + std::to_string(i) + std::string(395, ' ');
   dir_.Write("EMPTY", "");
   for (const OpenMode mode : {OpenMode::ReadShared, OpenMode::Records}) {
-    SCOPED_TRACE(static_cast<int>(mode));
+    SCOPED_TRACE(test::ModeName(mode));
     dir_.Write("USERS", users);
     auto file = files_.Open(dir_.File("USERS"), mode);
     const auto view = file->Map();
@@ -304,7 +296,7 @@ TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
        {test::Opening(OpenMode::ReadShared), test::Opening(OpenMode::Records),
         test::Opening(OpenMode::ExistingRecords), test::Opening(OpenMode::Append),
         test::Opening(test::kReplacement)}) {
-    SCOPED_TRACE(opening ? static_cast<int>(*opening) : -1);
+    SCOPED_TRACE(test::OpeningName(opening));
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files_, dir_.File("TALLYDAY.DAT"), opening); }),
               kPathFileAccessError);
   }

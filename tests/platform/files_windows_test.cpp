@@ -94,7 +94,7 @@ TEST_F(FilesWindowsTest, MapGivesTheWholeFileOrNothingForAnEmptyOne) {
   for (int i = 0; i < 3000; ++i) users += "USER " + std::to_string(i) + std::string(395, ' ');
   dir_.Write("EMPTY", "");
   for (const OpenMode mode : {OpenMode::ReadShared, OpenMode::Records}) {
-    SCOPED_TRACE(static_cast<int>(mode));
+    SCOPED_TRACE(test::ModeName(mode));
     dir_.Write("USERS", users);
     auto file = files_.Open(dir_.File("USERS"), mode);
     const auto view = file->Map();

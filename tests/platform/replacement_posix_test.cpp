@@ -22,8 +22,9 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "support/other_user_posix.h"
+#include "support/reachable_folder_posix.h"
 #include "support/run_fixture.h"
+#include "support/step_in_child_posix.h"
 #include "support/temp_dir.h"
 
 namespace tally::platform {
@@ -32,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using test::FailureCode;
+using test::Listing;
 using test::TempDir;
 
 constexpr uid_t kNobody = 65534;
@@ -45,46 +47,6 @@ bool Replace(Files& files, const std::string& path, std::string_view bytes) {
   replacement->Commit();
   replacement->FlushFolder();
   return replacement->InPlace();
-}
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The user to run as where permissions must apply: none when this process is not root (they
-// apply to it already), nobody when it is.
-using User = test::OtherUser;
-using test::Nobody;
-
-// What a step run in a child process ended with: the code of the Failure it threw (0 for none),
-// 126 when the child could not become the user, -1 when it was killed. An alarm ends the child
-// after five seconds, so a step that hangs fails its test rather than holding up the suite.
-int CodeInChild(const std::function<void()>& step, std::optional<User> user = std::nullopt) {
-  const pid_t child = fork();
-  if (child < 0) return -2;
-  if (child == 0) {
-    alarm(5);
-    if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0)) {
-      _exit(126);
-    }
-    try {
-      step();
-    } catch (const Failure& failure) {
-      _exit(failure.code());
-    } catch (...) {
-      _exit(125);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string LinkText(const fs::path& link) {
@@ -238,7 +200,7 @@ TEST(ReplacementTest, ADeviceIsWrittenThroughAndNeverReplaced) {
 TEST(ReplacementTest, AFifoWithoutAReaderFailsAtOnce) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.File("WHOTODAY").c_str(), 0666), 0);
-  const int code = CodeInChild([&] {
+  const int code = test::FailureCodeInChild([&] {
     SystemFiles files;
     Replace(files, dir.File("WHOTODAY"), "new bulletin");
   });
@@ -305,10 +267,10 @@ TEST(ReplacementTest, ALinkInProcToARemovedFileIsWrittenThrough) {
 }
 
 TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
-  std::optional<User> user;
+  std::optional<test::User> user;
   fs::path parent = fs::temp_directory_path();
   if (geteuid() == 0) {
-    user = Nobody();
+    user = test::Nobody();
     if (!user) GTEST_SKIP() << "no user nobody to run as";
     const std::optional<fs::path> reachable = test::TempParentFor(*user);
     if (!reachable) GTEST_SKIP() << test::NoFolderItCanReach();
@@ -353,7 +315,7 @@ TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
       ASSERT_EQ(flock(other, LOCK_EX), 0);
     }
 
-    const int code = CodeInChild(
+    const int code = test::FailureCodeInChild(
         [&] {
           SystemFiles files(milliseconds(200));
           auto replacement = files.OpenReplacement(bulletin);

@@ -8,6 +8,12 @@ std::string RecordBytes(const CallerRecord& record) {
   return EncodeCallerRecord(record);
 }
 
+std::string Records(const std::vector<CallerRecord>& callers) {
+  std::string bytes;
+  for (const CallerRecord& caller : callers) bytes += RecordBytes(caller);
+  return bytes;
+}
+
 std::string HeaderBytes(std::string_view date) {
   return "\x1A" + std::string(date) + std::string(10 + 21 + 5, ' ') + std::string(4 + 14, '\0');
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/config.h"
 #include "common/run_state.h"
@@ -22,6 +23,8 @@ namespace tally::test {
 
 // A record's 65 bytes and the date header's.
 std::string RecordBytes(const CallerRecord& record);
+// The records of `callers`, one after another, as a day's part of TALLYDAY.DAT holds them.
+std::string Records(const std::vector<CallerRecord>& callers);
 std::string HeaderBytes(std::string_view date);  // "12-22-2026"
 // The header of a day's block in TALLYDAY.HST: HeaderBytes(date) with `callers` in its calls field.
 std::string HistoryHeaderBytes(std::string_view date, int callers);

@@ -13,6 +13,21 @@ namespace tally::test {
 using Opening = std::optional<platform::OpenMode>;
 inline constexpr std::nullopt_t kReplacement = std::nullopt;
 
+// The mode's name as the code spells it, for a row's trace: "ReadShared", "Records", ...
+inline const char* ModeName(platform::OpenMode mode) {
+  switch (mode) {
+    case platform::OpenMode::ReadShared: return "ReadShared";
+    case platform::OpenMode::Records: return "Records";
+    case platform::OpenMode::Append: return "Append";
+    case platform::OpenMode::ExistingRecords: return "ExistingRecords";
+  }
+  return "an open mode of no name";
+}
+// The same, or "a replacement".
+inline const char* OpeningName(Opening opening) {
+  return opening ? ModeName(*opening) : "a replacement";
+}
+
 // Opens `path` as `opening` says, and closes it again.
 inline void OpenAs(platform::Files& files, const std::string& path, Opening opening) {
   if (opening) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tally::test {
 
@@ -31,5 +32,8 @@ class TempDir {
 // Reads or writes a whole file by path.
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> Listing(const std::filesystem::path& folder);
 
 }  // namespace tally::test

@@ -1,22 +1,14 @@
-#include "support/other_user_posix.h"
+#include "support/reachable_folder_posix.h"
 
 #include <grp.h>
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 namespace tally::test {
 
-std::optional<OtherUser> Nobody() {
-  const passwd* nobody = getpwuid(65534);
-  if (nobody == nullptr) return std::nullopt;
-  return OtherUser{nobody->pw_uid, nobody->pw_gid};
-}
-
-bool CanReach(const OtherUser& user, const std::filesystem::path& folder) {
+bool CanReach(const User& user, const std::filesystem::path& folder) {
   const std::string path = folder.string();
   const pid_t child = fork();
   if (child < 0) return false;
@@ -30,7 +22,7 @@ bool CanReach(const OtherUser& user, const std::filesystem::path& folder) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::optional<std::filesystem::path> TempParentFor(const OtherUser& user) {
+std::optional<std::filesystem::path> TempParentFor(const User& user) {
   std::error_code ignored;
   for (const std::filesystem::path& parent :
        {std::filesystem::temp_directory_path(ignored), std::filesystem::path("/tmp"),
