@@ -272,6 +272,7 @@ def main():
     number_seeds()
     date_seeds()
     day_change_seeds()
+    call_end_seeds(pcboard, wildcat)
 
 
 def display_file(code, lines, pause):
@@ -373,6 +374,24 @@ def day_change_seeds():
         p.string(history)
         p.rest(waiting)
         write("day_change", name, p.bytes())
+
+
+def call_end_seeds(pcboard, wildcat):
+    """Where the calls of a log end: the board (0 PCBoard, 1 Wildcat), whether the bytes start a
+    line, the position they start at (6 bytes), the bytes."""
+    for name, board, starts, start, data in [
+            ("pcboard-sample", 0, 1, 0, pcboard),
+            ("pcboard-from-the-second-call", 0, 1, 640, pcboard[640:]),
+            ("pcboard-john-doe", 0, 1, 0, caller_log(JOHN_DOE_CALL)),
+            ("wildcat-node-1", 1, 1, 0, wildcat[0]),
+            ("wildcat-in-a-line", 1, 0, 7, wildcat[1][7:]),
+            ("wildcat-john-doe", 1, 1, 0, activity_log(WILDCAT_CALL))]:
+        p = Provider()
+        p.integer(board)
+        p.integer(starts)
+        p.integer(start, 6)
+        p.rest(data)
+        write("call_ends", name, p.bytes())
 
 
 if __name__ == "__main__":
