@@ -293,7 +293,9 @@ TEST_P(EarlierCallsTest, AFailedRunIsMadeGoodByTheNextRun) {
   });
   ASSERT_NE(shown, lines.end());
   EXPECT_EQ(*shown, error.substr(0, shown->size()));
-  if (shown->size() == error.size()) EXPECT_EQ(shown + 1, lines.end());
+  if (shown->size() == error.size()) {
+    EXPECT_EQ(shown + 1, lines.end());
+  }
   EXPECT_TRUE(dir_.Read("ERROR.LOG").ends_with(message + "\r\n"));
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(positions, Positions()));
