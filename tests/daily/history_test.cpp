@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/error_log.h"
 #include "daily/daily_database.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
 #include "support/failure_code.h"
+#include "support/memory_files.h"
 #include "support/recording_files.h"
 #include "support/session_builders.h"
 
@@ -254,6 +257,252 @@ TEST(ScanHistoryTest, AHeaderIsTheDatabasesHeaderWithACountOfCallers) {
     SCOPED_TRACE(row.what);
     ASSERT_EQ(row.record.size(), kRecordSize);
     EXPECT_EQ(HistoryHeaderCallers(row.record), row.callers);
+  }
+}
+
+// ---- Reading a long history in part ----
+
+// One piece of a reading, as a value a test compares.
+struct Piece {
+  HistoryPiece::Kind kind = HistoryPiece::Kind::Block;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::size_t callers = 0;
+  std::size_t whole = 0;
+  bool operator==(const Piece&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Piece& piece) {
+  return out << "{kind " << static_cast<int>(piece.kind) << " at " << piece.offset << ", "
+             << piece.size << " bytes, " << piece.callers << " callers, " << piece.whole
+             << " whole}";
+}
+
+// The pieces of the whole reading, from the layout that ScanHistory gives for all the bytes.
+std::vector<Piece> WholeReading(std::string_view bytes) {
+  const HistoryLayout layout = ScanHistory(bytes);
+  std::vector<Piece> pieces;
+  for (const HistoryBlock& block : layout.blocks) {
+    pieces.push_back(
+        {HistoryPiece::Kind::Block, block.offset, block.end() - block.offset, block.callers});
+  }
+  for (const SkippedBytes& skipped : layout.skipped) {
+    pieces.push_back({HistoryPiece::Kind::Skipped, skipped.offset, skipped.size});
+  }
+  if (layout.torn) {
+    pieces.push_back({HistoryPiece::Kind::Torn, layout.torn->offset,
+                      bytes.size() - layout.torn->offset, layout.torn->callers,
+                      layout.torn->whole});
+  } else if (layout.keptEnd < bytes.size()) {
+    pieces.push_back(
+        {HistoryPiece::Kind::ShortTail, layout.keptEnd, bytes.size() - layout.keptEnd});
+  }
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+  return pieces;
+}
+
+// The pieces a reader meets from `start` on, one at a time.
+std::vector<Piece> ReadingFrom(HistoryBytes& bytes, std::uint64_t start) {
+  std::vector<Piece> pieces;
+  for (std::uint64_t at = start; at < bytes.size();) {
+    const HistoryPiece piece = PieceAt(bytes, at);
+    pieces.push_back({piece.kind, piece.offset, piece.size, piece.callers, piece.whole});
+    at += piece.size;
+  }
+  return pieces;
+}
+
+std::vector<Piece> From(const std::vector<Piece>& pieces, std::uint64_t start) {
+  std::vector<Piece> after;
+  for (const Piece& piece : pieces) {
+    if (piece.offset >= start) after.push_back(piece);
+  }
+  return after;
+}
+
+// Where every reading passes: 0, or a whole block's header.
+bool IsPlaceOfEveryReading(const std::vector<Piece>& whole, std::uint64_t at) {
+  return at == 0 || std::any_of(whole.begin(), whole.end(), [&](const Piece& piece) {
+           return piece.offset == at && piece.kind == HistoryPiece::Kind::Block;
+         });
+}
+
+// The day of a block's header, in the bytes.
+int DayOf(std::string_view bytes, std::uint64_t header) {
+  return DayNumber(*ParseDatabaseDate(bytes.substr(header + 1, 10)));
+}
+
+// Twenty callers a day from the 1st of January 2008 on: 1,365 bytes a day, 8 MB in all, the last
+// day the 5th of June 2024.
+constexpr platform::LocalTime kLongFirst{2008, 1, 1};
+constexpr int kLongDays = 6000;
+constexpr std::size_t kLongBlock = 21 * kRecordSize;
+const std::string& Long() {
+  static const std::string history = test::LongHistory(kLongFirst, kLongDays, 20);
+  return history;
+}
+std::string LongDays(int from, int count) {
+  return Long().substr(static_cast<std::size_t>(from) * kLongBlock,
+                       static_cast<std::size_t>(count) * kLongBlock);
+}
+std::string DateOf(int dayNumber) {
+  return platform::FormatDate(DateOfDay(dayNumber));
+}
+
+struct LongRow {
+  const char* what;
+  std::string bytes;
+  std::vector<std::uint64_t> places{};  // where else a place of every reading is asked for
+};
+
+// Long histories with what the readers must get right: damage at the start, in the middle and at
+// the end, a torn block, a count that runs into later days, a caller that reads as a header and
+// counts over the days after it, and dates kept twice where the clock was set back.
+const std::vector<LongRow>& LongRows() {
+  static const std::vector<LongRow> rows = [] {
+    const int first = DayNumber(kLongFirst);
+    const int last = first + kLongDays - 1;
+    std::string countPastTheEnd = Long();
+    countPastTheEnd.replace((kLongDays - 10) * kLongBlock + 51, 2, "\xFF\x7F");
+    // The first header that a count of 32767 carries past the end.
+    const std::size_t edge = (Long().size() - kLongestBlock) / kLongBlock + 1;
+    std::string countAtTheEdge = Long();
+    countAtTheEdge.replace(edge * kLongBlock + 51, 2, "\xFF\x7F");
+    const std::uint64_t lookalikeAt = 4000 * kLongBlock + 5 * kRecordSize;
+    std::string lookalike = Long();
+    lookalike.replace(lookalikeAt, kRecordSize, HistoryHeaderBytes(DateOf(first + 4000), 30000));
+    return std::vector<LongRow>{
+        {"whole days", Long()},
+        {"damage at the start", Garbage(1000) + Long()},
+        {"damage in the middle, which moves the days off the slots",
+         LongDays(0, 3000) + "xyz" + Garbage(700) + LongDays(3000, 3000)},
+        {"a torn last block",
+         Long() + HistoryHeaderBytes(DateOf(last + 1), 5) + kMary + kKate + kDan.substr(0, 30)},
+        {"a count near the end that runs into the days after it", countPastTheEnd},
+        {"a count that runs past the end from as far back as one can", countAtTheEdge},
+        {"a caller that reads as a header counting over 30000 records",
+         lookalike,
+         {lookalikeAt, lookalikeAt + 1, lookalikeAt + 64, lookalikeAt + 3000}},
+        {"the clock set back three days in the middle and at the end",
+         LongDays(0, 3000) + LongDays(2997, 3003) + LongDays(5997, 3)},
+    };
+  }();
+  return rows;
+}
+
+TEST(HistoryReaderTest, ATailReadingFindsWhatTheWholeReadingFindsThere) {
+  for (const LongRow& row : LongRows()) {
+    SCOPED_TRACE(row.what);
+    const std::vector<Piece> whole = WholeReading(row.bytes);
+    HistoryBytes bytes(row.bytes);
+    const std::uint64_t start = StartOfTail(bytes);
+    EXPECT_TRUE(IsPlaceOfEveryReading(whole, start)) << start;
+    EXPECT_LE(start, bytes.size() - kLongestBlock);
+    EXPECT_GT(start, bytes.size() - 2 * kLongestBlock) << "the tail reading starts too far back";
+    EXPECT_EQ(ReadingFrom(bytes, start), From(whole, start));
+    // The layout a run appends by holds the tail's pieces, the damage among them and the torn end.
+    const HistoryLayout tail = ScanHistory(bytes, start);
+    const HistoryLayout all = ScanHistory(row.bytes);
+    EXPECT_EQ(tail.keptEnd, all.keptEnd);
+    EXPECT_EQ(TornOf(tail), TornOf(all));
+    ASSERT_FALSE(tail.blocks.empty());
+    EXPECT_EQ(tail.blocks.back().offset, all.blocks.back().offset);
+    EXPECT_EQ(tail.skipped.size(),
+              static_cast<std::size_t>(std::count_if(
+                  all.skipped.begin(), all.skipped.end(),
+                  [&](const SkippedBytes& skipped) { return skipped.offset >= start; })));
+  }
+}
+
+TEST(HistoryReaderTest, ASyncPointIsWhereTheWholeReadingPassesAndNearTheAskedPlace) {
+  for (const LongRow& row : LongRows()) {
+    SCOPED_TRACE(row.what);
+    const std::vector<Piece> whole = WholeReading(row.bytes);
+    HistoryBytes bytes(row.bytes);
+    std::vector<std::uint64_t> places = row.places;
+    for (std::uint64_t at = 0; at < bytes.size(); at += 499'999) places.push_back(at);
+    for (const Piece& piece : whole) {
+      if (piece.kind != HistoryPiece::Kind::Block) places.push_back(piece.offset + 1);
+    }
+    for (const std::uint64_t at : places) {
+      SCOPED_TRACE("at " + std::to_string(at));
+      const std::uint64_t sync = SyncPoint(bytes, at);
+      EXPECT_LE(sync, at);
+      EXPECT_TRUE(IsPlaceOfEveryReading(whole, sync)) << sync;
+      // The last block that starts at or before the place: no more than a block back in whole
+      // days, and within a long block's reach of a caller that reads as a header.
+      std::uint64_t lastBlock = 0;
+      for (const Piece& piece : whole) {
+        if (piece.kind == HistoryPiece::Kind::Block && piece.offset <= at) lastBlock = piece.offset;
+      }
+      if (row.bytes == Long()) {
+        EXPECT_EQ(sync, lastBlock);
+      } else if (at >= 3 * kLongestBlock) {
+        EXPECT_GT(sync, at - 3 * kLongestBlock);
+      }
+    }
+  }
+}
+
+// A report asks for the days from a date on: the reading from StartOfDays meets every block the
+// whole reading finds of that date or later, with the same pieces after its start, and starts
+// near the first of them.
+TEST(HistoryReaderTest, TheDaysFromADateOnAreTheWholeReadingsAndFoundNearThem) {
+  const int first = DayNumber(kLongFirst);
+  const int last = first + kLongDays - 1;
+  const struct {
+    const char* what;
+    int day;
+  } days[] = {
+      {"a date before the first block", first - 10},
+      {"the first block's", first},
+      {"a day in the middle", first + 2999},
+      {"a day after the damage in the middle", first + 3001},
+      {"a day kept twice in the middle", first + 2998},
+      {"the day before the last", last - 1},
+      {"the last block's", last},
+      {"a date after the last", last + 5},
+  };
+  for (const LongRow& row : LongRows()) {
+    SCOPED_TRACE(row.what);
+    const std::vector<Piece> whole = WholeReading(row.bytes);
+    for (const auto& asked : days) {
+      SCOPED_TRACE(asked.what);
+      test::MemoryFiles memory;
+      memory.Put("HOME/TALLYDAY.HST", row.bytes);
+      test::RecordingFiles recording(memory);
+      const auto file = recording.Open("HOME/TALLYDAY.HST", platform::OpenMode::ExistingRecords);
+      HistoryBytes bytes(*file);
+      const std::uint64_t start = StartOfDays(bytes, asked.day);
+      EXPECT_TRUE(IsPlaceOfEveryReading(whole, start)) << start;
+      const std::vector<Piece> reading = ReadingFrom(bytes, start);
+      EXPECT_EQ(reading, From(whole, start));
+      std::vector<std::uint64_t> expected, met;
+      for (const Piece& piece : whole) {
+        if (piece.kind == HistoryPiece::Kind::Block &&
+            DayOf(row.bytes, piece.offset) >= asked.day) {
+          expected.push_back(piece.offset);
+        }
+      }
+      for (const Piece& piece : reading) {
+        if (piece.kind == HistoryPiece::Kind::Block &&
+            DayOf(row.bytes, piece.offset) >= asked.day) {
+          met.push_back(piece.offset);
+        }
+      }
+      EXPECT_EQ(met, expected);
+      const std::uint64_t firstOfThem = expected.empty() ? bytes.size() : expected.front();
+      EXPECT_LE(firstOfThem - start, kLongestBlock + 2 * 1024 * 1024);
+      // A question about the last days reads a small part of the file, never all of it.
+      if (asked.day >= last - 1) {
+        std::int64_t read = 0;
+        for (const test::FileOperation& operation : recording.operations) {
+          if (operation.kind == Kind::Read) read += operation.size;
+        }
+        EXPECT_LT(read, 2 * static_cast<std::int64_t>(kLongestBlock) + 1024 * 1024);
+      }
+    }
   }
 }
 
