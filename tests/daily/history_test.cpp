@@ -372,6 +372,12 @@ const std::vector<LongRow>& LongRows() {
     const std::uint64_t lookalikeAt = 4000 * kLongBlock + 5 * kRecordSize;
     std::string lookalike = Long();
     lookalike.replace(lookalikeAt, kRecordSize, HistoryHeaderBytes(DateOf(first + 4000), 30000));
+    // A probe of the bisection can land on such a caller rather than on a day's header.
+    std::string lookalikes = Long();
+    for (int day = 0; day < kLongDays; ++day) {
+      lookalikes.replace(day * kLongBlock + 10 * kRecordSize, kRecordSize,
+                         HistoryHeaderBytes(DateOf(first + day), 1));
+    }
     return std::vector<LongRow>{
         {"whole days", Long()},
         {"damage at the start", Garbage(1000) + Long()},
@@ -384,6 +390,8 @@ const std::vector<LongRow>& LongRows() {
         {"a caller that reads as a header counting over 30000 records",
          lookalike,
          {lookalikeAt, lookalikeAt + 1, lookalikeAt + 64, lookalikeAt + 3000}},
+        {"damage, then a caller in every day whose record reads as a header",
+         Garbage(700) + lookalikes},
         {"the clock set back three days in the middle and at the end",
          LongDays(0, 3000) + LongDays(2997, 3003) + LongDays(5997, 3)},
     };
