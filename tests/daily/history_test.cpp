@@ -260,6 +260,17 @@ TEST(ScanHistoryTest, AHeaderIsTheDatabasesHeaderWithACountOfCallers) {
   }
 }
 
+// The bytes a run's reads asked for of the file `name`.
+std::uint64_t BytesRead(const test::RecordingFiles& journal, std::string_view name) {
+  std::uint64_t read = 0;
+  for (const test::FileOperation& operation : journal.operations) {
+    if (operation.kind == Kind::Read && operation.name == name) {
+      read += static_cast<std::uint64_t>(operation.size);
+    }
+  }
+  return read;
+}
+
 // ---- Reading a long history in part ----
 
 // One piece of a reading, as a value a test compares.
@@ -504,11 +515,7 @@ TEST(HistoryReaderTest, TheDaysFromADateOnAreTheWholeReadingsAndFoundNearThem) {
       EXPECT_LE(firstOfThem - start, kLongestBlock + 2 * 1024 * 1024);
       // A question about the last days reads a small part of the file, never all of it.
       if (asked.day >= last - 1) {
-        std::int64_t read = 0;
-        for (const test::FileOperation& operation : recording.operations) {
-          if (operation.kind == Kind::Read) read += operation.size;
-        }
-        EXPECT_LT(read, 2 * static_cast<std::int64_t>(kLongestBlock) + 1024 * 1024);
+        EXPECT_LT(BytesRead(recording, "TALLYDAY.HST"), 2 * kLongestBlock + 1024 * 1024);
       }
     }
   }
@@ -605,14 +612,44 @@ TEST_F(HistoryTest, EachFinishedDayIsKeptOnceAndOnlyWhatNoReaderCanUseIsCut) {
       {"a database of only its header", kDec20, kYesterday, kDec20},
       {"a database whose header carries no date", kDec20, Garbage(65) + kMary, kDec20},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    dir_.Write("TALLYDAY.HST", row.history);
-    dir_.Write("TALLYDAY.DAT", row.database);
-    Merge(John());
-    EXPECT_TRUE(SameBytes(row.expected, Hst()));
-    EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  // The same after the long history of a board that has run for years, of which a run reads the
+  // tail alone: a count can reach no further back than the longest block.
+  for (const std::string& before : {std::string(), Long()}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (before.empty() ? "" : ", after 6000 days"));
+      dir_.Write("TALLYDAY.HST", before + row.history);
+      dir_.Write("TALLYDAY.DAT", row.database);
+      test::RecordingFiles journal(files_);
+      {
+        Run run(*this, John(), &journal);
+        UpdateDailyDatabase(run.state);
+      }
+      const std::string kept = Hst();
+      EXPECT_TRUE(kept.starts_with(before)) << "a byte of the earlier days changed";
+      EXPECT_TRUE(SameBytes(row.expected, std::string_view(kept).substr(before.size())));
+      EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+      if (!before.empty()) {
+        EXPECT_LT(BytesRead(journal, "TALLYDAY.HST"), 2 * kLongestBlock + 1024 * 1024);
+      }
+    }
   }
+}
+
+// A run on a long history says the damage it meets in the tail it reads; damage further back,
+// where no append can change what the bytes mean, is for a report of those days to name.
+TEST_F(HistoryTest, OnALongHistoryARunSaysTheDamageOfTheTailItReads) {
+  const std::string history = Garbage(100) + Long() + "xyz" + kDec19;
+  dir_.Write("TALLYDAY.HST", history);
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  Merge(John());
+  ExpectStatusLines(
+      {kReading, " TALLYDAY.HST is damaged: see ERROR.LOG...", kAdding21, kSearching});
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            ErrorRecord(platform::kBadRecordLength,
+                        dir_.File("TALLYDAY.HST") + ": skipped 3 bytes at byte " +
+                            std::to_string(100 + Long().size()) + " that hold no whole day",
+                        test::Dec22()));
+  EXPECT_TRUE(SameBytes(history + kDec21, Hst()));
 }
 
 TEST_F(HistoryTest, WithoutTheFileOrADayChangeNothingIsKept) {
