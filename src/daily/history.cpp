@@ -101,26 +101,33 @@ std::vector<std::string> DaysOf(BlockFile& blocks, std::string_view finished) {
 }
 
 // Those of `days` (blocks of TALLYDAY.HSP) that the history holds whole already: a run moved them
-// and could not empty TALLYDAY.HSP. Looked for from where their first date would be, to the end.
-std::set<std::string_view> HeldAlready(HistoryBytes& history,
-                                       const std::vector<std::string>& days) {
+// and could not empty TALLYDAY.HSP. Looked for in the tail the run has read, by their size and
+// then their bytes; and further back only when their dates may lie there, from where the first of
+// them would be.
+std::set<std::string_view> HeldAlready(BlockFile& history, const std::vector<std::string>& days) {
   std::set<std::string_view> held;
-  std::multimap<int, std::string_view> byDay;
-  for (const std::string& day : days) {
-    byDay.emplace(DayNumber(*ParseDatabaseDate(DateOfBlock(day))), day);
-  }
-  if (byDay.empty()) return held;
-  for (std::uint64_t at = StartOfDays(history, byDay.begin()->first); at < history.size();) {
-    const HistoryPiece piece = PieceAt(history, at);
-    if (piece.kind == HistoryPiece::Kind::Block) {
-      const auto [first, last] = byDay.equal_range(history.HeaderDay(at));
-      for (auto day = first; day != last; ++day) {
-        if (day->second.size() == piece.size &&
-            history.At(at, static_cast<std::size_t>(piece.size)) == day->second) {
-          held.insert(day->second);
-        }
-      }
+  HistoryBytes& bytes = *history.bytes;
+  const auto look = [&](std::uint64_t at, std::uint64_t size) {
+    for (const std::string& day : days) {
+      if (day.size() == size && bytes.At(at, day.size()) == day) held.insert(day);
     }
+  };
+  const HistoryLayout& tail = history.layout;
+  for (const HistoryBlock& block : tail.blocks) look(block.offset, block.end() - block.offset);
+  std::optional<int> first;
+  for (const std::string& day : days) {
+    if (held.contains(day)) continue;
+    const int number = DayNumber(*ParseDatabaseDate(DateOfBlock(day)));
+    first = std::min(first.value_or(number), number);
+  }
+  // The days run in the order of their dates: before a tail whose first day is older, none is.
+  if (!first || tail.start == 0 ||
+      (!tail.blocks.empty() && bytes.HeaderDay(tail.blocks.front().offset) < *first)) {
+    return held;
+  }
+  for (std::uint64_t at = StartOfDays(bytes, *first); at < tail.start;) {
+    const HistoryPiece piece = PieceAt(bytes, at);
+    if (piece.kind == HistoryPiece::Kind::Block) look(at, piece.size);
     at += piece.size;
   }
   return held;
@@ -277,7 +284,7 @@ void KeepDay(RunState& state, const std::string& finished) {
       // Days the history holds already are not appended again: the finished day is the last
       // whole block when a run died before it emptied the database; a waiting day may be further
       // back, when a run could not empty TALLYDAY.HSP.
-      const std::set<std::string_view> held = HeldAlready(*history.bytes, waitingDays);
+      const std::set<std::string_view> held = HeldAlready(history, waitingDays);
       std::vector<std::string> days;
       for (const std::string& day : waitingDays) {
         if (!held.contains(day) && day != finished) days.push_back(day);

@@ -901,6 +901,44 @@ TEST_F(HistoryTest, EachWaitingDayReachesTheHistoryOnce) {
   }
 }
 
+// A TALLYDAY.HSP that could not be emptied for months or years: its day is found far back in a
+// long history, by its date, and not kept again.
+TEST_F(HistoryTest, AWaitingDayFoundFarBackInALongHistoryIsNotKeptAgain) {
+  const struct {
+    const char* what;
+    int daysSince;  // the days kept after it, from the 21st of December 2026 on
+  } rows[] = {
+      {"in the tail a run reads", 162},
+      {"further back than the tail", 2000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Clear();
+    const int finished = DayNumber({2026, 12, 21}) + row.daysSince;
+    const std::string date = platform::FormatDate(DateOfDay(finished));
+    const std::string history =
+        Long() + kDec19 + kDec20 + test::LongHistory({2026, 12, 21}, row.daysSince, 20);
+    dir_.Write("TALLYDAY.HST", history);
+    dir_.Write("TALLYDAY.HSP", kDec20);
+    dir_.Write("TALLYDAY.DAT", HeaderBytes(date) + kMary + kKate);
+    const platform::LocalTime today = DateOfDay(finished + 1);
+    clock_.Set({today.year, today.month, today.day, 8, 15, 0});
+    test::RecordingFiles journal(files_);
+    {
+      Run run(*this, Mary(), &journal);
+      UpdateDailyDatabase(run.state);
+    }
+    clock_.Set(test::Dec22());
+    const std::string kept = Hst();
+    EXPECT_TRUE(kept.starts_with(history));
+    EXPECT_TRUE(SameBytes(HistoryHeaderBytes(date, 2) + kMary + kKate,
+                          std::string_view(kept).substr(history.size())));
+    EXPECT_EQ(Hsp(), "");
+    ExpectStatusLines({kReading, " Adding " + date + " to the History File...", kSearching});
+    EXPECT_LT(BytesRead(journal, "TALLYDAY.HST"), kept.size() - 2 * 1024 * 1024);
+  }
+}
+
 // A TALLYDAY.HSP the run cannot read keeps its days; the finished day goes to the history.
 TEST_F(HistoryTest, AWaitingFileThatCannotBeReadKeepsItsDaysAndTheHistoryTakesTheDay) {
   dir_.Write("TALLYDAY.HST", kDec19);
