@@ -904,12 +904,13 @@ TEST_F(HistoryTest, EachWaitingDayReachesTheHistoryOnce) {
 // A TALLYDAY.HSP that could not be emptied for months or years: its day is found far back in a
 // long history, by its date, and not kept again.
 TEST_F(HistoryTest, AWaitingDayFoundFarBackInALongHistoryIsNotKeptAgain) {
+  // Days of 1,100 callers after it: longer than the span a bisection narrows to.
   const struct {
     const char* what;
     int daysSince;  // the days kept after it, from the 21st of December 2026 on
   } rows[] = {
-      {"in the tail a run reads", 162},
-      {"further back than the tail", 2000},
+      {"in the tail a run reads", 10},
+      {"further back than the tail", 40},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -917,7 +918,7 @@ TEST_F(HistoryTest, AWaitingDayFoundFarBackInALongHistoryIsNotKeptAgain) {
     const int finished = DayNumber({2026, 12, 21}) + row.daysSince;
     const std::string date = platform::FormatDate(DateOfDay(finished));
     const std::string history =
-        Long() + kDec19 + kDec20 + test::LongHistory({2026, 12, 21}, row.daysSince, 20);
+        Long() + kDec19 + kDec20 + test::LongHistory({2026, 12, 21}, row.daysSince, 1100);
     dir_.Write("TALLYDAY.HST", history);
     dir_.Write("TALLYDAY.HSP", kDec20);
     dir_.Write("TALLYDAY.DAT", HeaderBytes(date) + kMary + kKate);
