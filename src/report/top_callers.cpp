@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 #include "common/upper_case.h"
 #include "daily/bulletin_text.h"
@@ -15,64 +14,55 @@ namespace {
 // 77 columns of the day's bulletin. Sums of a month need wider cells than a day's.
 constexpr std::array<std::size_t, 8> kColumns = {4, kNameWidth, kFromWidth, 5, 6, 5, 4, 4};
 
-// A caller while the days are summed: the name and the place are views of the days' bytes.
-struct Ranked {
-  std::string key{};  // the name's 21 characters upper-cased, as the database matches a caller
-  std::string_view name{};
-  std::string_view from{};
-  std::int64_t calls = 0;
-  std::int64_t minutes = 0;
-  std::int64_t messages = 0;
-  std::int64_t uploads = 0;
-  std::int64_t downloads = 0;
-};
-
-bool Before(const Ranked& a, const Ranked& b) {
+bool Before(const std::string& keyA, const RankedCaller& a, const std::string& keyB,
+            const RankedCaller& b) {
   if (a.calls != b.calls) return a.calls > b.calls;
   if (a.minutes != b.minutes) return a.minutes > b.minutes;
-  if (a.key != b.key) return a.key < b.key;
+  if (keyA != keyB) return keyA < keyB;
   return a.name < b.name;
 }
 
 }  // namespace
 
-TopCallers RankCallers(const std::vector<std::string_view>& days, std::size_t count) {
-  std::vector<Ranked> callers;
-  // Each caller's place in `callers`, by the caller's key. On a ten-year board of 2,000 callers a
-  // day (bench/make_history.cpp, 7.3 million records) a ranking of all its days takes about half
-  // a second of CPU with this map, 0.3 s more than a hash index made by hand for the name's bytes;
-  // a year's or a month's takes the same either way.
-  std::unordered_map<std::string, std::size_t> byKey;
-  std::string key;
+void CallerTally::AddDay(std::string_view records) {
+  for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
+    const CallerRecordView record = ViewCallerRecord(records.substr(at, kRecordSize));
+    key_.assign(record.name);
+    for (char& c : key_) c = UpperCase(c);
+    const auto [found, added] = byKey_.try_emplace(key_, callers_.size());
+    if (added) callers_.push_back({.key = key_, .caller = {.name = std::string(record.name)}});
+    RankedCaller& caller = callers_[found->second].caller;
+    caller.from.assign(record.from);
+    caller.calls += record.calls;
+    caller.minutes += record.minutes;
+    caller.messages += record.messages;
+    caller.uploads += record.uploads;
+    caller.downloads += record.downloads;
+    totals_.Add(record);
+  }
+}
+
+TopCallers CallerTally::Top(std::size_t count) const {
   TopCallers top;
-  for (const std::string_view records : days) {
-    for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
-      const CallerRecordView record = ViewCallerRecord(records.substr(at, kRecordSize));
-      key.assign(record.name);
-      for (char& c : key) c = UpperCase(c);
-      const auto [found, added] = byKey.try_emplace(key, callers.size());
-      if (added) callers.push_back({.key = key, .name = record.name});
-      Ranked& caller = callers[found->second];
-      caller.from = record.from;
-      caller.calls += record.calls;
-      caller.minutes += record.minutes;
-      caller.messages += record.messages;
-      caller.uploads += record.uploads;
-      caller.downloads += record.downloads;
-      top.totals.Add(record);
-    }
-  }
+  top.totals = totals_;
   // A caller of many days is one caller of the period.
-  top.totals.callers = static_cast<std::int64_t>(callers.size());
-  const std::size_t kept = std::min(count, callers.size());
-  std::partial_sort(callers.begin(), callers.begin() + static_cast<std::ptrdiff_t>(kept),
-                    callers.end(), Before);
-  for (std::size_t i = 0; i < kept; ++i) {
-    const Ranked& r = callers[i];
-    top.ranked.push_back({std::string(r.name), std::string(r.from), r.calls, r.minutes, r.messages,
-                          r.uploads, r.downloads});
-  }
+  top.totals.callers = static_cast<std::int64_t>(callers_.size());
+  std::vector<const Summed*> ranked;
+  ranked.reserve(callers_.size());
+  for (const Summed& summed : callers_) ranked.push_back(&summed);
+  const std::size_t kept = std::min(count, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept),
+                    ranked.end(), [](const Summed* a, const Summed* b) {
+                      return Before(a->key, a->caller, b->key, b->caller);
+                    });
+  for (std::size_t i = 0; i < kept; ++i) top.ranked.push_back(ranked[i]->caller);
   return top;
+}
+
+TopCallers RankCallers(const std::vector<std::string_view>& days, std::size_t count) {
+  CallerTally tally;
+  for (const std::string_view records : days) tally.AddDay(records);
+  return tally.Top(count);
 }
 
 std::string BuildTopBulletin(const Config& c, std::string_view heading, const TopCallers& top,

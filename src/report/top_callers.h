@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/config.h"
@@ -16,8 +17,8 @@
 namespace tally {
 
 struct RankedCaller {
-  std::string name;  // as the caller's first day of the period wrote it
-  std::string from;  // of the caller's last day of the period
+  std::string name{};  // as the caller's first day of the period wrote it
+  std::string from{};  // of the caller's last day of the period
   std::int64_t calls = 0;
   std::int64_t minutes = 0;
   std::int64_t messages = 0;
@@ -30,6 +31,31 @@ struct TopCallers {
   // Every caller and every count of the period, not only the ranked ones: the days' SumCallers,
   // but for `callers`, which counts each caller of the period once.
   CallerTotals totals;
+};
+
+// The callers of a period, summed as its days are added, oldest first: each day's bytes are
+// needed only while it is added, so that a period costs the memory of its callers, not of its
+// records.
+class CallerTally {
+ public:
+  // A day's caller records, 65 bytes each.
+  void AddDay(std::string_view records);
+  // The first `count` of the callers of the days added.
+  TopCallers Top(std::size_t count) const;
+
+ private:
+  struct Summed {
+    std::string key;  // the name's 21 characters upper-cased, as the database matches a caller
+    RankedCaller caller;
+  };
+  std::vector<Summed> callers_;  // in the order they first called
+  // Each caller's place in `callers_`, by the caller's key. On a ten-year board of 2,000 callers a
+  // day (bench/make_history.cpp, 7.3 million records) a ranking of all its days takes about half
+  // a second of CPU with this map, 0.3 s more than a hash index made by hand for the name's bytes;
+  // a year's or a month's takes the same either way.
+  std::unordered_map<std::string, std::size_t> byKey_;
+  std::string key_;  // the key of the record being added, kept for its room
+  CallerTotals totals_;
 };
 
 // The callers of the days' caller records (65 bytes each, oldest day first), the first `count`.

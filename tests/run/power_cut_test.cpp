@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -190,10 +191,11 @@ std::map<int, std::string> DaysSeen(const Scenario& scenario, const FileMap& fil
   test::MemoryFiles memory;
   for (const auto& [path, bytes] : files) memory.Put(path, bytes);
   std::string path;
-  const StoredDays stored = ReadStoredDays(memory, "HOME", path);
+  StoredDays stored = ReadStoredDays(memory, "HOME", std::numeric_limits<int>::min() / 2,
+                                     DayNumber(kNow) - 1, path);
   std::map<int, std::string> days;
   for (const StoredDay& day : stored.days) {
-    if (day.dayNumber < DayNumber(kNow)) days[day.dayNumber] = std::string(DayRecords(stored, day));
+    days[day.dayNumber] = std::string(DayRecords(stored, day, path));
   }
   return days;
 }
