@@ -19,8 +19,8 @@ namespace {
 constexpr char kHeaderMark = '\x1A';
 
 // How the readers take a file's bytes: a file this short in one piece; otherwise at least this
-// much at a time; a search for the next header a small piece first, then twice as much each
-// time, up to the last figure.
+// much at a time, and a search for the next header a small piece first, each growing to twice as
+// much as they go on, up to the last figure.
 constexpr std::size_t kReadWholeUpTo = 256 * 1024;
 constexpr std::size_t kReadAhead = 4096;
 constexpr std::size_t kFirstLook = 4096;
@@ -324,9 +324,14 @@ std::string_view HistoryBytes::At(std::uint64_t offset, std::size_t count) {
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
   if (file_ == nullptr) return memory_.substr(static_cast<std::size_t>(offset), count);
   if (offset < bufferAt_ || offset + count > bufferAt_ + buffer_.size()) {
-    // A little more than asked for, so that hops over short blocks take one read for several.
+    // More than asked for, so that hops over short blocks take one read for several: twice as
+    // much each time a read follows on from the one before, as a reading of short days does.
+    const std::uint64_t end = bufferAt_ + buffer_.size();
+    readAhead_ = offset >= bufferAt_ && offset < end + readAhead_
+                     ? std::min(2 * readAhead_, kLookAtMost)
+                     : kReadAhead;
     const auto wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max(count, kReadAhead), size_ - offset));
+        std::min<std::uint64_t>(std::max(count, readAhead_), size_ - offset));
     buffer_.resize(wanted);
     buffer_.resize(file_->ReadAt(static_cast<std::int64_t>(offset), buffer_.data(), wanted));
     bufferAt_ = offset;

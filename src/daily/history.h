@@ -92,6 +92,7 @@ class HistoryBytes {
   std::uint64_t size_ = 0;
   std::string buffer_;  // the last bytes read from file_, from bufferAt_ on
   std::uint64_t bufferAt_ = 0;
+  std::size_t readAhead_ = 0;  // how much more than asked for the next read takes
 };
 
 // One piece of what a reading of the file from its start finds, in the order of the file: a whole

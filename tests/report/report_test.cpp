@@ -433,8 +433,8 @@ TEST_F(ReportTest, TheJsonIsWrittenAsItsDaysAreReadAndTheOldFileKeptUntilTheNewI
   dir_.Write("TALLYDAY.HST", LongHistory());
   const std::string output = dir_.File("REPORT.OUT");
   const std::vector<std::string> args = {
-      dir_.path().string(), "json", "--days", "100", "-o", output};
-  ASSERT_EQ(Report({"json", "--days", "100"}), 0);
+      dir_.path().string(), "json", "--days", "400", "-o", output};
+  ASSERT_EQ(Report({"json", "--days", "400"}), 0);
   const std::string document = out_.str();
 
   dir_.Write("REPORT.OUT", "the report before");
