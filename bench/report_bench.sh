@@ -6,15 +6,18 @@
 #
 # Then the history at any age: the same work on a busy board's history of 30 days and of 10 years
 # (2,000 callers a day from a pool of 20,000: `make_bench_history DIR 3650 2000 20000`, about
-# 475 MB), the two in one hyperfine run for each piece of work. Printed: the medians, their ratio,
-# and the peak resident memory of one run on the 10-year board (/usr/bin/time). The day's first run
+# 475 MB), the two in one hyperfine run for each piece of work, in ROUNDS rounds: a busy machine's
+# load changes between the two halves of one run. Printed: the median of the rounds' medians of
+# each, the median of the rounds' ratios, and the peak resident memory of one run on the 10-year
+# board (/usr/bin/time). The day's first run
 # adds yesterday to the history; before each of its runs the board is put back as it was. `json
 # --days 3650` and `top 10 --days 3650` run on the 10-year board alone, `json` for 365 days too, to
 # show its time per megabyte of output.
-# Usage: bash bench/report_bench.sh [RUNS]   (runs of each command on the big boards; default 30)
+# Usage: bash bench/report_bench.sh [ROUNDS [RUNS]]   (on the big boards; defaults 5 and 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-30}
+rounds=${1:-5}
+runs=${2:-20}
 for tool in hyperfine jq; do
   command -v $tool >/dev/null || { apt-get update -qq && apt-get install -y -qq $tool >/dev/null; }
 done
@@ -67,20 +70,31 @@ medians() {
   jq -r '[.results[0].median, .results[1].median] | map(. * 1000) | "\(.[0]) \(.[1])"' "$1"
 }
 
+# The median of the numbers on standard input.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 rows=()
 pair() {
   local name=$1 target=$2 small=$3 big=$4 prepare_small=${5:-} prepare_big=${6:-}
-  local prepares=()
+  local prepares=() smalls=() bigs=() ratios=()
   [ -n "$prepare_small" ] && prepares=(--prepare "$prepare_small" --prepare "$prepare_big")
-  hyperfine -N --warmup 3 --runs "$runs" "${prepares[@]}" --export-json "$work/pair.json" \
-    -n "30 days" "$small" -n "10 years" "$big" >/dev/null 2>"$work/hyperfine.err" ||
-    { cat "$work/hyperfine.err" >&2; exit 1; }
-  read -r a b <<<"$(medians "$work/pair.json")"
+  for ((round = 1; round <= rounds; ++round)); do
+    hyperfine -N --warmup 3 --runs "$runs" "${prepares[@]}" --export-json "$work/pair.json" \
+      -n "30 days" "$small" -n "10 years" "$big" >/dev/null 2>"$work/hyperfine.err" ||
+      { cat "$work/hyperfine.err" >&2; exit 1; }
+    read -r a b <<<"$(medians "$work/pair.json")"
+    smalls+=("$a")
+    bigs+=("$b")
+    ratios+=("$(echo "$b / $a" | bc -l)")
+  done
   [ -n "$prepare_big" ] && $prepare_big
   local memory
   memory=$(peak $big)
-  rows+=("$(printf '| %s | %.2f | %.2f | %.2f | %s | %s |' "$name" "$a" "$b" \
-    "$(echo "$b / $a" | bc -l)" "$memory" "$target")")
+  rows+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$name" \
+    "$(printf '%s\n' "${smalls[@]}" | median)" "$(printf '%s\n' "${bigs[@]}" | median)" \
+    "$(printf '%s\n' "${ratios[@]}" | median)" "$memory" "$target")")
 }
 
 pair "The day's first run (adds yesterday to the history)" "≤ 1.25 ×, ≤ 16 MB" \
@@ -92,6 +106,7 @@ pair "\`day $ten_days_ago\`" "≤ 1.5 ×, ≤ 16 MB" "$report $work/r30 day $ten
 pair '`top 10` (30 days)' "≤ 1.5 ×, ≤ 16 MB" "$report $work/r30 top 10" "$report $work/r3650 top 10"
 
 echo
+echo "Medians of $rounds rounds of $runs runs of each:"
 echo "| What | 30 days [ms] | 10 years [ms] | ratio | peak RSS, 10 years [MB] | target |"
 echo "|---|---:|---:|---:|---:|---|"
 printf '%s\n' "${rows[@]}"
@@ -99,16 +114,23 @@ printf '%s\n' "${rows[@]}"
 echo
 echo "| On the 10-year board | median [ms] | output [MB] | ms per MB | peak RSS [MB] | target |"
 echo "|---|---:|---:|---:|---:|---|"
+# hyperfine's warnings (outliers on a busy machine) are kept out of the table.
+once() {
+  local json=$1 count=$2
+  shift 2
+  hyperfine -N --warmup 1 --runs "$count" --export-json "$json" "$@" >/dev/null \
+    2>"$work/hyperfine.err" || { cat "$work/hyperfine.err" >&2; exit 1; }
+}
 for days in 365 3650; do
   command="$report $work/r3650 json --days $days"
-  hyperfine -N --warmup 1 --runs 3 --export-json "$work/json.json" "$command" >/dev/null
+  once "$work/json.json" 3 "$command"
   ms=$(jq -r '.results[0].median * 1000' "$work/json.json")
   mb=$($command | wc -c | awk '{ printf "%.1f", $1 / 1048576 }')
   printf '| `json --days %s` | %.0f | %s | %.2f | %s | ≤ 32 MB, time linear in its output |\n' \
     "$days" "$ms" "$mb" "$(echo "$ms / $mb" | bc -l)" "$(peak $command)"
 done
 command="$report $work/r3650 top 10 --days 3650"
-hyperfine -N --warmup 1 --runs 5 --export-json "$work/top.json" "$command" >/dev/null
+once "$work/top.json" 5 "$command"
 printf '| `top 10 --days 3650` | %.0f | | | %s | ≤ 64 MB |\n' \
   "$(jq -r '.results[0].median * 1000' "$work/top.json")" "$(peak $command)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -81,7 +81,7 @@ class HistoryBytes {
   // by byte (so that a cut in the middle of a record loses no later day).
   std::optional<std::uint64_t> NextHeader(std::uint64_t from, std::uint64_t before);
   // Calls `found(offset, callers)` for each header that starts from `from` on and before
-  // `before`, in order, for as long as it returns true.
+  // `before`, in order, for as long as it returns true. `found` reads nothing through this.
   void ForEachHeader(std::uint64_t from, std::uint64_t before,
                      const std::function<bool(std::uint64_t, std::size_t)>& found);
 
@@ -206,6 +206,9 @@ std::string HistoryBlockOf(std::string_view database);
 // A day the history holds already is not appended again: the finished day is its last whole
 // block when a run died before it emptied the database, and a waiting day may be any of its whole
 // blocks when a run could not empty TALLYDAY.HSP (which is said, and stops nothing).
+// Of the history only the tail from StartOfTail is read, whatever its length: it holds the last
+// whole block, the torn tail and every header whose count runs past the end. A waiting day is
+// looked for there, and further back from where its date would be (StartOfDays).
 // Before the append the file is repaired, and the repair is flushed before the new days are
 // written, so that no power cut can keep the days without it: the mark of each header whose
 // count runs into a later day is blanked, and the torn tail is cut back. A torn block whose day is
@@ -215,8 +218,9 @@ std::string HistoryBlockOf(std::string_view database);
 // TALLYDAY.HSP (created when missing, its folder flushed when it was empty) and flushed, after a
 // status line and an ERROR.LOG record naming TALLYDAY.HST and the code. Only when TALLYDAY.HSP
 // cannot take it either does this throw, naming TALLYDAY.HSP, and the database stays as it was.
-// Damage met in either file gets a status line and a record (kBadRecordLength); a TALLYDAY.HSP
-// that cannot be read gets one with its code, and its days wait on.
+// Damage met in either file (in the history, in its tail) gets a status line and a record
+// (kBadRecordLength); a TALLYDAY.HSP that cannot be read gets one with its code, and its days
+// wait on.
 // At most five status lines in all. currentPath is the database's again on return.
 void KeepFinishedDay(RunState& state, std::string_view database);
 
