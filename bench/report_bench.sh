@@ -2,7 +2,8 @@
 # Times tallyday-report and the day's first run (release, static) with hyperfine.
 #
 # First a year's board: a history of 365 days of 200 callers each (from a pool of 2,000
-# callers), and 200 callers today; `top 10 --days 365` reads all of it and ranks every caller.
+# callers), and 200 callers today; `top 10 --days 365` reads all of it and ranks every caller, and
+# `chart --days 366` sums every day of it as well.
 #
 # Then the history at any age: the same work on a busy board's history of 30 days and of 10 years
 # (2,000 callers a day from a pool of 20,000: `make_bench_history DIR 3650 2000 20000`, about
@@ -38,6 +39,9 @@ ls -l "$work/board/TALLYDAY.HST" | awk '{ print "TALLYDAY.HST:", $5, "bytes" }'
 hyperfine -N --warmup 20 --runs 200 \
   -n "top 10 --days 365" "$report $work/board top 10 --days 365" \
   -n "top 10 (30 days)" "$report $work/board top 10" \
+  -n "top 10 --by uploads --days 365" "$report $work/board top 10 --by uploads --days 365" \
+  -n "chart --days 366" "$report $work/board chart --days 366" \
+  -n "chart (30 days)" "$report $work/board chart" \
   -n "yesterday" "$report $work/board yesterday" \
   -n "json --days 7" "$report $work/board json --days 7" \
   --export-markdown "$work/report.md" >/dev/null

@@ -218,6 +218,22 @@ def main():
                         dec20)]:
         write("history", name, data)
 
+    # TALLYDAY.POS: two nodes' logs, the first moved by the last run (from a position, and from
+    # none), and a file whose writer moved no log.
+    def positions(logs, was):
+        lines = [b"TallyDay positions 1", b"database 0123456789abcdef from fedcba9876543210"]
+        for i, (end, check, path) in enumerate(logs):
+            lines.append(b"log %d %s %s" % (end, check.hex().encode(), path))
+            if i == 0 and was is not None:
+                lines.append(b"was none" if was == () else b"was %d %s" % (was[0], was[1].hex().encode()))
+        return b"".join(line + b"\r\n" for line in lines)
+
+    node1 = (len(pcboard), pcboard[-256:], b"C:\\PCB\\MAIN\\CALLER1")
+    node2 = (704, pcboard[704 - 256:704], b"/SRV/BBS/PCB/CALLER2")
+    write("positions", "moved", positions([node1, node2], (640, pcboard[640 - 256:640])))
+    write("positions", "first-run", positions([node2], ()))
+    write("positions", "none-moved", positions([node2, node1], None))
+
     # Whole runs: the sample boards' logs after each of their calls, and the John Doe calls.
     def run_seed(name, board_type, time_switch, log, database=None):
         p = Provider()

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-8}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
-targets=(config pcboard_log wildcat_log exclusion pcboard_users daily_database bulletin run history)
+targets=(config pcboard_log wildcat_log exclusion pcboard_users daily_database bulletin run history positions)
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)

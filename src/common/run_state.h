@@ -3,6 +3,7 @@
 // configuration, the session and the status screen with its next row. Each stage writes its own
 // fields before the stages that read them.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct RunState {
   SessionRecord session;
   StatusScreen screen{platform.console};
   std::string currentPath;  // the file the run most recently set out to open
+  // The log's length as the analyser read it (its end-of-file marks left out): where the calls
+  // this run counts end, and the next run's count of that log begins.
+  std::int64_t logEnd = 0;
   // The PCBoard user file, left open by the lookup; the daily database closes it first.
   std::unique_ptr<platform::File> boardFile;
   // TALLYDAY.DAT, open and locked from the merge (or the read of a run that merges nothing) until

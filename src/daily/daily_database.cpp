@@ -1,5 +1,6 @@
 #include "daily/daily_database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "common/status_screen.h"
 #include "common/upper_case.h"
 #include "daily/history.h"
+#include "daily/log_positions.h"
+#include "platform/failure.h"
 #include "platform/paths.h"
 
 namespace tally {
@@ -45,11 +48,9 @@ Found FindCaller(std::string_view file, std::string_view nameKey) {
   return {next, std::nullopt};
 }
 
-// Writes `bytes` at `offset` of `file` and of `held`, the run's copy of its bytes; past the end,
-// the gap reads as zeros in both.
-void WriteThrough(platform::File& file, std::string& held, std::int64_t offset,
-                  std::string_view bytes) {
-  file.WriteAt(offset, bytes);
+// Writes `bytes` at `offset` of `held`, the run's copy of the file; past the end, the gap reads
+// as zeros.
+void Put(std::string& held, std::int64_t offset, std::string_view bytes) {
   const auto at = static_cast<std::size_t>(offset);
   if (held.size() < at + bytes.size()) held.resize(at + bytes.size(), '\0');
   held.replace(at, bytes.size(), bytes);
@@ -93,23 +94,28 @@ std::optional<CallerRecord> Merged(const std::optional<CallerRecord>& stored,
   return record;
 }
 
-// A run with nothing to merge (a caller who hung up at the login prompt, a block cut off, a newest
-// call of another day, a repeated run) still lists the day's callers: the file is read under the
-// lock, as a merge reads it, and held until the bulletin is in place. When the newest call is of
-// another day the file is only read: a missing one is not made.
-void ReadWithoutMerge(RunState& state) {
-  const auto mode =
-      state.session.notToday ? platform::OpenMode::ExistingRecords : platform::OpenMode::Records;
-  auto file = state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), mode);
-  bool callersOfToday = false;
-  if (file) {
-    file->Lock();
-    state.databaseBytes = ReadDatabase(*file);
-    callersOfToday = CallerRecordsOfDay(*state.databaseBytes, state.today).has_value();
-    state.database = std::move(file);
-  }
-  ShowStatus(state.screen,
-             callersOfToday ? " No new Call to add Today..." : " No one has Called Today...");
+// Merges `session` into `bytes`; false when it was counted already. An overflow throws before
+// anything is changed.
+bool MergeInto(std::string& bytes, const SessionRecord& session) {
+  const Found found = FindCaller(bytes, session.nameKey);
+  const std::optional<CallerRecord> record = Merged(found.stored, session);
+  if (record) Put(bytes, RecordOffset(found.number), EncodeCallerRecord(*record));
+  return record.has_value();
+}
+
+// Where `now` stops agreeing with `was`, to the end of its record: what a write from the start of
+// the file must cover to make the one into the other (but for a cut, which `now` being shorter
+// says).
+std::size_t ChangedEnd(std::string_view now, std::string_view was) {
+  if (now.size() > was.size()) return now.size();
+  std::size_t end = now.size();
+  while (end > 0 && now[end - 1] == was[end - 1]) --end;
+  return std::min(now.size(), (end + kRecordSize - 1) / kRecordSize * kRecordSize);
+}
+
+std::string EarlierCallsLine(int count) {
+  return " Counting " + std::to_string(count) + " earlier Call" + (count == 1 ? "" : "s") +
+         " from the CallerLog...";
 }
 
 }  // namespace
@@ -117,46 +123,116 @@ void ReadWithoutMerge(RunState& state) {
 void UpdateDailyDatabase(RunState& state) {
   state.boardFile.reset();
   if (!HasSessionOfToday(state.session)) {
-    ReadWithoutMerge(state);
+    ReadDailyDatabase(state);
+    ShowNothingToMerge(state);
     return;
   }
+  OpenDailyDatabase(state);
+  MergeDailyDatabase(state, {}, nullptr);
+}
+
+// A run with nothing to merge (a caller who hung up at the login prompt, a block cut off, a newest
+// call of another day, a repeated run) still lists the day's callers: the file is read under the
+// lock, as a merge reads it, and held until the bulletin is in place. When the newest call is of
+// another day the file is only read: a missing one is not made.
+void ReadDailyDatabase(RunState& state) {
+  const auto mode =
+      state.session.notToday ? platform::OpenMode::ExistingRecords : platform::OpenMode::Records;
+  auto file = state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), mode);
+  if (!file) return;
+  file->Lock();
+  state.databaseBytes = ReadDatabase(*file);
+  state.database = std::move(file);
+}
+
+void ShowNothingToMerge(RunState& state) {
+  const bool callersOfToday =
+      state.databaseBytes && CallerRecordsOfDay(*state.databaseBytes, state.today).has_value();
+  ShowStatus(state.screen,
+             callersOfToday ? " No new Call to add Today..." : " No one has Called Today...");
+}
+
+void OpenDailyDatabase(RunState& state) {
   ShowStatus(state.screen, " Reading TallyDay DataBase...");
   auto file =
       state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), platform::OpenMode::Records);
   // Held until the bulletin is in place, so nodes that finish at the same moment take turns.
   file->Lock();
-  // Read once: the merge and then the bulletin work on this copy, which every write below
-  // changes as it changes the file.
-  std::string bytes = ReadDatabase(*file);
+  // Read once: the merge and then the bulletin work on this copy.
+  state.databaseBytes = ReadDatabase(*file);
+  state.database = std::move(file);
+}
+
+void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
+                        const PositionUpdate* positions) {
+  platform::File& file = *state.database;
+  const std::string found = std::move(*state.databaseBytes);
+  state.databaseBytes.reset();
   // A file no call has been written to may be new, made by this run or by another that has not
   // written it: its name reaches the disk only when its folder is flushed, after the first call.
-  const bool empty = bytes.empty();
+  const bool empty = found.empty();
+  const bool newDay = !empty && !IsOfDay(found, state.today);
 
+  // The whole merge is made on a copy first: TALLYDAY.POS must say what it will be before the file
+  // changes at all.
+  std::string bytes = newDay ? std::string() : found;
+  int counted = 0;
+  for (const SessionRecord& session : earlier) {
+    // A call whose totals would overflow was not counted by its own run either; the calls after
+    // it are.
+    try {
+      if (MergeInto(bytes, session)) ++counted;
+    } catch (const platform::Failure& failure) {
+      if (failure.code() != platform::kOverflow) throw;
+    }
+  }
+  // The call that has just ended fails the run when it overflows, where it always has: after the
+  // status lines before the search, with nothing of the merge written.
+  std::optional<int> overflow;
+  try {
+    const bool counted = positions && positions->lastCounted;
+    if (HasSessionOfToday(state.session) && !counted) MergeInto(bytes, state.session);
+  } catch (const platform::Failure& failure) {
+    if (failure.code() != platform::kOverflow) throw;
+    overflow = failure.code();
+  }
+  Put(bytes, 0, EncodeCallerRecord(DateHeader(state.today)));
+  // A partial record at the end of a damaged file is no caller: a new caller overwrites it, and
+  // when the caller stood before it, it is cut off, so the file is whole records again.
+  bytes.resize(bytes.size() - bytes.size() % kRecordSize);
+
+  if (positions) {
+    const PositionFile update{.databaseAfter = DatabaseFingerprint(bytes),
+                              .databaseBefore = DatabaseFingerprint(found),
+                              .logs = positions->logs,
+                              .moved = positions->moved,
+                              .was = positions->was};
+    // Nothing to say when neither the file nor the log's position changes: the next run settles
+    // the positions as it would have before.
+    if (update.moved || update.databaseAfter != update.databaseBefore) {
+      WritePositions(state, update);
+    }
+  }
   // Emptied in place rather than deleted, so the lock this run holds stays valid; and emptied on
   // disk before the day's first call is written, which could otherwise reach the disk in front of
   // another day's callers.
-  if (!empty && !IsOfDay(bytes, state.today)) {
-    KeepFinishedDay(state, bytes);
-    file->Truncate(0);
-    file->Flush();
-    bytes.clear();
+  if (newDay) {
+    KeepFinishedDay(state, found);
+    file.Truncate(0);
+    file.Flush();
   }
-
+  if (counted > 0) ShowStatus(state.screen, EarlierCallsLine(counted));
   ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");
-  const Found found = FindCaller(bytes, state.session.nameKey);
-  if (const auto record = Merged(found.stored, state.session)) {
-    WriteThrough(*file, bytes, RecordOffset(found.number), EncodeCallerRecord(*record));
-  }
-  WriteThrough(*file, bytes, 0, EncodeCallerRecord(DateHeader(state.today)));
-  // A partial record at the end of a damaged file is no caller: a new caller overwrites it, and
-  // when the caller stood before it, it is cut off, so the file is whole records again.
-  if (const std::size_t partial = bytes.size() % kRecordSize; partial != 0) {
-    bytes.resize(bytes.size() - partial);
-    file->Truncate(static_cast<std::int64_t>(bytes.size()));
-  }
-  file->Flush();
+  if (overflow) platform::Fail(*overflow);
+
+  // One write from the start of the file, the date header always, so that a cut leaves the whole
+  // merge or none of it.
+  const std::string_view base = newDay ? std::string_view() : std::string_view(found);
+  const std::size_t end = std::max(kRecordSize, ChangedEnd(bytes, base));
+  file.WriteAt(0, std::string_view(bytes).substr(0, end));
+  if (bytes.size() < base.size()) file.Truncate(static_cast<std::int64_t>(bytes.size()));
+  file.Flush();
   if (empty) state.platform.files.FlushFolder(state.homeDir);
-  state.database = std::move(file);
   state.databaseBytes = std::move(bytes);
 }
 

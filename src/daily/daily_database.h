@@ -1,26 +1,54 @@
 #pragma once
-// TALLYDAY.DAT, the day's callers. UpdateDailyDatabase closes the board file the analyser left
-// open, then merges a session of today: the file is locked and read once, reset in place (and
-// flushed) when its date is not today's, the caller found or added, the date header rewritten and
-// the file flushed, and the home folder too when the file was empty, as a new one is. With nothing
-// to merge the file is locked and read and nothing is written; a missing one is created empty,
-// unless the newest call was of another day. Either way the file stays open and locked in
-// state.database until the bulletin is in place, and its bytes as the run left them stay in
-// state.databaseBytes for the bulletin. Failures throw; an overflow (6) is raised before anything
-// of the session is written.
+// TALLYDAY.DAT, the day's callers. A merge locks the file and reads it once, works out the whole
+// merge on that copy, records it in TALLYDAY.POS first when it is given positions, then resets the
+// file in place (and flushes it) when its date is not today's, and writes the callers found or
+// added with the date header in one write from the file's start, then flushes the file, and the
+// home folder too when the file was empty, as a new one is. With nothing to merge the file is
+// locked and read and nothing is written; a missing one is created empty, unless the newest call
+// was of another day. Either way the file stays open and locked in state.database until the
+// bulletin is in place, and its bytes as the run left them stay in state.databaseBytes for the
+// bulletin. Failures throw; an overflow (6) of the call that has just ended is raised before
+// anything of the merge is written.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/run_state.h"
+#include "common/session_record.h"
 #include "daily/caller_record.h"
+#include "daily/log_positions.h"
 #include "platform/files.h"
 
 namespace tally {
 
+// Closes the board file the analyser left open, then merges a session of today (and nothing
+// else): OpenDailyDatabase and MergeDailyDatabase with no earlier calls and no positions. Without
+// one, ReadDailyDatabase and ShowNothingToMerge.
 void UpdateDailyDatabase(RunState& state);
+
+// For a run whose own call has nothing to merge: locks and reads the file (state.database,
+// state.databaseBytes) without a status line; when the newest call is of another day a missing
+// file is not made, and nothing is held.
+void ReadDailyDatabase(RunState& state);
+// " No new Call to add Today..." when the file read holds callers of today, " No one has Called
+// Today..." otherwise.
+void ShowNothingToMerge(RunState& state);
+
+// Shows " Reading TallyDay DataBase...", opens the file (created when missing), locks it and reads
+// it into state.databaseBytes.
+void OpenDailyDatabase(RunState& state);
+
+// Merges `earlier` (calls before the one that has just ended, in log order, each of today) and
+// then state.session, when it is a call of today, into the file held and read. An earlier call
+// whose totals would overflow is left out, as its own run left it. When earlier calls were
+// counted (not found counted already), shows how many before the search's line. With
+// `positions`, TALLYDAY.POS is written first (unless neither the file nor the log's position
+// changes).
+void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
+                        const PositionUpdate* positions);
 
 // The whole file, in one read while nothing else writes it (under the lock).
 std::string ReadDatabase(platform::File& database);

@@ -174,6 +174,7 @@ Flow ReadLog(RunState& state) {
   const std::unique_ptr<platform::File> log =
       state.Open(state.logPath, platform::OpenMode::ReadShared);
   TailReader reader(*log);
+  state.logEnd = reader.length();
   ShowStatus(state.screen, " Analyzing CallerLog...");
   return ScanLog(state, reader);
 }

@@ -45,6 +45,8 @@ class BackwardLines {
  public:
   explicit BackwardLines(platform::File& log) : reader_(log), position_(reader_.length() - 2) {}
 
+  std::int64_t length() const { return reader_.length(); }
+
   // The next older line, or nothing once the first line of the log has been given: a log that a
   // night event has just cleared opens with the call it holds. Leading blanks (character 32 only)
   // are dropped here by position, as they may run on far beyond what is kept of a line. Reading
@@ -214,6 +216,7 @@ Flow ReadLog(RunState& state) {
   const std::unique_ptr<platform::File> log =
       state.Open(state.logPath, platform::OpenMode::Records);
   BackwardLines lines(*log);
+  state.logEnd = lines.length();
   ShowStatus(state.screen, " Analyzing CallerLog...");
 
   SessionRecord& session = state.session;

@@ -14,7 +14,9 @@
 #include "daily/date_line.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
+#include "report/call_chart.h"
 #include "report/json_report.h"
+#include "report/period.h"
 #include "report/report_command_line.h"
 #include "report/stored_days.h"
 #include "report/top_callers.h"
@@ -24,7 +26,7 @@ namespace tally {
 namespace {
 
 constexpr std::string_view kProgram = "tallyday-report: ";
-constexpr int kDefaultTopDays = 30;
+constexpr int kDefaultPeriodDays = 30;  // of top and chart
 
 // Stands in for the table of a day nobody called.
 constexpr std::string_view kNoCallersThatDay = "No one called that day.";
@@ -75,22 +77,41 @@ class ReportOutput {
   std::optional<platform::WholeFileWriter> file_;
 };
 
-// The days a report of `options` reads, as day numbers.
-struct Period {
+// The days a report of `options` asks the files for, as day numbers: the first and the last.
+struct DaysAsked {
   int first = 0;
   int last = 0;
 };
 
-Period PeriodOf(const ReportOptions& options, int today) {
+DaysAsked DaysAskedBy(const ReportOptions& options, int today) {
   switch (options.kind) {
     case ReportKind::Yesterday: return {today - 1, today - 1};
     case ReportKind::Day: return {DayNumber(options.date), DayNumber(options.date)};
-    case ReportKind::Top: return {today - (options.days.value_or(kDefaultTopDays) - 1), today};
+    case ReportKind::Top:
+    case ReportKind::Chart:
+      return {today - (options.days.value_or(kDefaultPeriodDays) - 1), today};
     case ReportKind::Json: break;
   }
   if (options.days) return {today - (*options.days - 1), today};
   // Every day the files hold: a clock set back may have kept days after today.
   return {std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2};
+}
+
+// The days a report of `options.days` days (30 unless given) up to `today` covers: none before
+// the first day the files hold.
+Period PeriodOf(const ReportOptions& options, const StoredDays& stored, int today) {
+  return CoveredPeriod(options.days.value_or(kDefaultPeriodDays), today, stored.firstHeld);
+}
+
+// Hands each stored day of `period` to `visit`, oldest first: its day number and its caller
+// records, 65 bytes each, read as it is visited and valid while `visit` runs.
+template <typename Visit>
+void VisitDays(StoredDays& stored, const Period& period, ReportState& state, Visit visit) {
+  for (const StoredDay& day : stored.days) {
+    if (day.dayNumber >= period.first && day.dayNumber <= period.last) {
+      visit(day.dayNumber, DayRecords(stored, day, state.path));
+    }
+  }
 }
 
 std::string DayBulletin(const Config& config, const ReportOptions& options, StoredDays& stored,
@@ -105,16 +126,24 @@ std::string DayBulletin(const Config& config, const ReportOptions& options, Stor
 
 std::string TopBulletin(const Config& config, const ReportOptions& options, StoredDays& stored,
                         int today, ReportState& state) {
-  const int days = options.days.value_or(kDefaultTopDays);
-  const int first = today - (days - 1);
+  const Period period = PeriodOf(options, stored, today);
   CallerTally tally;
-  for (const StoredDay& day : stored.days) tally.AddDay(DayRecords(stored, day, state.path));
-  const std::string callers = "Top " + std::to_string(options.count) + " Callers ";
-  const std::string heading = days == 1 ? callers + "of " + DateInWords(DateOfDay(today))
-                                        : callers + "from " + DateInWords(DateOfDay(first)) +
-                                              " to " + DateInWords(DateOfDay(today));
-  return BuildTopBulletin(config, heading, tally.Top(static_cast<std::size_t>(options.count)),
-                          days);
+  VisitDays(stored, period, state, [&](int, std::string_view records) { tally.AddDay(records); });
+  return BuildTopBulletin(
+      config, options.measure, TopHeading(options.measure, options.count, period),
+      tally.Top(options.measure, static_cast<std::size_t>(options.count)), period.days());
+}
+
+std::string ChartBulletin(const Config& config, const ReportOptions& options, StoredDays& stored,
+                          int today, ReportState& state) {
+  const Period period = PeriodOf(options, stored, today);
+  CallerTally tally;
+  CallChart chart(period);
+  VisitDays(stored, period, state, [&](int dayNumber, std::string_view records) {
+    tally.AddDay(records);
+    AddDay(chart, dayNumber, records);
+  });
+  return BuildChartBulletin(config, chart, tally.Totals());
 }
 
 // The document, newest day first, written as its days are read.
@@ -150,12 +179,12 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
     config =
         ParseConfig(platform::ReadWhole(*files.Open(state.path, platform::OpenMode::ReadShared)));
   }
-  const Period period = PeriodOf(options, DayNumber(today));
-  StoredDays stored = ReadStoredDays(files, options.homeDir, period.first, period.last, state.path);
+  const DaysAsked asked = DaysAskedBy(options, DayNumber(today));
+  StoredDays stored = ReadStoredDays(files, options.homeDir, asked.first, asked.last, state.path);
   for (const std::string& damage : stored.damage) streams.err << kProgram << damage << "\n";
   // A day before the first the files hold is not one nobody called: the files cannot tell.
   if (options.kind == ReportKind::Day && stored.days.empty() &&
-      (!stored.firstHeld || period.first < *stored.firstHeld)) {
+      (!stored.firstHeld || asked.first < *stored.firstHeld)) {
     streams.err << kProgram << "that day is not in the history (" << HeldDays(stored) << ")\n";
     return kReportBadInput;
   }
@@ -164,10 +193,13 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
   switch (options.kind) {
     case ReportKind::Yesterday:
     case ReportKind::Day:
-      output.Write(DayBulletin(config, options, stored, period.first, state));
+      output.Write(DayBulletin(config, options, stored, asked.first, state));
       break;
     case ReportKind::Top:
       output.Write(TopBulletin(config, options, stored, DayNumber(today), state));
+      break;
+    case ReportKind::Chart:
+      output.Write(ChartBulletin(config, options, stored, DayNumber(today), state));
       break;
     case ReportKind::Json: WriteJsonReport(stored, today, output, state); break;
   }

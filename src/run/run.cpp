@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/session_record.h"
 #include "common/status_screen.h"
 #include "daily/bulletin.h"
 #include "daily/daily_database.h"
@@ -10,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/paths.h"
 #include "run/command_line.h"
+#include "run/earlier_calls.h"
 #include "run/error_handler.h"
 #include "run/read_config.h"
 #include "run/usage.h"
@@ -17,6 +19,30 @@
 namespace tally {
 
 namespace {
+
+// The call that has just ended, and the calls of the log before it that no run has counted yet,
+// into TALLYDAY.DAT, with the log's position in TALLYDAY.POS.
+void CountCalls(RunState& state) {
+  state.boardFile.reset();
+  if (HasSessionOfToday(state.session)) {
+    OpenDailyDatabase(state);
+    const EarlierCalls earlier = FindEarlierCalls(state);
+    MergeDailyDatabase(state, earlier.sessions, &earlier.positions);
+    return;
+  }
+  // The call that has just ended adds nothing, but the calls before it may, where there is a file
+  // to hold them.
+  ReadDailyDatabase(state);
+  if (state.database) {
+    const EarlierCalls earlier = FindEarlierCalls(state);
+    if (!earlier.sessions.empty()) {
+      ShowStatus(state.screen, " Reading TallyDay DataBase...");
+      MergeDailyDatabase(state, earlier.sessions, &earlier.positions);
+      return;
+    }
+  }
+  ShowNothingToMerge(state);
+}
 
 // The run's one straight pass, up to the stage that ends it.
 void RunSteps(RunState& state, std::string_view rawTail) {
@@ -45,7 +71,7 @@ void RunSteps(RunState& state, std::string_view rawTail) {
     flow = AnalyzePcboardLog(state);
   }
   if (flow == Flow::EndRun) return;
-  UpdateDailyDatabase(state);
+  CountCalls(state);
   WriteBulletin(state);
 }
 

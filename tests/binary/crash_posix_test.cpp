@@ -1,8 +1,8 @@
 // Runs of the built program killed with SIGKILL at random moments, on several nodes at once: the
 // database stays readable and holds every call whose run showed its last status line (and no
 // call twice), the bulletin is always a whole one, old or new, and the replacements of the
-// bulletin that killed runs leave behind are the only strays, which a later run removes once
-// they are old. TALLYDAY_CRASH_RUNS sets the runs per node (60 when unset).
+// bulletin and of TALLYDAY.POS that killed runs leave behind are the only strays, which a later
+// run removes once they are old. TALLYDAY_CRASH_RUNS sets the runs per node (60 when unset).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -59,13 +59,16 @@ class CrashTest : public ::testing::TestWithParam<Board> {
         std::vector<std::string>{home_.path().string(), LogArgument(board(), home_.path(), node)});
   }
 
-  // The bulletin's replacements that are still there, by the process id in their names.
+  // The replacements of the bulletin and of TALLYDAY.POS that are still there, by the process id
+  // in their names.
   std::set<pid_t> Leftovers() const {
     std::set<pid_t> pids;
     for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
       const std::string name = entry.path().filename().string();
-      if (name.starts_with("WHOTODAY.") && name.ends_with(".TMP")) {
-        pids.insert(std::atoi(name.c_str() + 9));
+      for (const std::string target : {"WHOTODAY.", "TALLYDAY.POS."}) {
+        if (name.starts_with(target) && name.ends_with(".TMP")) {
+          pids.insert(std::atoi(name.c_str() + target.size()));
+        }
       }
     }
     return pids;
@@ -146,7 +149,7 @@ TEST_P(CrashTest, KilledRunsLoseNoFinishedCallAndLeaveWholeFiles) {
 
   // Strays are only the replacements of killed runs; once they are old, a run removes them.
   const std::set<pid_t> leftovers = Leftovers();
-  std::printf("%zu replacements of the bulletin left by killed runs\n", leftovers.size());
+  std::printf("%zu replacements left by killed runs\n", leftovers.size());
   for (const pid_t pid : leftovers) EXPECT_TRUE(killed.contains(pid)) << pid;
   for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
     if (entry.path().extension() != ".TMP") continue;

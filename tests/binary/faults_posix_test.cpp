@@ -69,6 +69,21 @@ class Home {
 
   std::string File(std::string_view name) const { return (folder_ / name).string(); }
   fs::path Log() const { return folder_ / "CALLER"; }
+  // TALLYDAY.DAT with `callers` callers of the day more, written as a sysop edits it by hand, with
+  // TALLYDAY.POS deleted, so that the next run counts its last call only and says nothing of it.
+  // The limits below leave room for the TALLYDAY.POS it writes before the database: a size limit
+  // holds for every file alike.
+  void AddCallers(int callers) const {
+    std::string database = Read("TALLYDAY.DAT");
+    for (int i = 0; i < callers; ++i) {
+      database += EncodeCallerRecord({.name = "CALLER " + std::to_string(i), .calls = 1});
+    }
+    WriteDatabase(database);
+  }
+  void WriteDatabase(std::string_view database) const {
+    Write("TALLYDAY.DAT", database);
+    fs::remove(File("TALLYDAY.POS"));
+  }
   void Write(std::string_view name, std::string_view bytes) const {
     WriteFile(folder_ / name, bytes);
   }
@@ -132,11 +147,11 @@ void ExpectUnchanged(const Home& home, const Home::Files& before) {
 }
 
 // The second call was counted after all: a whole database with both callers.
-void ExpectSecondCallerCounted(const Home& home) {
+void ExpectSecondCallerCounted(const Home& home, std::size_t callersBefore = 1) {
   const std::vector<CallerRecord> callers = ReadDatabase(home.File("TALLYDAY.DAT"));
-  ASSERT_EQ(callers.size(), 2u);
-  EXPECT_EQ(callers[1].name, FitText("SECOND CALLER", 21));
-  EXPECT_EQ(callers[1].calls, 1);
+  ASSERT_EQ(callers.size(), callersBefore + 1);
+  EXPECT_EQ(callers.back().name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(callers.back().calls, 1);
 }
 
 class FaultTest : public ::testing::Test {
@@ -146,13 +161,9 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
-  // Three callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
-  // names the database.
-  std::string database = home_.Read("TALLYDAY.DAT");
-  for (const char* name : {"NOON CALLER", "EVENING CALLER", "NIGHT CALLER"}) {
-    database += EncodeCallerRecord({.name = name, .calls = 1});
-  }
-  home_.Write("TALLYDAY.DAT", database);
+  // Twelve callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
+  // names the database, and for TALLYDAY.POS.
+  home_.AddCallers(12);
   const Home::Files before = home_.Snapshot();
   // No room, or room for part of the new record.
   for (const rlim_t room : {0, 1, 40, 64}) {
@@ -165,12 +176,14 @@ TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
 }
 
 TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
+  // Room for TALLYDAY.POS under the limit, none for the bulletin of 22 callers.
+  home_.AddCallers(20);
   const Home::Files before = home_.Snapshot();
   const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + kRecordSize});
   ExpectError(home_, end, kDiskFull, home_.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
   EXPECT_TRUE(home_.Strays().empty());
-  ExpectSecondCallerCounted(home_);
+  ExpectSecondCallerCounted(home_, 21);
 }
 
 // A home that keeps a history, and a full disk while the run appends the finished day: the history
@@ -191,7 +204,7 @@ TEST_F(FaultTest, DiskFullWhileKeepingTheDayLetsItWaitAndCountsTheCall) {
   // No room, or room for part of the day's block (130 bytes).
   for (const rlim_t room : {0, 1, 64, 100}) {
     SCOPED_TRACE(room);
-    home_.Write("TALLYDAY.DAT", database);
+    home_.WriteDatabase(database);
     fs::remove(home_.File("TALLYDAY.HSP"));
     fs::remove(home_.File("ERROR.LOG"));
     const ChildEnd end = home_.Run({.fileSizeLimit = earlier.size() + room});
@@ -216,7 +229,7 @@ TEST_F(FaultTest, DiskFullWhileKeepingTheDayLetsItWaitAndCountsTheCall) {
   // The next day change, with room: the waiting day goes first.
   std::string today = home_.Read("TALLYDAY.DAT");
   today.replace(kHeaderDateOffset, kHeaderDateWidth, "01-03-2003");
-  home_.Write("TALLYDAY.DAT", today);
+  home_.WriteDatabase(today);
   const ChildEnd again = home_.Run();
   EXPECT_NE(again.output.find("Adding 2 Days, 01-02-2003 to 01-03-2003, to the History File..."),
             std::string::npos)
@@ -279,7 +292,8 @@ TEST_F(FaultTest, ReadOnlyHome) {
   const ChildEnd end = home_.Run(*user);
   fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
   if (end.status == 126 || end.status == 127) GTEST_SKIP() << "cannot run the program as nobody";
-  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), false);
+  // TALLYDAY.POS is the first file a merge writes.
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.POS"), false);
   ExpectUnchanged(home_, before);
 }
 
@@ -348,6 +362,11 @@ class FullFileSystemTest : public ::testing::Test {
     }
     close(filler);
   }
+  // Gives the disk one page back: a merge writes TALLYDAY.POS, a new file, before anything else.
+  void FreeOnePage() const {
+    const fs::path filler = disk_ / "FILLER";
+    fs::resize_file(filler, fs::file_size(filler) - 4096);
+  }
 
   TempDir dir_;
   fs::path disk_;
@@ -362,9 +381,10 @@ TEST_F(FullFileSystemTest, NewRecordThatNeedsANewPageLeavesTheDatabaseAsItWas) {
   for (int i = 0; i < 62; ++i) {
     database += EncodeCallerRecord({.name = "CALLER " + std::to_string(i), .calls = 1});
   }
-  home.Write("TALLYDAY.DAT", database);
+  home.WriteDatabase(database);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   // ERROR.LOG would need a page of its own too: the record goes to standard error.
   ExpectError(home, end, kDiskFull, home.File("TALLYDAY.DAT"), false);
@@ -387,7 +407,7 @@ TEST_F(FullFileSystemTest, ADayThatCanBeKeptNowhereLeavesTheDatabaseAsItWas) {
   Home home(disk_ / "home");
   std::string database = home.Read("TALLYDAY.DAT");
   database.replace(kHeaderDateOffset, kHeaderDateWidth, "01-02-2003");
-  home.Write("TALLYDAY.DAT", database);
+  home.WriteDatabase(database);
   // A full page of whole days, so that the day's block needs a page of its own.
   std::string history;
   while (history.size() + 2 * kRecordSize <= 4096) {
@@ -396,6 +416,7 @@ TEST_F(FullFileSystemTest, ADayThatCanBeKeptNowhereLeavesTheDatabaseAsItWas) {
   home.Write("TALLYDAY.HST", history);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   EXPECT_NE(end.output.find("History File Error 61: 01-02-2003 waits in TALLYDAY.HSP...\n"),
             std::string::npos)
@@ -419,13 +440,16 @@ TEST_F(FullFileSystemTest, FullDiskAtTheBulletinKeepsTheLastOne) {
   fs::create_directory(disk_ / "home");
   Home home(disk_ / "home");
   home.Write("ERROR.LOG", "\r\n");  // a page of its own, with room for a record
+  // A bulletin of two pages: the page TALLYDAY.POS leaves is not enough.
+  home.AddCallers(40);
   const Home::Files before = home.Snapshot();
   Fill();
+  FreeOnePage();
   const ChildEnd end = home.Run();
   ExpectError(home, end, kDiskFull, home.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home.Snapshot().bulletin));
   EXPECT_TRUE(home.Strays().empty());
-  ExpectSecondCallerCounted(home);
+  ExpectSecondCallerCounted(home, 41);
 }
 
 }  // namespace

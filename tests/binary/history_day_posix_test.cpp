@@ -63,6 +63,11 @@ class BoardHome {
     WriteFile(folder_ / name, bytes);
     GiveToTheBoardsUser(folder_ / name);
   }
+  // TALLYDAY.DAT set by hand, with TALLYDAY.POS deleted, as a sysop does who edits it.
+  void WriteDatabase(std::string_view bytes) const {
+    Write("TALLYDAY.DAT", bytes);
+    fs::remove(folder_ / "TALLYDAY.POS");
+  }
   // Writes a file as the sysop makes it: owned by root, or (not run as root) read only.
   void WriteAsTheSysop(std::string_view name, std::string_view bytes) const {
     WriteFile(folder_ / name, bytes);
@@ -150,7 +155,7 @@ TEST_F(HistoryDayTest, AHistoryTheBoardsUserCannotWriteAcrossADayChangeThenMadeW
   const std::string earlier = HistoryHeaderBytes("01-01-2003", 1) + Caller("EARLIER CALLER");
   board.WriteAsTheSysop("TALLYDAY.HST", earlier);
   const std::string dec02 = HeaderBytes("01-02-2003") + Caller("MORNING CALLER");
-  board.Write("TALLYDAY.DAT", dec02);
+  board.WriteDatabase(dec02);
   const std::string hst = board.File("TALLYDAY.HST");
 
   // The first call of a new day: the finished day waits, the call is counted, the run says so.
@@ -188,7 +193,7 @@ TEST_F(HistoryDayTest, AHistoryTheBoardsUserCannotWriteAcrossADayChangeThenMadeW
   // Made writable, the history takes the waiting day at the next day change, before that day.
   board.MakeWritable("TALLYDAY.HST");
   const std::string dec03 = OfDay(board.Read("TALLYDAY.DAT"), "01-03-2003");
-  board.Write("TALLYDAY.DAT", dec03);
+  board.WriteDatabase(dec03);
   const ChildEnd third = board.CallEnds("FOURTH CALLER", 720);
   EXPECT_TRUE(Says(third, " Adding 2 Days, 01-02-2003 to 01-03-2003, to the History File..."))
       << third.output;
@@ -238,7 +243,7 @@ TEST_F(HistoryDayTest, AHistoryCutInItsLastBlockReadByAReportThenAppendedTo) {
     SCOPED_TRACE(row.what);
     fs::remove(board.File("ERROR.LOG"));
     board.Write("TALLYDAY.HST", jan01 + cut);
-    board.Write("TALLYDAY.DAT", row.database);
+    board.WriteDatabase(row.database);
 
     // The report shows the whole records, names the day and the bytes cut, and exits with 2.
     const ChildEnd report = board.Report({"json", "-o", board.File("CALLERS.JSON")});

@@ -4,8 +4,10 @@
 // and totals, no record is damaged, and every bulletin the reader saw was whole. With a history,
 // TALLYDAY.DAT holds yesterday at the start, so the nodes' first calls all meet the day change at
 // once: yesterday is kept in TALLYDAY.HST exactly once, and every call is counted once over
-// today and the history. The size comes from TALLYDAY_STRESS_NODES and TALLYDAY_STRESS_CALLS
-// (16 nodes of 40 calls when unset); bench/stress.sh runs larger ones.
+// today and the history. With a third of the runs missed or killed at a random moment, the next
+// run on each log counts what they did not, and every call is still counted once. The size comes
+// from TALLYDAY_STRESS_NODES and TALLYDAY_STRESS_CALLS (16 nodes of 40 calls when unset);
+// bench/stress.sh runs larger ones.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +77,10 @@ Plan MakePlan(Board board, int nodes, int callsPerNode) {
     std::vector<BoardCall>& calls = plan.nodes.emplace_back();
     for (int i = 0; i < callsPerNode; ++i) {
       BoardCall call;
-      const int kind = static_cast<int>(random() % 20);
+      int kind = static_cast<int>(random() % 20);
+      // A node's last call has a run of its own: an excluded caller's ends at once, before it
+      // could count the calls whose runs were missed.
+      if (kind == 16 && i + 1 == callsPerNode) kind = 17;
       if (kind < 6) {
         call.name = "Node " + std::to_string(node) + " Caller " + std::to_string(random() % 3);
       } else if (kind < 16) {
@@ -170,22 +175,49 @@ class BulletinReader {
   std::thread thread_;  // last: starts once the rest is ready
 };
 
-// What went wrong in one node's runs, reported by the test's own thread.
+// What went wrong in one node's runs, reported by the test's own thread, and the runs killed.
 struct NodeResult {
   std::vector<std::string> failures;
+  int missed = 0;
+  std::set<pid_t> killed;
 };
 
+// Whether the board's logoff batch runs the program after every call, or a third of the runs
+// never come or die on the way (killed at a random moment): the next run on the log makes them
+// good, and each node's first and last calls get runs of their own, so every call is counted in
+// the end.
+enum class Runs { AfterEveryCall, ThirdMissedOrKilled };
+
 void RunNode(Board board, const TempDir& home, int node, const std::vector<BoardCall>& calls,
-             NodeResult& result) {
+             Runs runs, NodeResult& result) {
   const std::filesystem::path log = LogFile(board, home.path(), node);
   WriteFile(log, LogStart(board));
-  for (const BoardCall& call : calls) {
+  std::mt19937 random(static_cast<unsigned>(node) * 7919u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const BoardCall& call = calls[i];
     {
       std::ofstream out(log, std::ios::binary | std::ios::app);
       out << CallLines(board, call, node);
     }
-    const ChildEnd end =
-        RunChild(TALLYDAY_BINARY, {home.path().string(), LogArgument(board, home.path(), node)});
+    const std::vector<std::string> arguments = {home.path().string(),
+                                                LogArgument(board, home.path(), node)};
+    // A log's first run records where its count starts (before it a log has no position, and a
+    // run counts its last call only); its last call's run makes the missed ones good.
+    const bool ownRun = runs == Runs::AfterEveryCall || i == 0 || i + 1 == calls.size();
+    const unsigned fate = ownRun ? 2 : random() % 6;
+    if (fate == 0) {  // the run never comes
+      ++result.missed;
+      continue;
+    }
+    if (fate == 1) {
+      Child child(TALLYDAY_BINARY, arguments);
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+      child.Kill();
+      const ChildEnd end = child.Finish();
+      if (end.signal != 0) result.killed.insert(child.pid());
+      continue;
+    }
+    const ChildEnd end = RunChild(TALLYDAY_BINARY, arguments);
     const bool excluded = call.name == kExcluded;
     const std::string last = excluded ? "Excluding " + kExcluded : "Done.  Exiting TallyDay...";
     if (end.status != 0 || end.output.find(last) == std::string::npos ||
@@ -209,11 +241,12 @@ std::string YesterdayLong() {
 
 enum class History { Off, On };
 
-class StressTest : public ::testing::TestWithParam<std::tuple<Board, History>> {};
+class StressTest : public ::testing::TestWithParam<std::tuple<Board, History, Runs>> {};
 
 TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
   const Board board = std::get<0>(GetParam());
   const bool history = std::get<1>(GetParam()) == History::On;
+  const Runs runs = std::get<2>(GetParam());
   const int nodes = SizeFromEnvironment("TALLYDAY_STRESS_NODES", 16);
   const int callsPerNode = SizeFromEnvironment("TALLYDAY_STRESS_CALLS", 40);
   const std::string day = TodayLong();
@@ -249,7 +282,7 @@ TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
     std::vector<std::thread> threads;
     for (int node = 1; node <= nodes; ++node) {
       threads.emplace_back(RunNode, board, std::cref(home), node,
-                           std::cref(plan.nodes[static_cast<std::size_t>(node - 1)]),
+                           std::cref(plan.nodes[static_cast<std::size_t>(node - 1)]), runs,
                            std::ref(results[static_cast<std::size_t>(node - 1)]));
     }
     for (std::thread& thread : threads) thread.join();
@@ -325,18 +358,34 @@ TEST_P(StressTest, NodesSharingOneHomeLoseNoCallAndShowNoHalfBulletin) {
     EXPECT_FALSE(home.Exists("TALLYDAY.HST"));
   }
   EXPECT_FALSE(home.Exists("ERROR.LOG")) << home.Read("ERROR.LOG");
+  // A killed run may leave its replacements behind ("<name>.<pid>-<n>.TMP"); no other run does.
+  std::set<pid_t> killed;
+  int missed = 0;
+  for (const NodeResult& result : results) {
+    killed.insert(result.killed.begin(), result.killed.end());
+    missed += result.missed;
+  }
+  if (runs == Runs::ThirdMissedOrKilled) {
+    std::printf("%d runs never came, %zu were killed\n", missed, killed.size());
+  }
   for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
-    EXPECT_FALSE(entry.path().extension() == ".TMP") << entry.path() << " left behind";
+    if (entry.path().extension() != ".TMP") continue;
+    const std::string stem = entry.path().stem().string();
+    const pid_t pid = std::atoi(stem.c_str() + stem.rfind('.') + 1);
+    EXPECT_TRUE(killed.contains(pid)) << entry.path() << " left behind";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, StressTest,
-                         ::testing::Combine(::testing::Values(Board::Pcboard, Board::Wildcat),
-                                            ::testing::Values(History::Off, History::On)),
-                         [](const auto& info) {
-                           return std::string(BoardName(std::get<0>(info.param))) +
-                                  (std::get<1>(info.param) == History::On ? "WithHistory" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, StressTest,
+    ::testing::Combine(::testing::Values(Board::Pcboard, Board::Wildcat),
+                       ::testing::Values(History::Off, History::On),
+                       ::testing::Values(Runs::AfterEveryCall, Runs::ThirdMissedOrKilled)),
+    [](const auto& info) {
+      return std::string(BoardName(std::get<0>(info.param))) +
+             (std::get<1>(info.param) == History::On ? "WithHistory" : "") +
+             (std::get<2>(info.param) == Runs::ThirdMissedOrKilled ? "ThirdOfRunsMissed" : "");
+    });
 
 }  // namespace
 }  // namespace tally::test

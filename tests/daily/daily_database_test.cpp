@@ -315,7 +315,7 @@ TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIs
       "open TALLYDAY.HST",        // not there: no history is kept, and nothing else is done
       "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
       "flush TALLYDAY.DAT",       // and on disk before today's first call is written
-      "write TALLYDAY.DAT",      "write TALLYDAY.DAT",
+      "write TALLYDAY.DAT",       // the header and the caller in one
       "flush TALLYDAY.DAT",      "open BULLETIN.TXT replacement",
       "write BULLETIN.TXT",  // made from the bytes the merge holds: no read of TALLYDAY.DAT
       "flush BULLETIN.TXT",  // the bytes on disk before the name, the name before " Done."
@@ -323,14 +323,15 @@ TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIs
       "close BULLETIN.TXT",      "close TALLYDAY.DAT",
   };
   EXPECT_EQ(journal.Journal(), expected);
-  // In place: the caller at record 2, then the header over the start of the emptied file.
+  // One write from the start of the emptied file: a cut keeps the header with the caller or
+  // neither.
   std::vector<std::pair<std::int64_t, std::string>> writes;
   for (const test::FileOperation& operation : journal.operations) {
     if (operation.kind == test::FileOperation::Kind::Write && operation.name == "TALLYDAY.DAT") {
       writes.emplace_back(operation.offset, operation.bytes);
     }
   }
-  EXPECT_EQ(writes, (std::vector<std::pair<std::int64_t, std::string>>{{65, kJohn}, {0, kToday}}));
+  EXPECT_EQ(writes, (std::vector<std::pair<std::int64_t, std::string>>{{0, kToday + kJohn}}));
 }
 
 // A new file's name is on disk only once the home folder is flushed. Any run that finds the file

@@ -1,0 +1,241 @@
+#include "daily/log_positions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+#include "common/upper_case.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace tally {
+
+namespace {
+
+constexpr std::string_view kMagic = "TallyDay positions 1";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+constexpr std::size_t kFingerprintDigits = 16;
+
+std::string Hex(std::string_view bytes) {
+  std::string text;
+  text.reserve(2 * bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += kHexDigits[byte >> 4];
+    text += kHexDigits[byte & 0xF];
+  }
+  return text;
+}
+
+std::optional<int> HexDigit(char c) {
+  const std::size_t at = kHexDigits.find(c);
+  if (at == std::string_view::npos) return std::nullopt;
+  return static_cast<int>(at);
+}
+
+std::optional<std::string> Unhex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const auto high = HexDigit(text[i]);
+    const auto low = HexDigit(text[i + 1]);
+    if (!high || !low) return std::nullopt;
+    bytes += static_cast<char>(*high * 16 + *low);
+  }
+  return bytes;
+}
+
+std::string Fingerprint(std::uint64_t value) {
+  std::string text(kFingerprintDigits, '0');
+  for (std::size_t i = kFingerprintDigits; i-- > 0; value >>= 4) text[i] = kHexDigits[value & 0xF];
+  return text;
+}
+
+std::optional<std::uint64_t> ReadFingerprint(std::string_view text) {
+  if (text.size() != kFingerprintDigits) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const auto digit = HexDigit(c);
+    if (!digit) return std::nullopt;
+    value = value << 4 | static_cast<std::uint64_t>(*digit);
+  }
+  return value;
+}
+
+// Decimal digits without a leading zero or sign, 1 or more.
+std::optional<std::int64_t> ReadEnd(std::string_view text) {
+  if (text.empty() || text.front() == '0' ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // A position is a length of a log, which the platform counts in 64 bits.
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::size_t CheckSize(std::int64_t end) {
+  return static_cast<std::size_t>(std::min<std::int64_t>(end, kPositionCheckBytes));
+}
+
+// "<end> <check>" of a "log" or "was" line, with what follows it (a log's path) in `rest`.
+std::optional<LogPosition> ReadPosition(std::string_view text, std::string_view* rest) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const auto end = ReadEnd(text.substr(0, blank));
+  if (!end) return std::nullopt;
+  text.remove_prefix(blank + 1);
+  const std::size_t checkEnd = rest ? text.find(' ') : text.size();
+  if (checkEnd == std::string_view::npos) return std::nullopt;
+  auto check = Unhex(text.substr(0, checkEnd));
+  if (!check || check->size() != CheckSize(*end)) return std::nullopt;
+  if (rest) *rest = text.substr(checkEnd + 1);
+  return LogPosition{.end = *end, .check = std::move(*check)};
+}
+
+// A path as the command line names it, upper-cased, on one line.
+bool IsLogName(std::string_view log) {
+  return !log.empty() && UpperCase(log) == log && log.find_first_of("\r\n") == log.npos;
+}
+
+std::optional<LogPosition> ReadLogLine(std::string_view line) {
+  if (!line.starts_with("log ")) return std::nullopt;
+  std::string_view log;
+  auto position = ReadPosition(line.substr(4), &log);
+  if (!position || !IsLogName(log)) return std::nullopt;
+  position->log = std::string(log);
+  return position;
+}
+
+std::string LogLine(const LogPosition& position) {
+  return "log " + std::to_string(position.end) + " " + Hex(position.check) + " " + position.log;
+}
+
+}  // namespace
+
+std::optional<PositionFile> ParsePositions(std::string_view bytes) {
+  if (bytes.size() > kMostPositionsBytes || !bytes.ends_with(kLineEnd)) return std::nullopt;
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find(kLineEnd, at);
+    const std::string_view line = bytes.substr(at, end - at);
+    if (line.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    lines.push_back(line);
+    at = end + kLineEnd.size();
+  }
+  if (lines.size() < 2 || lines[0] != kMagic) return std::nullopt;
+
+  PositionFile file;
+  const std::string_view database = lines[1];
+  constexpr std::string_view kDatabase = "database ";
+  constexpr std::string_view kFrom = " from ";
+  if (database.size() != kDatabase.size() + 2 * kFingerprintDigits + kFrom.size() ||
+      !database.starts_with(kDatabase) ||
+      database.substr(kDatabase.size() + kFingerprintDigits, kFrom.size()) != kFrom) {
+    return std::nullopt;
+  }
+  const auto after = ReadFingerprint(database.substr(kDatabase.size(), kFingerprintDigits));
+  const auto before = ReadFingerprint(database.substr(database.size() - kFingerprintDigits));
+  if (!after || !before) return std::nullopt;
+  file.databaseAfter = *after;
+  file.databaseBefore = *before;
+
+  std::set<std::string_view> seen;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (i == 3 && lines[i].starts_with("was ")) {
+      file.moved = true;
+      if (lines[i] == "was none") continue;
+      file.was = ReadPosition(lines[i].substr(4), nullptr);
+      if (!file.was) return std::nullopt;
+      file.was->log = file.logs.front().log;
+      continue;
+    }
+    auto position = ReadLogLine(lines[i]);
+    if (!position || !seen.insert(lines[i].substr(lines[i].size() - position->log.size())).second) {
+      return std::nullopt;
+    }
+    file.logs.push_back(std::move(*position));
+  }
+  if (file.logs.size() > kMostLogPositions) return std::nullopt;
+  return file;
+}
+
+bool IsWellFormedPositions(std::string_view bytes) {
+  return ParsePositions(bytes).has_value();
+}
+
+std::string FormatPositions(const PositionFile& file) {
+  std::string text(kMagic);
+  text += kLineEnd;
+  text +=
+      "database " + Fingerprint(file.databaseAfter) + " from " + Fingerprint(file.databaseBefore);
+  text += kLineEnd;
+  for (std::size_t i = 0; i < file.logs.size(); ++i) {
+    text += LogLine(file.logs[i]);
+    text += kLineEnd;
+    if (i > 0 || !file.moved) continue;
+    text += file.was ? "was " + std::to_string(file.was->end) + " " + Hex(file.was->check)
+                     : std::string("was none");
+    text += kLineEnd;
+  }
+  return text;
+}
+
+std::uint64_t DatabaseFingerprint(std::string_view database) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : database) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
+std::optional<std::vector<LogPosition>> SettledPositions(const PositionFile& file,
+                                                         std::string_view database) {
+  const std::uint64_t now = DatabaseFingerprint(database);
+  if (now == file.databaseAfter) return file.logs;
+  // The merge did not reach the disk: the writer failed or lost its power before it wrote the
+  // database, or after it had emptied it for a new day. Its log is back where it was, so that
+  // the next run on that log counts those calls again.
+  if (now != file.databaseBefore && !database.empty()) return std::nullopt;
+  if (!file.moved) return file.logs;
+  std::vector<LogPosition> logs(file.logs.begin() + 1, file.logs.end());
+  if (file.was) logs.insert(logs.begin(), *file.was);
+  return logs;
+}
+
+PositionsRead ReadPositions(RunState& state) {
+  const std::string databasePath = state.currentPath;
+  PositionsRead read;
+  const std::unique_ptr<platform::File> file = state.Open(
+      platform::HomeFile(state.homeDir, kPositionsName), platform::OpenMode::ExistingRecords);
+  if (file) {
+    // One byte more than a file of ours can hold tells a longer one.
+    const std::string bytes = platform::ReadStart(*file, kMostPositionsBytes + 1);
+    const std::optional<PositionFile> parsed = ParsePositions(bytes);
+    std::optional<std::vector<LogPosition>> logs;
+    if (parsed) logs = SettledPositions(*parsed, state.databaseBytes.value_or(""));
+    if (!parsed) {
+      read.found = PositionsRead::Found::Damaged;
+    } else if (!logs) {
+      read.found = PositionsRead::Found::OtherDatabase;
+    } else {
+      read.found = PositionsRead::Found::Positions;
+      read.logs = std::move(*logs);
+    }
+  }
+  state.currentPath = databasePath;
+  return read;
+}
+
+void WritePositions(RunState& state, const PositionFile& file) {
+  const std::string databasePath = state.currentPath;
+  state.currentPath = platform::HomeFile(state.homeDir, kPositionsName);
+  platform::WriteWholeFile(state.platform.files, state.currentPath, FormatPositions(file));
+  state.currentPath = databasePath;
+}
+
+}  // namespace tally

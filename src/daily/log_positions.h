@@ -1,0 +1,106 @@
+#pragma once
+// TALLYDAY.POS, how far the runs have counted each log of the board: one small text file in the
+// home folder for all nodes, read and written under the lock on TALLYDAY.DAT. A run writes it
+// before it changes TALLYDAY.DAT, with the fingerprints of the database before and after its
+// merge, so that the next run (of any node) can tell whether that merge reached the disk and
+// where the log it counted stands. A file that is missing is no position for any log; one that is
+// damaged, or that belongs to a database something else has changed, is read the same way and
+// said so. Failures to open, read or write it throw, naming it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/run_state.h"
+
+namespace tally {
+
+// The file, CP437 text with CR LF after every line:
+//
+//   TallyDay positions 1
+//   database <after> from <before>
+//   log <end> <check> <log>            one for each log
+//   was <end> <check>                  or "was none"; only after the first log, when it moved
+//
+// <after> and <before>: 16 lower-case hexadecimal digits, the fingerprint of TALLYDAY.DAT's bytes
+// once the merge of the run that wrote the file is on disk, and as that run found them.
+// Each "log" line is one log: <end> the decimal byte position after its last call counted (a
+// length of the log), <check> the bytes of the log before that position (kPositionCheckBytes of
+// them, or all when the position is nearer the start) in pairs of lower-case hexadecimal digits,
+// <log> its path as the command line names it, upper-cased, to the end of the line (any bytes but
+// CR and LF). A "was" line after the first log says that the writing run moved that log, and where
+// it stood before (none: it had no position). Logs follow in the order they were counted, newest
+// first; there are at most kMostLogPositions of them and no path twice.
+inline constexpr std::string_view kPositionsName = "TALLYDAY.POS";
+inline constexpr std::size_t kPositionCheckBytes = 256;
+inline constexpr std::size_t kMostLogPositions = 256;
+// Anything longer is no file this program wrote.
+inline constexpr std::size_t kMostPositionsBytes = std::size_t{1} << 20;
+
+// How far one log has been counted.
+struct LogPosition {
+  std::string log{};     // the path, upper-cased
+  std::int64_t end = 0;  // the byte after the last call counted; at least 1
+  std::string check{};   // the log's bytes before `end`: kPositionCheckBytes, or all of them
+
+  bool operator==(const LogPosition&) const = default;
+};
+
+struct PositionFile {
+  std::uint64_t databaseAfter = 0;
+  std::uint64_t databaseBefore = 0;
+  std::vector<LogPosition> logs{};
+  bool moved = false;                // the writer moved the first log (there is one, then)
+  std::optional<LogPosition> was{};  // where it stood before; nothing when it had no position
+
+  bool operator==(const PositionFile&) const = default;
+};
+
+// The file's contents, when they are exactly as FormatPositions writes them; nothing otherwise.
+// Needs no run: `tallyday --check` tells a well-formed file from a damaged one with it.
+std::optional<PositionFile> ParsePositions(std::string_view bytes);
+bool IsWellFormedPositions(std::string_view bytes);
+std::string FormatPositions(const PositionFile& file);
+
+// TALLYDAY.DAT's bytes in 64 bits (FNV-1a), as the file states them.
+std::uint64_t DatabaseFingerprint(std::string_view database);
+
+// Where each log stands, given the database's bytes as they are now: as the file lists them when
+// the writer's merge is on disk (the database is as it left it), with the log it moved back where
+// it was when it is not (the database as the writer found it, or emptied for a new day and nothing
+// written after). Nothing for a database that is neither: something other than a run changed it,
+// and no position can be trusted.
+std::optional<std::vector<LogPosition>> SettledPositions(const PositionFile& file,
+                                                         std::string_view database);
+
+// What a run found in TALLYDAY.POS.
+struct PositionsRead {
+  enum class Found { Nothing, Positions, Damaged, OtherDatabase };
+  Found found = Found::Nothing;
+  std::vector<LogPosition> logs;  // where each log stands; empty unless Found::Positions
+};
+
+// Reads the file under the lock the run holds on TALLYDAY.DAT, whose bytes as they are now are
+// state.databaseBytes. currentPath is the database's again on return.
+PositionsRead ReadPositions(RunState& state);
+
+// What a merge records: every log's position once it is written, the run's own log first when it
+// moved, and where that log stood before the run (nothing: it had no position).
+struct PositionUpdate {
+  std::vector<LogPosition> logs{};
+  bool moved = false;
+  std::optional<LogPosition> was{};
+  // The log's position lies past the call that has just ended: a run that read the log later
+  // has counted it, and this run merges nothing of it.
+  bool lastCounted = false;
+};
+
+// Writes the file whole, beside the old one, and makes it durable (its name too) before it
+// returns: the run changes TALLYDAY.DAT only after that. currentPath is the database's again on
+// return.
+void WritePositions(RunState& state, const PositionFile& file);
+
+}  // namespace tally

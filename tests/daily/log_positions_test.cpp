@@ -1,0 +1,188 @@
+#include "daily/log_positions.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "support/byte_diff.h"
+#include "support/daily_fixture.h"
+#include "support/memory_files.h"
+#include "support/screen_model.h"
+
+namespace tally {
+namespace {
+
+using test::SameBytes;
+
+const LogPosition kNode1{.log = "C:\\PCB\\CALLER1", .end = 300, .check = std::string(256, '*')};
+const LogPosition kNode2{.log = "/SRV/BBS/WC30/ACTIVITY.002", .end = 5, .check = "ab\r\n\x1A"};
+
+std::string Check(std::string_view bytes) {
+  std::string hex;
+  for (const char c : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+  }
+  return hex;
+}
+
+// The file of a run of node 2 that moved its log from 3 to 5, beside node 1's.
+const PositionFile kFile{.databaseAfter = 0x0123456789abcdefu,
+                         .databaseBefore = 0xfedcba9876543210u,
+                         .logs = {kNode2, kNode1},
+                         .moved = true,
+                         .was = LogPosition{.log = kNode2.log, .end = 3, .check = "ab\r"}};
+const std::string kText =
+    "TallyDay positions 1\r\n"
+    "database 0123456789abcdef from fedcba9876543210\r\n"
+    "log 5 " +
+    Check("ab\r\n\x1A") +
+    " /SRV/BBS/WC30/ACTIVITY.002\r\n"
+    "was 3 " +
+    Check("ab\r") +
+    "\r\n"
+    "log 300 " +
+    Check(std::string(256, '*')) + " C:\\PCB\\CALLER1\r\n";
+
+TEST(LogPositionsTest, TheFileIsWrittenAsDocumentedAndReadBack) {
+  EXPECT_TRUE(SameBytes(kText, FormatPositions(kFile)));
+  EXPECT_EQ(ParsePositions(kText), kFile);
+  // A file whose writer moved no log (a log path the file cannot hold), and one of no logs.
+  PositionFile still = kFile;
+  still.moved = false;
+  still.was.reset();
+  EXPECT_EQ(ParsePositions(FormatPositions(still)), still);
+  const PositionFile none{.databaseAfter = 1, .databaseBefore = 2};
+  EXPECT_EQ(FormatPositions(none),
+            "TallyDay positions 1\r\ndatabase 0000000000000001 from 0000000000000002\r\n");
+  EXPECT_EQ(ParsePositions(FormatPositions(none)), none);
+  // A log that had no position before the run.
+  PositionFile first = kFile;
+  first.was.reset();
+  EXPECT_NE(FormatPositions(first).find("\r\nwas none\r\n"), std::string::npos);
+  EXPECT_EQ(ParsePositions(FormatPositions(first)), first);
+}
+
+TEST(LogPositionsTest, AnythingButWhatTheProgramWritesIsDamaged) {
+  const auto replaced = [](std::string_view from, std::string_view to) {
+    std::string text = kText;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  std::string tooMany =
+      "TallyDay positions 1\r\ndatabase 0000000000000001 from 0000000000000002\r\n";
+  for (std::size_t i = 0; i <= kMostLogPositions; ++i) {
+    tooMany += "log 1 2a /LOG" + std::to_string(i) + "\r\n";
+  }
+  const struct {
+    const char* what;
+    std::string text;
+  } rows[] = {
+      {"empty", ""},
+      {"the magic line alone", "TallyDay positions 1\r\n"},
+      {"another version", replaced("positions 1", "positions 2")},
+      {"no last line end", kText.substr(0, kText.size() - 2)},
+      {"LF line ends", replaced("\r\n", "\n")},
+      {"a CR inside a line", replaced(" /SRV", "\r/SRV")},
+      {"a fingerprint in capitals", replaced("0123456789abcdef", "0123456789ABCDEF")},
+      {"a fingerprint of 15 digits", replaced("0123456789abcdef", "123456789abcdef")},
+      {"no 'from'", replaced(" from ", " form ")},
+      {"a position of 0", replaced("log 5 ", "log 0 ")},
+      {"a leading zero", replaced("log 5 ", "log 05 ")},
+      {"a sign", replaced("log 5 ", "log +5 ")},
+      {"a position past 64 bits", replaced("log 5 ", "log 9223372036854775808 ")},
+      {"fewer bytes than the position asks",
+       replaced("log 5 " + Check("ab\r\n\x1A"), "log 5 6162")},
+      {"more than 256 bytes", replaced("log 300 ", "log 300 2a")},
+      {"an odd number of digits", replaced(Check("ab\r"), Check("ab\r") + "0")},
+      {"a digit that is not hexadecimal", replaced(Check("ab\r"), "6162g0")},
+      {"no path", replaced(" /SRV/BBS/WC30/ACTIVITY.002", "")},
+      {"a path in lower case", replaced("/SRV/BBS", "/srv/bbs")},
+      {"a path twice", replaced("C:\\PCB\\CALLER1", "/SRV/BBS/WC30/ACTIVITY.002")},
+      {"'was' after the second log",
+       replaced("was 3 " + Check("ab\r") + "\r\n", "") + "was none\r\n"},
+      {"'was' with a path", replaced("was 3 " + Check("ab\r"), "was 3 " + Check("ab\r") + " /X")},
+      {"a line of another kind", replaced("log 300", "pos 300")},
+      {"more logs than the file keeps", tooMany},
+      {"longer than the file can be", kText + std::string(kMostPositionsBytes, 'x') + "\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_FALSE(IsWellFormedPositions(row.text));
+  }
+  EXPECT_TRUE(IsWellFormedPositions(kText));
+}
+
+// Which positions hold, by what TALLYDAY.DAT holds now: the writer's merge on disk, or not yet.
+TEST(LogPositionsTest, TheDatabaseTellsWhetherTheLastMergeReachedTheDisk) {
+  const std::string before = test::HeaderBytes("12-22-2026");
+  const std::string after = before + test::RecordBytes({.name = "JOHN DOE", .calls = 1});
+  PositionFile file = kFile;
+  file.databaseAfter = DatabaseFingerprint(after);
+  file.databaseBefore = DatabaseFingerprint(before);
+  const LogPosition wasThere = *kFile.was;
+  PositionFile firstPosition = file;
+  firstPosition.was.reset();
+  PositionFile stood = file;
+  stood.moved = false;
+  const struct {
+    const char* what;
+    const PositionFile& file;
+    std::string database;
+    std::optional<std::vector<LogPosition>> logs;
+  } rows[] = {
+      {"the merge is on disk", file, after, std::vector<LogPosition>{kNode2, kNode1}},
+      {"the database as the writer found it", file, before,
+       std::vector<LogPosition>{wasThere, kNode1}},
+      {"emptied for a new day, nothing written after", file, "",
+       std::vector<LogPosition>{wasThere, kNode1}},
+      {"the log had no position before", firstPosition, before, std::vector<LogPosition>{kNode1}},
+      {"the writer moved no log", stood, before, std::vector<LogPosition>{kNode2, kNode1}},
+      {"something else changed the database", file, after + after, std::nullopt},
+      {"one byte of the database changed", file, after.substr(0, after.size() - 1) + "x",
+       std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(SettledPositions(row.file, row.database), row.logs);
+  }
+}
+
+// Read and written under the run's lock, through its files; a missing file is no position.
+TEST(LogPositionsTest, ReadsWhatItWritesAndTellsMissingDamagedAndOtherDatabases) {
+  test::MemoryFiles files;
+  test::ScreenModel screen;
+  platform::SystemClock clock;
+  Platform platform{clock, screen, files};
+  RunState state(platform);
+  state.homeDir = "HOME";
+  const std::string databasePath = platform::HomeFile("HOME", "TALLYDAY.DAT");
+  const std::string path = platform::HomeFile("HOME", "TALLYDAY.POS");
+  state.currentPath = databasePath;
+  const std::string database = test::HeaderBytes("12-22-2026");
+  state.databaseBytes = database;
+  EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::Nothing);
+
+  PositionFile file = kFile;
+  file.databaseAfter = DatabaseFingerprint(database);
+  WritePositions(state, file);
+  EXPECT_EQ(state.currentPath, databasePath);
+  EXPECT_EQ(files.Get(path), FormatPositions(file));
+  const PositionsRead read = ReadPositions(state);
+  EXPECT_EQ(read.found, PositionsRead::Found::Positions);
+  EXPECT_EQ(read.logs, file.logs);
+  EXPECT_EQ(state.currentPath, databasePath);
+
+  state.databaseBytes = database + database;
+  EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::OtherDatabase);
+  EXPECT_TRUE(ReadPositions(state).logs.empty());
+  files.Put(path, "TallyDay positions 1\r\n");
+  EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::Damaged);
+  EXPECT_TRUE(ReadPositions(state).logs.empty());
+}
+
+}  // namespace
+}  // namespace tally
