@@ -139,8 +139,9 @@ void CheckReaders(const std::string& bytes, const HistoryLayout& layout) {
   const std::uint64_t tail = tally::StartOfTail(reading);
   FUZZ_CHECK(isPlace(tail));
   FUZZ_CHECK(SameTail(From(layout, tail), tally::ScanHistory(reading, tail)));
-  for (const std::uint64_t at : {bytes.size() / 3, bytes.size() / 2, bytes.size() - bytes.size() / 5,
-                                 static_cast<std::uint64_t>(bytes.size())}) {
+  for (const std::uint64_t at :
+       {bytes.size() / 3, bytes.size() / 2, bytes.size() - bytes.size() / 5,
+        static_cast<std::uint64_t>(bytes.size())}) {
     const std::uint64_t sync = tally::SyncPoint(reading, at);
     FUZZ_CHECK(sync <= at && isPlace(sync));
     FUZZ_CHECK(SameTail(From(layout, sync), tally::ScanHistory(reading, sync)));

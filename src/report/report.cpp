@@ -88,8 +88,7 @@ DaysAsked DaysAskedBy(const ReportOptions& options, int today) {
     case ReportKind::Yesterday: return {today - 1, today - 1};
     case ReportKind::Day: return {DayNumber(options.date), DayNumber(options.date)};
     case ReportKind::Top:
-    case ReportKind::Chart:
-      return {today - (options.days.value_or(kDefaultPeriodDays) - 1), today};
+    case ReportKind::Chart: return {today - (options.days.value_or(kDefaultPeriodDays) - 1), today};
     case ReportKind::Json: break;
   }
   if (options.days) return {today - (*options.days - 1), today};
