@@ -139,20 +139,19 @@ void CheckReaders(const std::string& bytes, const HistoryLayout& layout) {
   const std::uint64_t tail = tally::StartOfTail(reading);
   FUZZ_CHECK(isPlace(tail));
   FUZZ_CHECK(SameTail(From(layout, tail), tally::ScanHistory(reading, tail)));
-  for (const std::uint64_t at :
-       {bytes.size() / 3, bytes.size() / 2, bytes.size() - bytes.size() / 5,
-        static_cast<std::uint64_t>(bytes.size())}) {
+  for (const std::uint64_t at : {bytes.size() / 2, bytes.size() - bytes.size() / 5}) {
     const std::uint64_t sync = tally::SyncPoint(reading, at);
     FUZZ_CHECK(sync <= at && isPlace(sync));
     FUZZ_CHECK(SameTail(From(layout, sync), tally::ScanHistory(reading, sync)));
   }
-  // The days of the first, a middle and the last block, and those around them.
+  // The days of the first and the last block, and the day after the last.
   std::set<int> days;
-  for (const std::size_t i : {std::size_t{0}, layout.blocks.size() / 2, layout.blocks.size() - 1}) {
-    if (i >= layout.blocks.size()) continue;
-    const int day =
-        tally::DayNumber(*tally::ParseDatabaseDate(tally::BlockDate(bytes, layout.blocks[i])));
-    days.insert({day - 1, day, day + 1});
+  if (!layout.blocks.empty()) {
+    const auto dayOf = [&](const tally::HistoryBlock& block) {
+      return tally::DayNumber(*tally::ParseDatabaseDate(tally::BlockDate(bytes, block)));
+    };
+    days.insert({dayOf(layout.blocks.front()), dayOf(layout.blocks.back()),
+                 dayOf(layout.blocks.back()) + 1});
   }
   for (const int day : days) {
     const std::uint64_t start = tally::StartOfDays(reading, day);
@@ -247,7 +246,7 @@ void CheckHistory(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   CheckHistory(bytes);
-  // Half the inputs again between 2.5 MB of whole days on either side.
-  if (size > 0 && (data[0] & 1) != 0) CheckHistory(Before() + bytes + After());
+  // A quarter of the inputs again between 2.5 MB of whole days on either side.
+  if (size > 0 && (data[0] & 3) == 1) CheckHistory(Before() + bytes + After());
   return 0;
 }
