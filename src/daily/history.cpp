@@ -21,16 +21,16 @@ constexpr char kHeaderMark = '\x1A';
 // How the readers take a file's bytes: a file this short in one piece; otherwise at least this
 // much at a time, and a search for the next header a small piece first, each growing to twice as
 // much as they go on, up to the last figure.
-constexpr std::size_t kReadWholeUpTo = 256 * 1024;
+constexpr std::size_t kReadWholeUpTo = std::size_t{256} * 1024;
 constexpr std::size_t kReadAhead = 4096;
 constexpr std::size_t kFirstLook = 4096;
-constexpr std::size_t kLookAtMost = 256 * 1024;
+constexpr std::size_t kLookAtMost = std::size_t{256} * 1024;
 // How much more than kLongestBlock SyncPoint looks at first: room for the block of the place it
 // gives, and of a busy board's day many times over.
-constexpr std::uint64_t kSyncMargin = 256 * 1024;
+constexpr std::uint64_t kSyncMargin = std::uint64_t{256} * 1024;
 // The bisection stops when it has narrowed the place to this many bytes: a reading hops over them
 // a block at a time.
-constexpr std::uint64_t kBisectionSpan = 64 * 1024;
+constexpr std::uint64_t kBisectionSpan = std::uint64_t{64} * 1024;
 
 bool AllAre(std::string_view bytes, char c) {
   return std::all_of(bytes.begin(), bytes.end(), [c](char b) { return b == c; });

@@ -26,7 +26,7 @@ std::string ReadWhole(File& file) {
 
 namespace {
 
-constexpr std::size_t kWrittenAtOnce = 64 * 1024;
+constexpr std::size_t kWrittenAtOnce = std::size_t{64} * 1024;
 
 }  // namespace
 
