@@ -336,7 +336,13 @@ class SystemFile final : public File {
 
   void Truncate(std::int64_t size) override {
     sizeAtOpen_.reset();
-    if (ftruncate(descriptor_.get(), static_cast<off_t>(size)) != 0) FailFromSystem();
+    if (ftruncate(descriptor_.get(), static_cast<off_t>(size)) == 0) return;
+    // A file that could be opened for reading alone refuses to be cut with EINVAL, as if the size
+    // were bad: it is the write that this user may not make, as a write there fails with EBADF.
+    const int error = errno;
+    const int flags = fcntl(descriptor_.get(), F_GETFL);
+    FailFromSystem(error == EINVAL && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? EBADF
+                                                                                    : error);
   }
 
   void Flush() override { Sync(descriptor_.get()); }
