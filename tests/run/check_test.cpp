@@ -16,6 +16,7 @@
 #include "platform/plain_screen.h"
 #include "run/run.h"
 #include "support/board_colors.h"
+#include "support/board_files.h"
 #include "support/fixed_clock.h"
 #include "support/log_builders.h"
 #include "support/recording_files.h"
@@ -35,36 +36,16 @@ struct Checked {
   std::vector<std::string> journal;  // every file operation it asked for
 };
 
-// A board in a fresh folder, which is its home folder too: the configuration with full paths,
-// the log whose last call John Doe ended at 14:47 on 22 December 2026, the user file that knows
-// his city, and an empty TALLYDAY.USR.
+// A check of a board in a fresh folder (support/board_files.h), on the clock of Dec22().
 class CheckTest : public ::testing::Test {
  public:
   void MakeBoard(Board board) {
     board_ = board;
-    std::string config = "The Lantern Room\r\n" +
-                         std::string(board == Board::Pcboard ? "PCBOARD" : "Wildcat") + "\r\n" +
-                         dir_.File("WHOTODAY") + "\r\n" + dir_.File("USERS") + "\r\n";
-    for (const std::string& line : test::ColorLines(test::ColorsOf(board))) config += line + "\r\n";
-    dir_.Write("TALLYDAY.CFG", config);
-    dir_.Write("TALLYDAY.USR", "");
-    if (board == Board::Pcboard) {
-      dir_.Write("CALLER", test::CallerLog(test::JohnDoeCallLines()));
-      dir_.Write("USERS", test::UserRecord("MARY ROE", "Tulsa, Oklahoma") +
-                              test::UserRecord("JOHN DOE", "Dallas, Texas"));
-    } else {
-      dir_.Write("ACTIVITY.001",
-                 test::ActivityLog({"13:58 Mary Roe             Logoff: 12 min",
-                                    test::OpeningLine("John Doe", "Dallas, TX", "2400", "12/22/26"),
-                                    "   * COMMENT", "14:47 ABCDEF DROPPING CARRIER: 12 min"}));
-    }
+    test::WriteBoard(dir_, board);
   }
 
-  // The log as the board's command line names it (a Wildcat node's without its leading zeros).
-  std::string LogArgument() const {
-    return dir_.File(board_ == Board::Pcboard ? "CALLER" : "ACTIVITY.1");
-  }
-  std::string Tail() const { return dir_.path().string() + " " + LogArgument(); }
+  std::string LogArgument() const { return test::BoardLogArgument(dir_, board_); }
+  std::string Tail() const { return test::BoardTail(dir_, board_); }
 
   Checked Check(const std::string& tail) {
     std::ostringstream out;
@@ -89,9 +70,7 @@ class CheckTest : public ::testing::Test {
     return platform::HomeFile(Shown(dir_.path().string()), name);
   }
   // The log as the run reads it: a Wildcat node's extension widened to three digits.
-  std::string LogShown() const {
-    return Shown(dir_.File(board_ == Board::Pcboard ? "CALLER" : "ACTIVITY.001"));
-  }
+  std::string LogShown() const { return Shown(test::BoardLogFile(dir_, board_)); }
 
   test::TempDir dir_;
   test::FixedClock clock_{test::Dec22()};
