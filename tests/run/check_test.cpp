@@ -33,7 +33,7 @@ using test::Board;
 struct Checked {
   int status = -1;
   std::vector<std::string> lines;
-  std::vector<std::string> journal;  // every file operation it asked for
+  std::vector<test::FileOperation> operations;  // every file operation it asked for
 };
 
 // A check of a board in a fresh folder (support/board_files.h), on the clock of Dec22().
@@ -57,7 +57,7 @@ class CheckTest : public ::testing::Test {
     checked.status = RunCheck(tail, platform);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) checked.lines.push_back(line);
-    checked.journal = files.Journal();
+    checked.operations = files.operations;
     EXPECT_EQ(err.str(), "");
     return checked;
   }
@@ -91,12 +91,18 @@ std::string Joined(const std::vector<std::string>& lines) {
 // The check reads and never writes: every file it opens is opened to read only, and no
 // replacement is made.
 void ExpectOnlyReads(const Checked& checked) {
-  for (const std::string& operation : checked.journal) {
+  for (const std::string& operation : test::RecordingFiles::Journal(checked.operations)) {
     SCOPED_TRACE(operation);
     EXPECT_TRUE(operation.starts_with("open ") || operation.starts_with("read ") ||
                 operation.starts_with("close "));
-    EXPECT_EQ(operation.find("replacement"), std::string::npos);
-    EXPECT_FALSE(operation.starts_with("create "));
+  }
+  for (const test::FileOperation& operation : checked.operations) {
+    SCOPED_TRACE(operation.path);
+    EXPECT_FALSE(operation.replacement);
+    EXPECT_FALSE(operation.created);
+    if (operation.kind == test::FileOperation::Kind::Open) {
+      EXPECT_EQ(operation.mode, platform::OpenMode::ReadShared);
+    }
   }
 }
 
@@ -473,7 +479,7 @@ TEST_F(CheckTest, TheCommandLineIsTakenAsTheRunTakesIt) {
     EXPECT_EQ(checked.lines,
               std::vector<std::string>{"Usage: tallyday --check HOMEDIR LOGPATH [/TIME]"});
     EXPECT_EQ(checked.status, kCheckUsage);
-    EXPECT_TRUE(checked.journal.empty());
+    EXPECT_TRUE(checked.operations.empty());
   }
 }
 
