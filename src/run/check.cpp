@@ -361,7 +361,12 @@ bool CheckLastCall(RunState& state, Findings& say) {
                         LogFaultHint(failure.code()));
     } else {
       // The file's own line, above, tells what is wrong with it.
-      say.Error(state.logPath, "reading its last call, " + RunFails(failure.code(), at));
+      std::string name = run.session.name;
+      name.erase(name.find_last_not_of(' ') + 1);
+      say.Error(state.logPath,
+                (name.empty() ? "a run reading its last call "
+                              : "its last call is " + Quoted(name) + "'s, and a run reading it ") +
+                    Fails(failure.code(), at));
     }
     return false;
   }
