@@ -251,6 +251,7 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
     std::function<void(const test::TempDir&)> setUp;
     std::function<std::string(const CheckTest&)> line;  // the finding, in full
     int status;
+    std::function<std::string(const CheckTest&)> also = nullptr;  // another line it makes
   } rows[] = {
       {"a configuration of fourteen lines", Board::Pcboard,
        [](const test::TempDir& dir) {
@@ -278,7 +279,13 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
          return "error   " + path + ": a run fails with error 76 (Path Not Found:  " + path +
                 "): its folder does not exist; make it, or fix the path (line 4 of TALLYDAY.CFG)";
        },
-       kCheckFailed},
+       kCheckFailed,
+       [](const CheckTest& t) {
+         return "error   " + t.LogShown() +
+                ": its last call is \"JOHN DOE\"'s, and a run reading it fails with error 76 "
+                "(Path Not Found:  " +
+                t.dir_.File("GONE/USERS") + ")";
+       }},
       {"a user file that is not there", Board::Pcboard,
        [](const test::TempDir& dir) { std::filesystem::remove(dir.path() / "USERS"); },
        [](const CheckTest& t) {
@@ -437,6 +444,7 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
     const Checked checked = Check(Tail());
 
     EXPECT_TRUE(HasLine(checked, row.line(*this))) << Joined(checked.lines);
+    if (row.also) EXPECT_TRUE(HasLine(checked, row.also(*this))) << Joined(checked.lines);
     EXPECT_EQ(checked.status, row.status) << Joined(checked.lines);
     EXPECT_EQ(test::Snapshot(dir_.path()), before);
     ExpectOnlyReads(checked);
