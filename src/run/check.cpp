@@ -105,7 +105,8 @@ class Findings {
     static constexpr int kColors[] = {10, 14, 12};
     const auto index = static_cast<std::size_t>(level);
     std::string line(kWords[index]);
-    line += path;
+    // An empty path (a log argument of blanks alone, an empty line of TALLYDAY.CFG) is named so.
+    line += path.empty() ? "(an empty path)" : path;
     line += ": ";
     line += text;
     console_.Write(line, kColors[index]);

@@ -135,7 +135,8 @@ TEST(ProgramTest, TheCheckOfABoardExitsZeroOnlyWhenARunWouldSucceed) {
   EXPECT_TRUE(bad.out.ends_with("\n1 error, 0 warnings: a run would fail.\n")) << bad.out;
   EXPECT_EQ(test::Snapshot(board.path()), fourteen);
 
-  const Result usage = RunProgram(out, "--check " + home);
+  // The home folder alone would do as well in process; a shell may end the tail with a blank.
+  const Result usage = RunProgram(out, "--check");
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "Usage: tallyday --check HOMEDIR LOGPATH [/TIME]\n");
 }

@@ -467,6 +467,10 @@ TEST_F(CheckTest, TheCommandLineIsTakenAsTheRunTakesIt) {
        "error   /TIME: the log's path is \"/TIME\" alone: a run fails with error 5 (Illegal "
        "Function Call): give the log's path before /TIME",
        kCheckFailed},
+      {home + " ",
+       "error   (an empty path): a run fails with error 53 (File  not found): make it, or fix its "
+       "path",
+       kCheckFailed},
       {home + "/GONE " + LogArgument(),
        "error   " + Shown(home + "/GONE") +
            ": no such folder: the home folder holds TALLYDAY.CFG, and a run fails with error 76 "
