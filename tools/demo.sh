@@ -2,7 +2,8 @@
 # Builds TallyDay and runs it on a copy of a sample board, the way the board would: once after
 # every call of the sample's day, at the time that call ended. Then shows the bulletin it wrote as
 # the board shows it (in colour on a terminal), and the reports of tallyday-report on the days it
-# kept: yesterday's callers, the top callers and the JSON for a web page.
+# kept: yesterday's callers, the top callers, the JSON for a web page and, last, the chart of the
+# calls per day and per weekday.
 # Installs what a fresh Debian machine lacks. Usage: bash tools/demo.sh [pcboard|wildcat]
 set -euo pipefail
 cd "$(dirname "$0")/.."

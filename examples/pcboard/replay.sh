@@ -38,3 +38,7 @@ faketime -f "$now" "$report" "$PWD" top 10 -o TOPCALLS
 echo
 echo "── for a web page: tallyday-report $PWD json ──"
 faketime -f "$now" "$report" "$PWD" json
+echo
+echo "── the calls of 30 days, per day and per weekday: tallyday-report $PWD chart -o CHART ──"
+faketime -f "$now" "$report" "$PWD" chart -o CHART
+"$viewer" CHART

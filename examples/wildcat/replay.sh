@@ -44,3 +44,7 @@ faketime -f "$now" "$report" "$PWD" top 10 -o TOPCALLS.BBS
 echo
 echo "── for a web page: tallyday-report $PWD json ──"
 faketime -f "$now" "$report" "$PWD" json
+echo
+echo "── the calls of 30 days, per day and per weekday: tallyday-report $PWD chart -o CHART.BBS ──"
+faketime -f "$now" "$report" "$PWD" chart -o CHART.BBS
+"$viewer" CHART.BBS

@@ -136,6 +136,19 @@ void BulletinText::Centred(std::string_view color, std::string_view text) {
   Framed(body);
 }
 
+void BulletinText::Centred(std::initializer_list<Cell> runs) {
+  std::size_t length = 0;
+  for (const Cell& run : runs) length += run.text.size();
+  const Margins margins = CentringMargins(length);
+  std::string body(margins.left, ' ');
+  for (const Cell& run : runs) {
+    body += run.color;
+    body += run.text;
+  }
+  body.append(margins.right, ' ');
+  Framed(body);
+}
+
 void BulletinText::Title() {
   Centred(config_.titleColor, std::string_view(config_.title).substr(0, kTitleWidth));
 }

@@ -8,8 +8,8 @@ namespace tally {
 
 namespace {
 
-constexpr std::array<const char*, 7> kWeekdays = {
-    "Sunday, ", "Monday, ", "Tuesday, ", "Wednesday, ", "Thursday, ", "Friday, ", "Saturday, "};
+constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                       "Thursday", "Friday", "Saturday"};
 constexpr std::array<const char*, 12> kMonths = {
     "January ", "February ", "March ",     "April ",   "May ",      "June ",
     "July ",    "August ",   "September ", "October ", "November ", "December "};
@@ -28,7 +28,7 @@ const char* Ordinal(int day) {
 }  // namespace
 
 std::string BuildDateLine(const platform::LocalTime& today) {
-  return kWeekdays[Weekday(today)] + DateInWords(today);
+  return std::string(WeekdayName(Weekday(today))) + ", " + DateInWords(today);
 }
 
 std::string DateInWords(const platform::LocalTime& date) {
@@ -37,6 +37,10 @@ std::string DateInWords(const platform::LocalTime& date) {
   words += Ordinal(date.day);
   words += std::to_string(date.year);
   return words;
+}
+
+std::string_view WeekdayName(int weekday) {
+  return kWeekdays[static_cast<std::size_t>(weekday)];
 }
 
 }  // namespace tally

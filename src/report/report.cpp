@@ -12,7 +12,9 @@
 #include "daily/date_line.h"
 #include "platform/failure.h"
 #include "platform/paths.h"
+#include "report/call_chart.h"
 #include "report/json_report.h"
+#include "report/period.h"
 #include "report/report_command_line.h"
 #include "report/stored_days.h"
 #include "report/top_callers.h"
@@ -22,7 +24,7 @@ namespace tally {
 namespace {
 
 constexpr std::string_view kProgram = "tallyday-report: ";
-constexpr int kDefaultTopDays = 30;
+constexpr int kDefaultPeriodDays = 30;  // of top and chart
 
 // Stands in for the table of a day nobody called.
 constexpr std::string_view kNoCallersThatDay = "No one called that day.";
@@ -41,22 +43,45 @@ std::string DayBulletin(const Config& config, const ReportOptions& options,
                        CentredText(kNoCallersThatDay));
 }
 
-std::string TopBulletin(const Config& config, const ReportOptions& options,
-                        const StoredDays& stored, int today) {
-  const int days = options.days.value_or(kDefaultTopDays);
-  const int first = today - (days - 1);
-  std::vector<std::string_view> records;
+// The days a report of `options.days` days (30 unless given) up to `today` covers: none before
+// the first day the files hold.
+Period PeriodOf(const ReportOptions& options, const StoredDays& stored, int today) {
+  std::optional<int> firstHeld;
+  if (!stored.days.empty()) firstHeld = stored.days.front().dayNumber;
+  return CoveredPeriod(options.days.value_or(kDefaultPeriodDays), today, firstHeld);
+}
+
+// Hands each stored day of `period` to `visit`, oldest first: its day number and its caller
+// records, 65 bytes each, valid while `visit` runs.
+template <typename Visit>
+void VisitDays(const StoredDays& stored, const Period& period, Visit visit) {
   for (const StoredDay& day : stored.days) {
-    if (day.dayNumber >= first && day.dayNumber <= today) {
-      records.push_back(DayRecords(stored, day));
+    if (day.dayNumber >= period.first && day.dayNumber <= period.last) {
+      visit(day.dayNumber, DayRecords(stored, day));
     }
   }
-  const std::string callers = "Top " + std::to_string(options.count) + " Callers ";
-  const std::string heading = days == 1 ? callers + "of " + DateInWords(DateOfDay(today))
-                                        : callers + "from " + DateInWords(DateOfDay(first)) +
-                                              " to " + DateInWords(DateOfDay(today));
-  return BuildTopBulletin(config, heading,
-                          RankCallers(records, static_cast<std::size_t>(options.count)), days);
+}
+
+std::string TopBulletin(const Config& config, const ReportOptions& options,
+                        const StoredDays& stored, int today) {
+  const Period period = PeriodOf(options, stored, today);
+  CallerTally tally;
+  VisitDays(stored, period, [&](int, std::string_view records) { tally.AddDay(records); });
+  return BuildTopBulletin(
+      config, options.measure, TopHeading(options.measure, options.count, period),
+      tally.Top(options.measure, static_cast<std::size_t>(options.count)), period.days());
+}
+
+std::string ChartBulletin(const Config& config, const ReportOptions& options,
+                          const StoredDays& stored, int today) {
+  const Period period = PeriodOf(options, stored, today);
+  CallerTally tally;
+  CallChart chart(period);
+  VisitDays(stored, period, [&](int dayNumber, std::string_view records) {
+    tally.AddDay(records);
+    AddDay(chart, dayNumber, records);
+  });
+  return BuildChartBulletin(config, chart, tally.Totals());
 }
 
 std::string JsonReport(const ReportOptions& options, const StoredDays& stored,
@@ -99,6 +124,7 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
       text = DayBulletin(config, options, stored, DayNumber(options.date));
       break;
     case ReportKind::Top: text = TopBulletin(config, options, stored, DayNumber(today)); break;
+    case ReportKind::Chart: text = ChartBulletin(config, options, stored, DayNumber(today)); break;
     case ReportKind::Json: text = JsonReport(options, stored, today); break;
   }
 

@@ -11,8 +11,12 @@ const std::string_view kReportUsage =
     "file exists).\n"
     "  yesterday [--time]      the bulletin of the day before today\n"
     "  day DATE [--time]       the bulletin of DATE (YYYY-MM-DD or mm-dd-yyyy)\n"
-    "  top N [--days D]        the N callers with the most calls in the last D days (30),\n"
-    "                          today included\n"
+    "  top N [--by MEASURE] [--days D]\n"
+    "                          the N callers with the most of MEASURE in the last D days\n"
+    "                          (30), today included; MEASURE is calls (unless given),\n"
+    "                          minutes, messages, uploads or downloads\n"
+    "  chart [--days D]        the calls per day and per weekday of the last D days (30, at\n"
+    "                          most 366), today included\n"
     "  json [--days D]         today and the stored days (or the last D) as JSON\n"
     "  --time                  each caller's time of call instead of the speed\n"
     "  -o FILE                 write FILE (beside it, then renamed over it) instead of\n"
@@ -39,6 +43,8 @@ std::optional<int> PositiveNumber(std::string_view text) {
   return value;
 }
 
+constexpr std::string_view kMeasureNames = "calls, minutes, messages, uploads or downloads";
+
 std::string BadNumber(std::string_view what, std::string_view text) {
   return "bad number \"" + std::string(text) + "\" for " + std::string(what) +
          ": give a whole number from 1 to " + std::to_string(kMostOfANumber);
@@ -51,6 +57,7 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
   ReportOptions& options = command.options;
   bool outputGiven = false;
   bool timeGiven = false;
+  bool byGiven = false;
   bool optionsEnded = false;
   std::vector<std::string> words;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -70,6 +77,18 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
       if (options.days) return UsageError("only one --days is allowed");
       options.days = PositiveNumber(args[++i]);
       if (!options.days) return UsageError(BadNumber("--days", args[i]));
+    } else if (arg == "--by") {
+      if (i + 1 == args.size()) {
+        return UsageError("--by needs a measure: " + std::string(kMeasureNames));
+      }
+      if (byGiven) return UsageError("only one --by is allowed");
+      const auto measure = MeasureNamed(args[++i]);
+      if (!measure) {
+        return UsageError("unknown measure \"" + args[i] + "\": give one of " +
+                          std::string(kMeasureNames));
+      }
+      options.measure = *measure;
+      byGiven = true;
     } else if (arg == "-o" || arg == "--output") {
       if (i + 1 == args.size() || args[i + 1].empty()) {
         return UsageError(arg + " needs a file name");
@@ -106,14 +125,23 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
     const auto count = PositiveNumber(arguments[0]);
     if (!count) return UsageError(BadNumber("top", arguments[0]));
     options.count = *count;
+  } else if (name == "chart") {
+    options.kind = ReportKind::Chart;
+    if (!takes(0)) return UsageError("chart takes no argument, got " + arguments[0]);
+    if (options.days > kMostChartDays) {
+      return UsageError("a chart takes at most " + std::to_string(kMostChartDays) + " days, not " +
+                        std::to_string(*options.days));
+    }
   } else if (name == "json") {
     options.kind = ReportKind::Json;
     if (!takes(0)) return UsageError("json takes no argument, got " + arguments[0]);
   } else {
     return UsageError("unknown command " + name);
   }
-  const bool forDays = options.kind == ReportKind::Top || options.kind == ReportKind::Json;
-  if (options.days && !forDays) return UsageError("--days goes with top and json");
+  const bool forDays = options.kind == ReportKind::Top || options.kind == ReportKind::Chart ||
+                       options.kind == ReportKind::Json;
+  if (options.days && !forDays) return UsageError("--days goes with top, chart and json");
+  if (byGiven && options.kind != ReportKind::Top) return UsageError("--by goes with top");
   if (timeGiven && forDays) return UsageError("--time goes with yesterday and day");
   command.action = ReportAction::Write;
   return command;

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "binary/systemd_units.h"
+#include "common/calendar.h"
 #include "daily/caller_record.h"
+#include "daily/date_line.h"
 #include "platform/clock.h"
 #include "support/daily_fixture.h"
 #include "support/log_builders.h"
@@ -105,7 +107,7 @@ TEST(HostTriggerTest, TheInstalledUnitsStartTheInstalledPrograms) {
     std::string program;
     std::size_t starts;
   } services[] = {{"tallyday@.service", "tallyday", 1},
-                  {"tallyday-report.service", "tallyday-report", 3}};
+                  {"tallyday-report.service", "tallyday-report", 6}};
   for (const auto& service : services) {
     SCOPED_TRACE(service.unit);
     const std::vector<std::string> starts =
@@ -133,14 +135,14 @@ TEST(HostTriggerTest, TheInstalledUnitsStartTheInstalledPrograms) {
 }
 
 // The shipped daily reports: the service's command lines, run on a board after midnight before
-// the day's first call, write yesterday's callers, the top callers and the JSON where the shipped
-// paths put them.
+// the day's first call, write yesterday's callers, the top callers, uploaders and downloaders,
+// the chart of the calls and the JSON where the shipped paths put them.
 TEST(HostTriggerTest, TheTimersServiceWritesTheDailyReports) {
   test::TempDir dir;
   const std::string root = dir.path().string();
   const std::string service = test::ReadFile(test::kShippedUnits / "tallyday-report.service");
   const std::vector<std::string> starts = test::UnitValues(service, "Service", "ExecStart");
-  ASSERT_EQ(starts.size(), 3u);
+  ASSERT_EQ(starts.size(), 6u);
   EXPECT_EQ(test::UnitValues(service, "Service", "Type"), std::vector<std::string>{"oneshot"});
   EXPECT_EQ(test::UnitValues(service, "Service", "EnvironmentFile"),
             std::vector<std::string>{"/etc/default/tallyday"});
@@ -171,12 +173,16 @@ TEST(HostTriggerTest, TheTimersServiceWritesTheDailyReports) {
   localtime_r(&before, &yesterday);
   const platform::LocalTime last = {yesterday.tm_year + 1900, yesterday.tm_mon + 1,
                                     yesterday.tm_mday};
-  test::WriteFile(home / "TALLYDAY.DAT",
-                  test::HeaderBytes(date(last)) +
-                      EncodeCallerRecord({.name = "JOHN DOE", .calls = 2, .minutes = 45}));
-  test::WriteFile(home / "TALLYDAY.HST",
-                  test::HistoryHeaderBytes("01-01-2003", 1) +
-                      EncodeCallerRecord({.name = "KATE MORRIS", .calls = 1, .minutes = 30}));
+  test::WriteFile(
+      home / "TALLYDAY.DAT",
+      test::HeaderBytes(date(last)) +
+          EncodeCallerRecord({.name = "JOHN DOE", .calls = 2, .minutes = 45, .uploads = 1}) +
+          EncodeCallerRecord({.name = "ANN LEE", .calls = 1, .minutes = 5, .downloads = 3}));
+  test::WriteFile(
+      home / "TALLYDAY.HST",
+      test::HistoryHeaderBytes("01-01-2003", 1) +
+          EncodeCallerRecord(
+              {.name = "KATE MORRIS", .calls = 1, .minutes = 30, .uploads = 9, .downloads = 9}));
 
   for (const std::string& line : starts) {
     std::vector<std::string> words = test::Words(test::Expand(line, "", variables));
@@ -195,6 +201,23 @@ TEST(HostTriggerTest, TheTimersServiceWritesTheDailyReports) {
   const std::string top = test::ReadFile(variables.at("TALLYDAY_TOP"));
   EXPECT_NE(top.find("JOHN DOE"), std::string::npos) << top;
   EXPECT_EQ(top.find("KATE MORRIS"), std::string::npos) << "2003 is not of the last 30 days";
+  const std::string uploads = test::ReadFile(variables.at("TALLYDAY_TOP_UPLOADS"));
+  EXPECT_NE(uploads.find("Top 10 Uploaders from "), std::string::npos) << uploads;
+  EXPECT_NE(uploads.find("JOHN DOE"), std::string::npos) << uploads;
+  EXPECT_EQ(uploads.find("ANN LEE"), std::string::npos) << "she uploaded nothing";
+  EXPECT_EQ(uploads.find("KATE MORRIS"), std::string::npos) << uploads;
+  const std::string downloads = test::ReadFile(variables.at("TALLYDAY_TOP_DOWNLOADS"));
+  EXPECT_NE(downloads.find("Top 10 Downloaders from "), std::string::npos) << downloads;
+  EXPECT_NE(downloads.find("ANN LEE"), std::string::npos) << downloads;
+  EXPECT_EQ(downloads.find("JOHN DOE"), std::string::npos) << "he downloaded nothing";
+  // The history begins in 2003: the chart covers the 30 days, yesterday's 3 calls the busiest.
+  const std::string chart = test::ReadFile(variables.at("TALLYDAY_CHART"));
+  const std::string yesterdayLine =
+      "\xB3@X0E" + std::string(WeekdayName(Weekday(last))).substr(0, 3) + " " + date(last) +
+      "@X0E\xB3@X0E" + std::string(54, '\xDB') + "@X0E\xB3@X0E      3@X0E\xB3\r\n";
+  EXPECT_NE(chart.find(yesterdayLine), std::string::npos) << chart;
+  EXPECT_NE(chart.find("Days: @X0E30"), std::string::npos) << chart;
+  EXPECT_TRUE(chart.ends_with("@MORE@\r\n"));
   const std::string json = test::ReadFile(variables.at("TALLYDAY_JSON"));
   EXPECT_NE(json.find("\"name\": \"JOHN DOE\""), std::string::npos) << json;
   EXPECT_EQ(json.find("KATE MORRIS"), std::string::npos) << json;

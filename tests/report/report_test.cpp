@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
+#include "daily/caller_record.h"
+#include "daily/date_line.h"
 #include "platform/paths.h"
 #include "report/report_command_line.h"
 #include "support/board_colors.h"
@@ -18,6 +22,10 @@
 #include "support/fixed_clock.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
+#include "view/display_text.h"
+#include "view/html_page.h"
+#include "view/terminal_text.h"
+#include "view/view.h"
 
 namespace tally {
 namespace {
@@ -26,6 +34,7 @@ using test::Blanks;
 using test::Fit;
 using test::HeaderBytes;
 using test::HistoryHeaderBytes;
+using test::kBar;
 using test::RecordBytes;
 using test::SameBytes;
 
@@ -42,6 +51,41 @@ const test::JsonCaller kMaryJson = {
     "Mary Jones", "Portland, OR", "14:32", "9600", "1", "5", "0", "0", "0", "false", "false"};
 const test::JsonCaller kKateJson = {"Kate Morris", "Toronto, ON", "2210", "0",     "2",    "9",
                                     "0",           "0",           "0",    "false", "false"};
+
+// The history's block of the day `dayNumber` with `records`.
+std::string Block(int dayNumber, const std::string& records) {
+  return HistoryHeaderBytes(platform::FormatDate(DateOfDay(dayNumber)),
+                            static_cast<int>(records.size() / kRecordSize)) +
+         records;
+}
+
+// A day of `calls` calls, and as many minutes, in records of 32767 at most, a count's most.
+std::string DayOfCalls(std::int64_t calls) {
+  std::string records;
+  for (int caller = 1; calls > 0; ++caller) {
+    const auto some = static_cast<std::int16_t>(std::min<std::int64_t>(calls, 32767));
+    records +=
+        RecordBytes({.name = "Caller " + std::to_string(caller), .calls = some, .minutes = some});
+    calls -= some;
+  }
+  return records;
+}
+
+// The text of each line of a bulletin as the viewer reads it, colour codes left out: the screen
+// clear's line is empty and the pause code's holds the code.
+std::vector<std::string> VisibleLines(const std::string& bulletin) {
+  std::vector<std::string> lines(1);
+  for (const DisplayPiece& piece : TranslateDisplay(bulletin, DetectCodeSet(bulletin))) {
+    if (piece.kind == PieceKind::LineEnd) {
+      lines.emplace_back();
+    } else if (piece.kind != PieceKind::Clear) {
+      lines.back() += piece.text;
+    }
+  }
+  EXPECT_EQ(lines.back(), "") << "the last line ends";
+  lines.pop_back();
+  return lines;
+}
 
 // The bulletin of the 21st when Mary Jones was its one caller.
 std::string MaryOn21() {
@@ -103,7 +147,17 @@ TEST_F(ReportTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
       {{"HOME", "top", "10", "--days", "30x"},
        "bad number \"30x\" for --days: give a whole number from 1 to 99999"},
       {{"HOME", "top", "10", "--days", "7", "--days", "7"}, "only one --days is allowed"},
-      {{"HOME", "yesterday", "--days", "7"}, "--days goes with top and json"},
+      {{"HOME", "yesterday", "--days", "7"}, "--days goes with top, chart and json"},
+      {{"HOME", "top", "10", "--by"},
+       "--by needs a measure: calls, minutes, messages, uploads or downloads"},
+      {{"HOME", "top", "10", "--by", "Uploads"},
+       "unknown measure \"Uploads\": give one of calls, minutes, messages, uploads or downloads"},
+      {{"HOME", "top", "10", "--by", "calls", "--by", "minutes"}, "only one --by is allowed"},
+      {{"HOME", "chart", "--by", "calls"}, "--by goes with top"},
+      {{"HOME", "json", "--by", "calls"}, "--by goes with top"},
+      {{"HOME", "chart", "7"}, "chart takes no argument, got 7"},
+      {{"HOME", "chart", "--days", "367"}, "a chart takes at most 366 days, not 367"},
+      {{"HOME", "chart", "--time"}, "--time goes with yesterday and day"},
       {{"HOME", "json", "--time"}, "--time goes with yesterday and day"},
       {{"HOME", "json", "-o"}, "-o needs a file name"},
       {{"HOME", "json", "-o", "A", "-o", "B"}, "only one -o is allowed"},
@@ -121,6 +175,36 @@ TEST_F(ReportTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
   EXPECT_EQ(ParseReportCommandLine({"-o", "OUT", "HOME", "top", "--days", "7", "5"}).action,
             ReportAction::Write);
   EXPECT_EQ(ParseReportCommandLine({"--", "-HOME", "json"}).options.homeDir, "-HOME");
+  const struct {
+    std::vector<std::string> args;
+    ReportKind kind;
+    Measure measure;
+    std::optional<int> days;
+  } good[] = {
+      {{"HOME", "top", "10"}, ReportKind::Top, Measure::Calls, std::nullopt},
+      {{"HOME", "top", "10", "--by", "calls"}, ReportKind::Top, Measure::Calls, std::nullopt},
+      {{"HOME", "top", "10", "--by", "minutes"}, ReportKind::Top, Measure::Minutes, std::nullopt},
+      {{"HOME", "--by", "messages", "top", "3"}, ReportKind::Top, Measure::Messages, std::nullopt},
+      {{"HOME", "top", "3", "--by", "uploads", "--days", "7"},
+       ReportKind::Top,
+       Measure::Uploads,
+       7},
+      {{"HOME", "top", "3", "--by", "downloads"},
+       ReportKind::Top,
+       Measure::Downloads,
+       std::nullopt},
+      {{"HOME", "chart"}, ReportKind::Chart, Measure::Calls, std::nullopt},
+      {{"HOME", "chart", "--days", "366"}, ReportKind::Chart, Measure::Calls, 366},
+      {{"HOME", "chart", "--days", "1"}, ReportKind::Chart, Measure::Calls, 1},
+  };
+  for (const auto& row : good) {
+    SCOPED_TRACE(row.args[1] + " " + row.args.back());
+    const ReportCommand command = ParseReportCommandLine(row.args);
+    ASSERT_EQ(command.action, ReportAction::Write) << command.error;
+    EXPECT_EQ(command.options.kind, row.kind);
+    EXPECT_EQ(command.options.measure, row.measure);
+    EXPECT_EQ(command.options.days, row.days);
+  }
 }
 
 TEST_F(ReportTest, BadInputOfTheHomeFolderIsAClearMessageAndExitTwo) {
@@ -300,6 +384,209 @@ TEST_F(ReportTest, DaysWaitingForTheHistoryAreReportedWithIt) {
   EXPECT_TRUE(SameBytes(MaryOn21(), out_.str()));
   EXPECT_EQ(err_.str(),
             "tallyday-report: " + hsp + ": skipped 3 bytes at byte 0 that hold no whole day\n");
+}
+
+// A history begun on the 21st covers the 21st and today: a report of a period says so, in its
+// heading and its totals, and charts those days only. One that holds a day before the period
+// covers all of it; with no day at all, the period asked for is named, and nobody called in it.
+TEST_F(ReportTest, AReportOfAPeriodCoversTheDaysTheFilesHold) {
+  const test::BoardColors colors = test::ColorsOf(test::Board::Wildcat);
+  const std::string title = Blanks(33) + "Night Owl" + Blanks(35);
+  dir_.Write("TALLYDAY.HST", HistoryHeaderBytes("12-21-2026", 1) + kMary);
+  dir_.Write("TALLYDAY.DAT", HeaderBytes("12-22-2026") + kKate + kMary);
+  const std::vector<test::TopRow> rows = {{"  1.", Fit("Mary Jones", 21), Fit("Portland, OR", 21),
+                                           "    2", "    10", "    0", "   0", "   0"},
+                                          {"  2.", Fit("Kate Morris", 21), Fit("Toronto, ON", 21),
+                                           "    2", "     9", "    0", "   0", "   0"}};
+  const test::TopTotals twoDays = {Fit("All 2 caller(s)", 21),
+                                   Fit("in 2 day(s)", 21),
+                                   "    4",
+                                   "    19",
+                                   "    0",
+                                   "   0",
+                                   "   0"};
+  ASSERT_EQ(Report({"top", "10"}), 0) << err_.str();
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedTopBulletin(
+          colors, title,
+          Blanks(7) + "Top 10 Callers from December 21st, 2026 to December 22nd, 2026" + Blanks(8),
+          rows, twoDays),
+      out_.str()));
+  // By minutes; and by a measure nobody has, which says so.
+  ASSERT_EQ(Report({"top", "10", "--by", "minutes"}), 0) << err_.str();
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedTopBulletin(
+          colors, title,
+          Blanks(5) + "Top 10 Time Users from December 21st, 2026 to December 22nd, 2026" +
+              Blanks(7),
+          rows, twoDays),
+      out_.str()));
+  ASSERT_EQ(Report({"top", "10", "--by", "downloads"}), 0) << err_.str();
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedTopBulletin(
+          colors, title,
+          Blanks(5) + "Top 10 Downloaders from December 21st, 2026 to December 22nd, 2026" +
+              Blanks(6),
+          {}, {}, Blanks(22) + "No one downloaded in these days." + Blanks(23)),
+      out_.str()));
+  ASSERT_EQ(Report({"chart"}), 0) << err_.str();
+  std::vector<std::string> lines = VisibleLines(out_.str());
+  ASSERT_EQ(lines.size(), 2u + 21u);
+  EXPECT_EQ(lines[3], kBar + Blanks(7) +
+                          "Calls per Day from December 21st, 2026 to December 22nd, 2026" +
+                          Blanks(9) + kBar);
+  EXPECT_EQ(lines[5].substr(0, 15), kBar + "Mon 12-21-2026");
+  EXPECT_EQ(lines[6].substr(0, 15), kBar + "Tue 12-22-2026");
+  EXPECT_EQ(lines[20], kBar + Blanks(15) + "Callers: 2   Calls: 4   Minutes: 19   Days: 2" +
+                           Blanks(17) + kBar);
+
+  // A day before the period: the whole period is covered, the days nobody called included.
+  dir_.Write("TALLYDAY.HST", HistoryHeaderBytes("11-01-2026", 1) + kKate +
+                                 HistoryHeaderBytes("12-21-2026", 1) + kMary);
+  ASSERT_EQ(Report({"top", "10", "--days", "7"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("Top 10 Callers from December 16th, 2026 to December 22nd, 2026"),
+            std::string::npos);
+  EXPECT_NE(out_.str().find(Fit("in 7 day(s)", 21)), std::string::npos);
+  ASSERT_EQ(Report({"chart"}), 0) << err_.str();
+  lines = VisibleLines(out_.str());
+  ASSERT_EQ(lines.size(), 30u + 21u);
+  EXPECT_EQ(lines[5].substr(0, 15), kBar + "Mon 11-23-2026");
+  EXPECT_EQ(lines[5].substr(15), kBar + Blanks(54) + kBar + "      0" + kBar);
+
+  // No day at all.
+  std::filesystem::remove(dir_.File("TALLYDAY.HST"));
+  std::filesystem::remove(dir_.File("TALLYDAY.DAT"));
+  ASSERT_EQ(Report({"top", "10"}), 0) << err_.str();
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedTopBulletin(
+          colors, title,
+          Blanks(7) + "Top 10 Callers from November 23rd, 2026 to December 22nd, 2026" + Blanks(8),
+          {}),
+      out_.str()));
+  ASSERT_EQ(Report({"chart"}), 0) << err_.str();
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedChartBulletin(
+          colors, title,
+          Blanks(7) + "Calls per Day from November 23rd, 2026 to December 22nd, 2026" + Blanks(9),
+          {}),
+      out_.str()));
+}
+
+// Every line of the chart, from its first box top to its last box bottom, is 79 columns once the
+// colour codes are left out, for a period of 1, 7, 30 and 366 days whose busiest day had 1 call or
+// 40,000; its second day nobody called (it is in no file), and its third had 1 call. The weekday
+// of a year of such days takes the widest count.
+TEST_F(ReportTest, EveryLineOfTheChartIs79ColumnsForAnyPeriodAndAnyBusiestDay) {
+  const int today = DayNumber(test::Dec22());
+  for (const int days : {1, 7, 30, 366}) {
+    for (const std::int64_t busiest : {1, 40000}) {
+      SCOPED_TRACE(std::to_string(days) + " days, the busiest of " + std::to_string(busiest));
+      const int first = today - (days - 1);
+      // The day before the period is kept, so that the chart covers all of it.
+      std::string history = Block(first - 1, DayOfCalls(3));
+      std::vector<std::int64_t> calls;
+      for (int day = first; day < today; ++day) {
+        const int i = day - first;
+        calls.push_back(i == 1 ? 0 : i == 2 ? 1 : 1 + (i * 7919) % busiest);
+        if (calls.back() > 0) history += Block(day, DayOfCalls(calls.back()));
+      }
+      calls.push_back(busiest);
+      dir_.Write("TALLYDAY.HST", history);
+      dir_.Write("TALLYDAY.DAT", HeaderBytes("12-22-2026") + DayOfCalls(busiest));
+      ASSERT_EQ(Report({"chart", "--days", std::to_string(days)}), 0) << err_.str();
+
+      const std::vector<std::string> lines = VisibleLines(out_.str());
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(days) + 21u);
+      EXPECT_EQ(lines.front(), "");
+      EXPECT_EQ(lines.back(), "@PAUSE@");
+      for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        EXPECT_EQ(lines[i].size(), 79u) << lines[i];
+      }
+      for (int i = 0; i < days; ++i) {
+        SCOPED_TRACE("day " + std::to_string(i + 1));
+        const platform::LocalTime date = DateOfDay(first + i);
+        const std::string& line = lines[5 + static_cast<std::size_t>(i)];
+        EXPECT_EQ(line.substr(0, 16), kBar + std::string(WeekdayName(Weekday(date))).substr(0, 3) +
+                                          " " + platform::FormatDate(date) + kBar);
+        const std::string count = std::to_string(calls[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(line.substr(70),
+                  kBar + Blanks(7 - static_cast<int>(count.size())) + count + kBar);
+        const std::string bar = line.substr(16, 54);
+        if (calls[static_cast<std::size_t>(i)] == busiest) {
+          EXPECT_EQ(bar, test::ChartBar(54));
+        } else if (calls[static_cast<std::size_t>(i)] == 0) {
+          EXPECT_EQ(bar, Blanks(54));
+        } else if (calls[static_cast<std::size_t>(i)] == 1) {
+          EXPECT_EQ(bar, test::ChartBar(0, true));  // 1 of 40,000: the least bar there is
+        }
+      }
+    }
+  }
+  // A day nobody called: the line that says so fits too.
+  dir_.Write("TALLYDAY.HST", Block(today - 5, DayOfCalls(3)));
+  std::filesystem::remove(dir_.File("TALLYDAY.DAT"));
+  ASSERT_EQ(Report({"chart", "--days", "1"}), 0) << err_.str();
+  const std::vector<std::string> lines = VisibleLines(out_.str());
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[5], kBar + test::kCentredNoCalls + kBar);
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 79u) << lines[i];
+}
+
+// The chart as the board shows it, read back through tallyday-view: as text, in colour on a
+// terminal, and as a web page.
+TEST_F(ReportTest, TheChartReadBackThroughTheViewer) {
+  dir_.Write("TALLYDAY.HST", HistoryHeaderBytes("12-20-2026", 1) + kKate +
+                                 HistoryHeaderBytes("12-21-2026", 1) + kMary);
+  dir_.Write("TALLYDAY.DAT", HeaderBytes("12-22-2026") + kMary + kKate);
+  ASSERT_EQ(Report({"chart", "--days", "3", "-o", dir_.File("CHART.BBS")}), 0) << err_.str();
+
+  const auto repeat = [](std::string_view glyph, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += glyph;
+    return text;
+  };
+  const std::string h77 = repeat("─", 77);
+  const std::string rule = repeat("─", 14) + "┬" + repeat("─", 54) + "┬" + repeat("─", 7);
+  const std::string end = repeat("─", 14) + "┴" + repeat("─", 54) + "┴" + repeat("─", 7);
+  const auto row = [&](const std::string& label, int blocks, const std::string& count) {
+    return "│" + label + "│" + repeat("█", blocks) + Blanks(54 - blocks) + "│" + count + "│\n";
+  };
+  const std::string text =
+      "\n"
+      "┌" +
+      h77 + "┐\n" + "│" + Blanks(33) + "Night Owl" + Blanks(35) + "│\n" + "│" + Blanks(7) +
+      "Calls per Day from December 20th, 2026 to December 22nd, 2026" + Blanks(9) + "│\n" + "├" +
+      rule + "┤\n" + row("Sun 12-20-2026", 36, "      2") + row("Mon 12-21-2026", 18, "      1") +
+      row("Tue 12-22-2026", 54, "      3") + "└" + end + "┘\n" + "┌" + h77 + "┐\n" + "│" +
+      Blanks(5) + "Calls per Weekday from December 20th, 2026 to December 22nd, 2026" + Blanks(7) +
+      "│\n" + "├" + rule + "┤\n" + row("Monday        ", 18, "      1") +
+      row("Tuesday       ", 54, "      3") + row("Wednesday     ", 0, "      0") +
+      row("Thursday      ", 0, "      0") + row("Friday        ", 0, "      0") +
+      row("Saturday      ", 0, "      0") + row("Sunday        ", 36, "      2") + "└" + end +
+      "┘\n" + "┌" + h77 + "┐\n" + "│" + Blanks(15) +
+      "Callers: 2   Calls: 6   Minutes: 28   Days: 3" + Blanks(17) + "│\n" + "└" + h77 + "┘\n" +
+      "[PAUSE]\n";
+  std::ostringstream shown;
+  std::ostringstream err;
+  const auto view = [&](const std::vector<std::string>& args) {
+    shown.str("");
+    return RunView(args, files_, {shown, err, false});
+  };
+  ASSERT_EQ(view({dir_.File("CHART.BBS")}), 0) << err.str();
+  EXPECT_TRUE(SameBytes(text, shown.str()));
+
+  // The bars in the calls colour of line 10, dark cyan: ANSI's 36, and the page's class f3.
+  ASSERT_EQ(view({"--ansi", dir_.File("CHART.BBS")}), 0) << err.str();
+  EXPECT_NE(shown.str().find(AnsiColor(3, 0) + repeat("█", 54) + AnsiColor(8, 0) + "│"),
+            std::string::npos)
+      << shown.str();
+  ASSERT_EQ(view({"--html", dir_.File("CHART.BBS")}), 0) << err.str();
+  EXPECT_NE(shown.str().find("<title>Night Owl</title>"), std::string::npos);
+  EXPECT_NE(shown.str().find("<span class=\"f3 b0\">" + repeat("█", 18) + Blanks(36) + "</span>"),
+            std::string::npos)
+      << shown.str();
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ std::string ExpectedBulletin(const BoardColors& b, std::string_view centredTitle
 
 std::string ExpectedTopBulletin(const BoardColors& b, std::string_view centredTitle,
                                 std::string_view centredHeading, const std::vector<TopRow>& rows,
-                                const TopTotals& totals) {
+                                const TopTotals& totals, std::string_view centredNone) {
   const std::string& f = b.frame;
   const std::string& w = b.white;
   const std::string& y = b.yellow;
@@ -98,8 +98,7 @@ std::string ExpectedTopBulletin(const BoardColors& b, std::string_view centredTi
   };
   if (rows.empty()) {
     lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
-    lines.push_back(f + kBar + b.red + Blanks(24) + "No one called in these days." + Blanks(25) +
-                    f + kBar + w);
+    lines.push_back(f + kBar + b.red + std::string(centredNone) + f + kBar + w);
     lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
   } else {
     lines.push_back(f + rule('\xC3', '\xC2', '\xB4') + w);
@@ -115,6 +114,60 @@ std::string ExpectedTopBulletin(const BoardColors& b, std::string_view centredTi
                     kBar + y + totals.messages + f + kBar + y + totals.uploads + f + kBar + y +
                     totals.downloads + f + kBar);
     lines.push_back(f + rule('\xC0', '\xC1', '\xD9') + w);
+  }
+  lines.push_back(b.pause);
+  return Joined(lines);
+}
+
+std::string ChartBar(int full, bool half) {
+  std::string bar(static_cast<std::size_t>(full), '\xDB');
+  if (half) bar += '\xDD';
+  return Fit(bar, 54);
+}
+
+std::string ExpectedChartBulletin(const BoardColors& b, std::string_view centredTitle,
+                                  std::string_view centredDaysHeading,
+                                  const std::vector<ChartRow>& days,
+                                  std::string_view centredWeekdaysHeading,
+                                  const std::vector<ChartRow>& weekdays,
+                                  const ChartTotals& totals) {
+  const std::string& f = b.frame;
+  const std::string& w = b.white;
+  const std::string& y = b.yellow;
+  // Label 14, bar 54, count 7.
+  const auto rule = [](char left, char join, char right) {
+    return std::string(1, left) + H(14) + join + H(54) + join + H(7) + right;
+  };
+  const std::string boxTop = f + "\xDA" + H(77) + "\xBF" + w;
+  const std::string boxBottom = f + "\xC0" + H(77) + "\xD9" + w;
+  const auto rows = [&](std::vector<std::string>& lines, const std::vector<ChartRow>& chart) {
+    lines.push_back(f + rule('\xC3', '\xC2', '\xB4') + w);
+    for (const ChartRow& r : chart) {
+      lines.push_back(f + kBar + b.timeOrBaud + r.label + f + kBar + b.calls + r.bar + f + kBar +
+                      b.calls + r.count + f + kBar);
+    }
+    lines.push_back(f + rule('\xC0', '\xC1', '\xD9') + w);
+  };
+  std::vector<std::string> lines = {
+      "@CLS@",
+      boxTop,
+      f + kBar + b.title + std::string(centredTitle) + f + kBar + w,
+      f + kBar + b.red + std::string(centredDaysHeading) + f + kBar + w,
+  };
+  if (days.empty()) {
+    lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
+    lines.push_back(f + kBar + b.red + kCentredNoCalls + f + kBar + w);
+    lines.push_back(boxBottom);
+  } else {
+    rows(lines, days);
+    lines.push_back(boxTop);
+    lines.push_back(f + kBar + b.red + std::string(centredWeekdaysHeading) + f + kBar + w);
+    rows(lines, weekdays);
+    lines.push_back(boxTop);
+    lines.push_back(f + kBar + Blanks(totals.left) + w + "Callers: " + y + totals.callers + w +
+                    "   Calls: " + y + totals.calls + w + "   Minutes: " + y + totals.minutes + w +
+                    "   Days: " + y + totals.days + Blanks(totals.right) + f + kBar + w);
+    lines.push_back(boxBottom);
   }
   lines.push_back(b.pause);
   return Joined(lines);

@@ -58,9 +58,40 @@ struct TopTotals {
   std::string callers, days, calls, minutes, messages, uploads, downloads;
 };
 
-// The whole "Top callers" bulletin; no rows stands for the line that nobody called in the period.
+// The line that stands in for the top callers' table, or the charts, when nobody called in the
+// period, with its margins.
+inline const std::string kCentredNoCalls = Blanks(24) + "No one called in these days." + Blanks(25);
+
+// The whole "Top callers" bulletin; no rows stands for `centredNone`, the line that nobody called
+// in the period (or uploaded, and so on).
 std::string ExpectedTopBulletin(const BoardColors& colors, std::string_view centredTitle,
                                 std::string_view centredHeading, const std::vector<TopRow>& rows,
-                                const TopTotals& totals = {});
+                                const TopTotals& totals = {},
+                                std::string_view centredNone = kCentredNoCalls);
+
+// One line of a chart of calls: the day ("Tue 12-22-2026") or weekday at 14, the bar at 54 and the
+// count at 7.
+struct ChartRow {
+  std::string label, bar, count;
+};
+
+// `full` full blocks, a left half block when `half`, and blanks up to the bar's 54 columns.
+std::string ChartBar(int full, bool half = false);
+
+// The totals line of a chart, each number as it is shown, and the blanks left and right of them.
+struct ChartTotals {
+  int left = 0;
+  std::string callers, calls, minutes, days;
+  int right = 0;
+};
+
+// The whole chart bulletin: the days, then the weekdays under their own heading, then the totals.
+// No days stands for the line that nobody called in the period (without the weekdays' heading).
+std::string ExpectedChartBulletin(const BoardColors& colors, std::string_view centredTitle,
+                                  std::string_view centredDaysHeading,
+                                  const std::vector<ChartRow>& days,
+                                  std::string_view centredWeekdaysHeading = {},
+                                  const std::vector<ChartRow>& weekdays = {},
+                                  const ChartTotals& totals = {});
 
 }  // namespace tally::test
