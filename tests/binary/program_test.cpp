@@ -162,6 +162,14 @@ TEST(ProgramTest, EachProgramShowsItsVersionAlone) {
       EXPECT_EQ(dir.Read("err.txt"), "");
     }
   }
+  // The tools' help lists the option; tallyday's own usage screen is the board's, as it stands.
+  for (const char* binary : {TALLYDAY_VIEW_BINARY, TALLYDAY_REPORT_BINARY}) {
+    SCOPED_TRACE(binary);
+    EXPECT_EQ(test::RunShellCommand(std::string("\"") + binary + "\" --help > \"" +
+                                    dir.File("out.txt") + "\""),
+              0);
+    EXPECT_NE(dir.Read("out.txt").find("  --version "), std::string::npos) << dir.Read("out.txt");
+  }
 }
 
 }  // namespace
