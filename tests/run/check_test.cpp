@@ -444,7 +444,9 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
     const Checked checked = Check(Tail());
 
     EXPECT_TRUE(HasLine(checked, row.line(*this))) << Joined(checked.lines);
-    if (row.also) EXPECT_TRUE(HasLine(checked, row.also(*this))) << Joined(checked.lines);
+    if (row.also) {
+      EXPECT_TRUE(HasLine(checked, row.also(*this))) << Joined(checked.lines);
+    }
     EXPECT_EQ(checked.status, row.status) << Joined(checked.lines);
     EXPECT_EQ(test::Snapshot(dir_.path()), before);
     ExpectOnlyReads(checked);
