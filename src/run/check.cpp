@@ -166,14 +166,17 @@ std::string WhatToDo(int code) {
 }
 
 // A relative path is taken from the current folder, as on DOS: where the board's batch file
-// stands when it starts the program, not the home folder.
-void SayIfRelative(Findings& say, std::string_view path, std::string_view current) {
+// stands when it starts the program. For every path but the home folder's own, that it is not
+// taken from the home folder is the surprise.
+void SayIfRelative(Findings& say, std::string_view path, std::string_view current,
+                   bool homeFolder = false) {
   if (!platform::IsRelativePath(path)) return;
   say.Warn(path, "relative, so taken from the current folder (" +
                      (current.empty() ? std::string("which the system cannot tell")
                                       : std::string(current)) +
-                     "), as on DOS, not from the home folder: the board's batch file must start "
-                     "the program there, or give the full path");
+                     (homeFolder ? "), as on DOS" : "), as on DOS, not from the home folder") +
+                     ": the board's batch file must start the program there, or give the full "
+                     "path");
 }
 
 // ---- TALLYDAY.CFG ----
@@ -737,7 +740,7 @@ void CheckBoard(RunState& state, const CommandLine& line, Findings& say) {
   state.logPath = line.logPath;
   state.timeMode = line.timeMode;
 
-  SayIfRelative(say, state.homeDir, current);
+  SayIfRelative(say, state.homeDir, current, true);
   const platform::Entry home = files.Look(state.homeDir);
   if (home.kind != EntryKind::Folder) {
     say.Error(

@@ -514,6 +514,18 @@ TEST_F(CheckTest, ARelativePathIsToldWithTheFolderItIsTakenFrom) {
       << Joined(checked.lines);
   EXPECT_FALSE(std::filesystem::exists("TALLYDAY-CHECK-WHOTODAY"));
   EXPECT_EQ(checked.status, kCheckPassed);
+
+  // The home folder given from the current folder, as a batch file may.
+  const std::string home = std::filesystem::relative(dir_.path()).string();
+  if (home.empty() || home.find(' ') != std::string::npos) return;  // no such path from here
+  const Checked relative = Check(home + " " + LogArgument());
+  EXPECT_TRUE(HasLine(relative, "warning " + Shown(home) +
+                                    ": relative, so taken from the current folder (" +
+                                    platform::CurrentFolder() +
+                                    "), as on DOS: the board's batch file must start the program "
+                                    "there, or give the full path"))
+      << Joined(relative.lines);
+  EXPECT_EQ(relative.status, kCheckPassed) << Joined(relative.lines);
 }
 
 TEST(CheckTailTest, OnlyAFirstWordOfCheckAsksForIt) {
