@@ -19,10 +19,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 runs=${2:-20}
+missing=()
 for tool in hyperfine jq; do
-  command -v $tool >/dev/null || { apt-get update -qq && apt-get install -y -qq $tool >/dev/null; }
+  command -v $tool >/dev/null || missing+=($tool)
 done
-[ -x /usr/bin/time ] || { apt-get update -qq && apt-get install -y -qq time >/dev/null; }
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  source tools/install_packages.sh
+  install_packages "${missing[@]}"
+fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_BENCH=ON \
   -DTALLYDAY_TESTS=OFF >/dev/null
 cmake --build build/bench >/dev/null

@@ -72,4 +72,24 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
   return names;
 }
 
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const fs::file_status status = entry.symlink_status();
+    std::string shown = std::to_string(static_cast<unsigned>(status.permissions()) & 07777);
+    if (fs::is_symlink(status)) {
+      shown += " link to " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_directory(status)) {
+      shown += " folder";
+    } else if (fs::is_regular_file(status)) {
+      shown += " file " + ReadFile(entry.path());
+    } else {
+      shown += " other";
+    }
+    entries.emplace(fs::relative(entry.path(), folder).generic_string(), std::move(shown));
+  }
+  return entries;
+}
+
 }  // namespace tally::test
