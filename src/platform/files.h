@@ -135,9 +135,26 @@ class Files {
   virtual ReplacementLook LookAtReplacement(const std::string& path) = 0;
 };
 
-// Puts `bytes` in the place of the file at `path` as durably as the day's bulletin is put: written
-// beside it, flushed, renamed over it, and the rename flushed with its folder (written through or
-// in place where the replacement says so).
+// A file put whole in the place of the file at `path` as its bytes come, as durably as the day's
+// bulletin is put: the bytes are gathered and written beside the old file 64 KiB at a time, and
+// Finish writes the rest, flushes the new file, renames it over the old one and flushes the rename
+// with its folder (written through or in place where the replacement says so). Until Finish the
+// old file stays as it was, and a writer destroyed before it, by a failure thrown meanwhile,
+// removes the new one; but a target written in place loses its old bytes at the first write:
+// when the first 64 KiB have come, or at Finish.
+class WholeFileWriter {
+ public:
+  WholeFileWriter(Files& files, const std::string& path) : file_(files.OpenReplacement(path)) {}
+
+  void Write(std::string_view bytes);
+  void Finish();
+
+ private:
+  std::unique_ptr<Replacement> file_;
+  std::string pending_;
+};
+
+// The same with all the bytes at once.
 void WriteWholeFile(Files& files, const std::string& path, std::string_view bytes);
 
 // The real file system.
