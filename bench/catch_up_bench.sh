@@ -15,7 +15,10 @@ cd "$(dirname "$0")/.."
 kinds=${1:-both}
 runs=${2:-20}
 [ "$kinds" = both ] && kinds="pcboard wildcat"
-command -v hyperfine >/dev/null || { apt-get update -qq && apt-get install -y -qq hyperfine >/dev/null; }
+if ! command -v hyperfine >/dev/null; then
+  source tools/install_packages.sh
+  install_packages hyperfine
+fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_BENCH=ON \
   -DTALLYDAY_TESTS=OFF >/dev/null
 cmake --build build/bench >/dev/null

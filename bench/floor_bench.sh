@@ -14,8 +14,13 @@ root=$(pwd)
 rounds=${1:-5}
 runs=${2:-100}
 floor_source=${FLOOR_DIR:-$root/../shared/floor}
-command -v hyperfine >/dev/null || { apt-get update -qq && apt-get install -y -qq hyperfine >/dev/null; }
-command -v jq >/dev/null || { apt-get update -qq && apt-get install -y -qq jq >/dev/null; }
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v jq >/dev/null || need+=(jq)
+if [ ${#need[@]} -gt 0 ]; then
+  source tools/install_packages.sh
+  install_packages "${need[@]}"
+fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_BENCH=ON \
   -DTALLYDAY_TESTS=OFF >/dev/null

@@ -5,13 +5,19 @@
 // days. Then a run keeps a finished day in it: the day is appended once (not at all when the last
 // whole block is its block), after the blocks, the torn block's whole records (when it is of
 // another day) and the damage that were there, which a reader still finds as they were. The same
-// bytes as TALLYDAY.HSP, with a history that refuses the day, end the same way.
+// bytes as TALLYDAY.HSP, with a history that refuses the day, end the same way. The readers of a
+// part (the run's tail, a report's days from a date on, a place every reading passes) give places
+// of the whole reading and find its pieces from there; and all of it holds of the bytes between
+// megabytes of whole days, where those readers look at a part of the file.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "common/calendar.h"
 #include "daily/caller_record.h"
 #include "daily/history.h"
 #include "fuzz_support.h"
@@ -107,12 +113,81 @@ std::string Kept(const std::string& bytes, const HistoryLayout& layout, const st
   return expected + block;
 }
 
-}  // namespace
+// The layout's pieces from `start` on, as a reading from there would have them.
+HistoryLayout From(const HistoryLayout& layout, std::uint64_t start) {
+  HistoryLayout after = layout;
+  after.start = start;
+  std::erase_if(after.blocks, [&](const tally::HistoryBlock& b) { return b.offset < start; });
+  std::erase_if(after.skipped, [&](const tally::SkippedBytes& s) { return s.offset < start; });
+  return after;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+bool SameTail(const HistoryLayout& a, const HistoryLayout& b) {
+  if (a.keptEnd != b.keptEnd || a.torn.has_value() != b.torn.has_value()) return false;
+  if (a.torn && (a.torn->offset != b.torn->offset || a.torn->callers != b.torn->callers ||
+                 a.torn->whole != b.torn->whole)) {
+    return false;
+  }
+  return SameLayout(a, b);
+}
+
+void CheckReaders(const std::string& bytes, const HistoryLayout& layout) {
+  std::set<std::uint64_t> blocks;
+  for (const tally::HistoryBlock& block : layout.blocks) blocks.insert(block.offset);
+  const auto isPlace = [&](std::uint64_t at) { return at == 0 || blocks.contains(at); };
+  tally::HistoryBytes reading(bytes);
+  const std::uint64_t tail = tally::StartOfTail(reading);
+  FUZZ_CHECK(isPlace(tail));
+  FUZZ_CHECK(SameTail(From(layout, tail), tally::ScanHistory(reading, tail)));
+  for (const std::uint64_t at : {bytes.size() / 2, bytes.size() - bytes.size() / 5}) {
+    const std::uint64_t sync = tally::SyncPoint(reading, at);
+    FUZZ_CHECK(sync <= at && isPlace(sync));
+    FUZZ_CHECK(SameTail(From(layout, sync), tally::ScanHistory(reading, sync)));
+  }
+  // The days of the first and the last block, and the day after the last.
+  std::set<int> days;
+  if (!layout.blocks.empty()) {
+    const auto dayOf = [&](const tally::HistoryBlock& block) {
+      return tally::DayNumber(*tally::ParseDatabaseDate(tally::BlockDate(bytes, block)));
+    };
+    days.insert({dayOf(layout.blocks.front()), dayOf(layout.blocks.back()),
+                 dayOf(layout.blocks.back()) + 1});
+  }
+  for (const int day : days) {
+    const std::uint64_t start = tally::StartOfDays(reading, day);
+    FUZZ_CHECK(isPlace(start));
+    FUZZ_CHECK(SameTail(From(layout, start), tally::ScanHistory(reading, start)));
+  }
+}
+
+// Whole days of twenty callers each, from the 1st of January 2008 on, for the bytes to stand among.
+std::string WholeDays(int first, int count) {
+  std::string days;
+  for (int day = first; day < first + count; ++day) {
+    days += tally::EncodeCallerRecord(
+        {.name = "\x1A" + tally::platform::FormatDate(tally::DateOfDay(day)), .calls = 20});
+    for (int caller = 0; caller < 20; ++caller) {
+      days += tally::EncodeCallerRecord(
+          {.name = "CALLER " + std::to_string(caller), .calls = 1, .minutes = 26});
+    }
+  }
+  return days;
+}
+
+const std::string& Before() {
+  static const std::string days = WholeDays(tally::DayNumber({2008, 1, 1}), 1900);
+  return days;
+}
+const std::string& After() {
+  static const std::string days = WholeDays(tally::DayNumber({2008, 1, 1}) + 1900, 1900);
+  return days;
+}
+
+// Every promise of the readers and of a run's append, on the history `bytes`.
+void CheckHistory(const std::string& bytes) {
   const HistoryLayout layout = tally::ScanHistory(bytes);
   CheckLayout(bytes, layout);
+  CheckReaders(bytes, layout);
   // Cutting the torn tail off loses no day.
   const std::string kept = bytes.substr(0, layout.keptEnd);
   HistoryLayout cut = tally::ScanHistory(kept);
@@ -164,5 +239,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     appended.skipped = layout.skipped;
     FUZZ_CHECK(SameLayout(layout, appended));
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  CheckHistory(bytes);
+  // A quarter of the inputs again between 2.5 MB of whole days on either side.
+  if (size > 0 && (data[0] & 3) == 1) CheckHistory(Before() + bytes + After());
   return 0;
 }

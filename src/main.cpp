@@ -1,6 +1,6 @@
-// The program: runs once on the real clock, console and files with the command-line tail. The
-// environment says only what a failed run exits with (TALLYDAY_EXIT_STATUS); the run never reads
-// it.
+// The program: runs once on the real clock, console and files with the command-line tail, or
+// checks a board's set-up for that tail after --check. The environment says only what a failed run
+// exits with (TALLYDAY_EXIT_STATUS); the run never reads it.
 
 #include <cstdlib>
 #include <string>
@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/screen_output.h"
 #include "platform/terminal.h"
+#include "run/check.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
@@ -27,8 +28,14 @@ int main(int argc, char** argv) {
   }
   tally::platform::SystemClock clock;
   tally::platform::SystemFiles files;
+  const std::string tail = tally::platform::CommandLineTail(argc, argv);
+  if (const auto checked = tally::CheckTail(tail)) {
+    auto lines = tally::platform::OpenSystemConsole(tally::platform::ConsoleKind::Lines);
+    tally::Platform platform{clock, *lines, files};
+    return tally::RunCheck(*checked, platform);
+  }
   auto console = tally::platform::OpenSystemConsole();
   tally::Platform platform{clock, *console, files,
                            tally::FailureExitFor(std::getenv("TALLYDAY_EXIT_STATUS"))};
-  return tally::Run(tally::platform::CommandLineTail(argc, argv), platform);
+  return tally::Run(tail, platform);
 }

@@ -3,8 +3,10 @@
 // ends at CR LF, a lone CR or a lone LF; NUL bytes are skipped. Fewer than fifteen lines throws
 // Failure(kInputPastEnd).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tally {
 
@@ -26,8 +28,14 @@ struct Config {
   std::string statColor;
 };
 
+inline constexpr std::size_t kConfigLines = 15;
+
 // Parses the file's bytes.
 Config ParseConfig(std::string_view bytes);
+
+// The file's lines, each as ParseConfig reads it, as many as there are up to `most`: what a
+// sysop's check shows line by line, and how many lines a file of fewer than fifteen has.
+std::vector<std::string> ConfigLines(std::string_view bytes, std::size_t most);
 
 // What the bulletin's third column shows: the connect speed ("Baud"), or, with "/TIME" at the end
 // of the command line, each caller's time of call ("Time").

@@ -33,6 +33,38 @@ BoardCodes CodesOf(const Config& config) {
   return IsWildcat(config) ? kWildcatCodes : kPcboardCodes;
 }
 
+CodeSet CodeSetOf(const Config& config) {
+  return IsWildcat(config) ? CodeSet::Wildcat : CodeSet::Pcboard;
+}
+
+namespace {
+
+std::optional<int> HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CodeColors> ColorCodeAt(std::string_view text, CodeSet codes) {
+  if (text.size() < kColorCodeSize || text[0] != '@') return std::nullopt;
+  std::optional<int> background;
+  std::optional<int> foreground;
+  if (codes == CodeSet::Pcboard) {
+    if (text[1] != 'X') return std::nullopt;
+    background = HexDigit(text[2]);
+    foreground = HexDigit(text[3]);
+  } else {
+    if (text[3] != '@') return std::nullopt;
+    background = HexDigit(text[1]);
+    foreground = HexDigit(text[2]);
+  }
+  if (!background || !foreground) return std::nullopt;
+  return CodeColors{*foreground, *background};
+}
+
 Margins CentringMargins(std::size_t length) {
   if (length >= kInnerWidth) return {};
   const std::size_t p = 38 - length / 2;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,21 @@ struct BoardCodes {
   std::string_view pause;  // "@MORE@" on PCBoard, "@PAUSE@" on Wildcat
 };
 BoardCodes CodesOf(const Config& config);
+
+// Whose in-text colour codes a text carries: "@X" and two hexadecimal digits (background,
+// foreground) as PCBoard writes them, or "@", the two digits and "@" as Wildcat does. Either is
+// four bytes long.
+enum class CodeSet { Pcboard, Wildcat };
+inline constexpr std::size_t kColorCodeSize = 4;
+CodeSet CodeSetOf(const Config& config);
+
+// The two colours a code gives, 0 to 15 each, as its digits write them.
+struct CodeColors {
+  int foreground = 0;
+  int background = 0;
+};
+// The colours of the code of `codes` that `text` begins with; nothing when it begins with none.
+std::optional<CodeColors> ColorCodeAt(std::string_view text, CodeSet codes);
 
 // Whether a framed line switches back to white at its end; a table's rows and totals do not.
 enum class Ending { White, Bare };

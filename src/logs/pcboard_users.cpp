@@ -14,7 +14,6 @@ namespace tally {
 
 namespace {
 
-constexpr std::size_t kRecordSize = 400;
 constexpr std::size_t kNameOffset = 0;
 // The board keeps 25 characters of a name; the first 21 are all the daily database keeps.
 constexpr std::size_t kFullNameWidth = 25;
@@ -38,8 +37,8 @@ std::string UserKey(std::string_view logName, std::string_view nameKey) {
 // The city of the first whole record of `records` whose name is `key` (as wide as the part of
 // the name it is compared with); a short record at the end is never compared.
 std::optional<std::string_view> FindCity(std::string_view records, std::string_view key) {
-  for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
-    const std::string_view record = records.substr(at, kRecordSize);
+  for (std::size_t at = 0; records.size() - at >= kUserRecordSize; at += kUserRecordSize) {
+    const std::string_view record = records.substr(at, kUserRecordSize);
     if (UpperCaseEquals(record.substr(kNameOffset, key.size()), key)) {
       return record.substr(kCityOffset, kCityWidth);
     }
@@ -49,7 +48,7 @@ std::optional<std::string_view> FindCity(std::string_view records, std::string_v
 
 // FindCity over the file read block by block, for a file that is not mapped.
 std::optional<std::string> FindCityInBlocks(platform::File& file, std::string_view key) {
-  std::vector<char> buffer(kRecordSize * kRecordsPerRead);
+  std::vector<char> buffer(kUserRecordSize * kRecordsPerRead);
   for (std::int64_t offset = 0;;) {
     const std::size_t count = file.ReadAt(offset, buffer.data(), buffer.size());
     offset += static_cast<std::int64_t>(count);

@@ -4,11 +4,15 @@
 // it. A missing file is created empty. The file is left open in state.boardFile for the daily
 // database to close.
 
+#include <cstddef>
 #include <string_view>
 
 #include "common/run_state.h"
 
 namespace tally {
+
+// The size of one user's record; a short record at the end of the file is never compared.
+inline constexpr std::size_t kUserRecordSize = 400;
 
 // Looks up the caller of state.session, whose name the log gave as `logName` (before the cut to
 // 21): a record matches when its bytes 1-21, upper-cased, are the session's nameKey; for a

@@ -30,7 +30,24 @@ class Console {
   virtual void WriteStandardError(std::string_view cp437) = 0;
 };
 
-// The console of this process: ANSI on a terminal of at least 80x25, plain text otherwise.
-std::unique_ptr<Console> OpenSystemConsole();
+// What a program shows on its console: the status screen, framed where the terminal holds it; or
+// lines alone, each as it comes, on a terminal too (tallyday --check's findings).
+enum class ConsoleKind { Screen, Lines };
+
+// The console of this process: for the screen, ANSI on a terminal of at least 80x25, plain text
+// otherwise; plain text for lines.
+std::unique_ptr<Console> OpenSystemConsole(ConsoleKind kind = ConsoleKind::Screen);
+
+// A console that shows nothing: for what a program reads in its own run's place, whose screen no
+// one sees.
+class NoConsole final : public Console {
+ public:
+  void Clear() override {}
+  void MoveTo(int, int) override {}
+  void Write(std::string_view, int) override {}
+  void EndLine() override {}
+  void Finish() override {}
+  void WriteStandardError(std::string_view) override {}
+};
 
 }  // namespace tally::platform

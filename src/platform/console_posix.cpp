@@ -55,8 +55,8 @@ std::unique_ptr<ScreenOutput> StandardError() {
   return std::make_unique<DescriptorOutput>(STDERR_FILENO);
 }
 
-std::unique_ptr<Console> OpenSystemConsole() {
-  if (StandardOutputHoldsTheScreen()) {
+std::unique_ptr<Console> OpenSystemConsole(ConsoleKind kind) {
+  if (kind == ConsoleKind::Screen && StandardOutputHoldsTheScreen()) {
     return std::make_unique<AnsiScreen>(StandardOutput(), StandardError());
   }
   return std::make_unique<PlainScreen>(StandardOutput(), StandardError());

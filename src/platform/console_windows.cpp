@@ -34,7 +34,7 @@ bool WindowHoldsTheScreen(HANDLE console) {
 // the screen needs and puts it back as it was when the run finishes.
 class WindowsConsole final : public Console {
  public:
-  WindowsConsole() {
+  explicit WindowsConsole(ConsoleKind kind) {
     output_ = GetStdHandle(STD_OUTPUT_HANDLE);
     const bool outputIsConsole = IsConsole(output_);
     const bool errorIsConsole = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
@@ -70,7 +70,7 @@ class WindowsConsole final : public Console {
       if (errorIsConsole) errGlyphs = Glyphs::Cp437;
     }
 
-    if (terminalSequences && WindowHoldsTheScreen(output_)) {
+    if (kind == ConsoleKind::Screen && terminalSequences && WindowHoldsTheScreen(output_)) {
       screen_ = std::make_unique<AnsiScreen>(std::cout, std::cerr, outGlyphs, errGlyphs);
     } else {
       screen_ = std::make_unique<PlainScreen>(std::cout, std::cerr, outGlyphs, errGlyphs);
@@ -117,8 +117,8 @@ std::unique_ptr<ScreenOutput> StandardError() {
   return std::make_unique<StreamOutput>(std::cerr);
 }
 
-std::unique_ptr<Console> OpenSystemConsole() {
-  return std::make_unique<WindowsConsole>();
+std::unique_ptr<Console> OpenSystemConsole(ConsoleKind kind) {
+  return std::make_unique<WindowsConsole>(kind);
 }
 
 }  // namespace tally::platform

@@ -24,12 +24,32 @@ std::string ReadWhole(File& file) {
   return ReadStart(file, std::numeric_limits<std::size_t>::max());
 }
 
+namespace {
+
+constexpr std::size_t kWrittenAtOnce = std::size_t{64} * 1024;
+
+}  // namespace
+
+void WholeFileWriter::Write(std::string_view bytes) {
+  if (pending_.empty() && bytes.size() >= kWrittenAtOnce) return file_->Write(bytes);
+  pending_ += bytes;
+  if (pending_.size() < kWrittenAtOnce) return;
+  file_->Write(pending_);
+  pending_.clear();
+}
+
+void WholeFileWriter::Finish() {
+  if (!pending_.empty()) file_->Write(pending_);
+  pending_.clear();
+  file_->Flush();
+  file_->Commit();
+  file_->FlushFolder();
+}
+
 void WriteWholeFile(Files& files, const std::string& path, std::string_view bytes) {
-  const std::unique_ptr<Replacement> file = files.OpenReplacement(path);
-  file->Write(bytes);
-  file->Flush();
-  file->Commit();
-  file->FlushFolder();
+  WholeFileWriter file(files, path);
+  file.Write(bytes);
+  file.Finish();
 }
 
 }  // namespace tally::platform

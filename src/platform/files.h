@@ -87,6 +87,30 @@ class Replacement {
   virtual bool InPlace() const = 0;
 };
 
+// What stands at a path, and what this process may do there, told by a look that opens nothing to
+// write and makes nothing: what `tallyday --check` asks in the run's place.
+enum class EntryKind { Missing, File, Folder, Device };  // Device: a device, a FIFO or a socket
+struct Entry {
+  EntryKind kind = EntryKind::Missing;
+  // The error code that an open to write the entry (one that is there) or to create it (one that
+  // is not, in the folder of its path) would fail with; 0 when it would not fail.
+  int writeCode = 0;
+};
+
+// How OpenReplacement would take the place of the file at a path, told without making anything.
+struct ReplacementLook {
+  // Beside: a new file beside the target, renamed over it. InPlace: the target itself rewritten,
+  // its folder taking no new file (or a name only the target's own path reaches). Through: a
+  // device or a FIFO, written through.
+  enum class Way { Beside, InPlace, Through };
+  Way way = Way::Beside;
+  std::string target{};  // the file replaced: the end of a chain of symbolic links
+  bool exists = false;   // the target is there now
+  bool link = false;     // the path is a symbolic link
+  bool fifo = false;     // Through a FIFO, which fails with kDiskNotReady while nothing reads it
+  int code = 0;          // what OpenReplacement would fail with; 0 when it would not
+};
+
 // Up to `size` bytes from the start of `file`; fewer when the file is shorter.
 std::string ReadStart(File& file, std::size_t size);
 // The whole of `file`: as far as it reaches when a read comes back short, so a file that grows
@@ -104,11 +128,33 @@ class Files {
   // or that the system does not let a program flush, has nothing this run can make durable: no
   // failure.
   virtual void FlushFolder(const std::string& path) = 0;
+  // What is at `path` (found as Open finds names) and whether it could be written or made there;
+  // nothing is opened to write and nothing is made.
+  virtual Entry Look(const std::string& path) = 0;
+  // The choices OpenReplacement would make for `path`, by the same rules; nothing is made.
+  virtual ReplacementLook LookAtReplacement(const std::string& path) = 0;
 };
 
-// Puts `bytes` in the place of the file at `path` as durably as the day's bulletin is put: written
-// beside it, flushed, renamed over it, and the rename flushed with its folder (written through or
-// in place where the replacement says so).
+// A file put whole in the place of the file at `path` as its bytes come, as durably as the day's
+// bulletin is put: the bytes are gathered and written beside the old file 64 KiB at a time, and
+// Finish writes the rest, flushes the new file, renames it over the old one and flushes the rename
+// with its folder (written through or in place where the replacement says so). Until Finish the
+// old file stays as it was, and a writer destroyed before it, by a failure thrown meanwhile,
+// removes the new one; but a target written in place loses its old bytes at the first write:
+// when the first 64 KiB have come, or at Finish.
+class WholeFileWriter {
+ public:
+  WholeFileWriter(Files& files, const std::string& path) : file_(files.OpenReplacement(path)) {}
+
+  void Write(std::string_view bytes);
+  void Finish();
+
+ private:
+  std::unique_ptr<Replacement> file_;
+  std::string pending_;
+};
+
+// The same with all the bytes at once.
 void WriteWholeFile(Files& files, const std::string& path, std::string_view bytes);
 
 // The real file system.
@@ -119,6 +165,8 @@ class SystemFiles final : public Files {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<Replacement> OpenReplacement(const std::string& path) override;
   void FlushFolder(const std::string& path) override;
+  Entry Look(const std::string& path) override;
+  ReplacementLook LookAtReplacement(const std::string& path) override;
 
  private:
   std::chrono::milliseconds lockTimeout_;

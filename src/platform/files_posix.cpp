@@ -156,6 +156,12 @@ bool IsRefusal(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// A folder whose permissions keep this user from making a file in it; a read-only file system
+// takes no write in place either.
+bool IsFolderRefusal(int error) {
+  return error == EACCES || error == EPERM;
+}
+
 // Opens `path` with `access`, creating the file when it is missing. Exclusive creation tells this
 // open from another node's that made the file a moment before; it fails on a link that leads
 // nowhere, whose file the plain create makes.
@@ -330,7 +336,13 @@ class SystemFile final : public File {
 
   void Truncate(std::int64_t size) override {
     sizeAtOpen_.reset();
-    if (ftruncate(descriptor_.get(), static_cast<off_t>(size)) != 0) FailFromSystem();
+    if (ftruncate(descriptor_.get(), static_cast<off_t>(size)) == 0) return;
+    // A file that could be opened for reading alone refuses to be cut with EINVAL, as if the size
+    // were bad: it is the write that this user may not make, as a write there fails with EBADF.
+    const int error = errno;
+    const int flags = fcntl(descriptor_.get(), F_GETFL);
+    FailFromSystem(error == EINVAL && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? EBADF
+                                                                                    : error);
   }
 
   void Flush() override { Sync(descriptor_.get()); }
@@ -532,20 +544,43 @@ ChainEnd FollowLinks(std::string path) {
   }
 }
 
-// The replacement of the file at `path`, where the chain of links from `path` has `end`: every
-// choice of how the new bytes take the old one's place is made here.
+// How a replacement of the file at `path` takes its place, where the chain of links from `path`
+// has `end`: every choice but the one that only making the new file tells (whether the folder takes
+// it) is made here, for the run's replacements and the check's looks alike.
+struct ReplacementPlan {
+  ReplacementLook::Way way = ReplacementLook::Way::Beside;
+  bool exists = false;  // something is there: `info` describes what the path leads to
+  struct stat info {};
+};
+
+ReplacementPlan PlanReplacement(const std::string& path, const ChainEnd& end) {
+  ReplacementPlan plan;
+  // What the path leads to. Without a link that is what lstat found already; through links the
+  // system follows them itself, those into /proc among them.
+  plan.info = end.info;
+  plan.exists = end.links == 0 ? end.exists : stat(path.c_str(), &plan.info) == 0;
+  if (plan.exists && S_ISDIR(plan.info.st_mode)) Fail(kPathFileAccessError);
+  if (plan.exists && !S_ISREG(plan.info.st_mode)) {
+    // A device, a FIFO or a socket is written through its own name.
+    plan.way = ReplacementLook::Way::Through;
+  } else if (plan.exists && end.links != 0 &&
+             (!end.exists || end.info.st_dev != plan.info.st_dev ||
+              end.info.st_ino != plan.info.st_ino)) {
+    // The links end at a name that is not the file: a descriptor in /proc of a file that was
+    // removed or lives elsewhere. Only its own name reaches it.
+    plan.way = ReplacementLook::Way::InPlace;
+  }
+  return plan;
+}
+
+// The replacement of the file at `path`, where the chain of links from `path` has `end`.
 std::unique_ptr<Replacement> ReplaceAt(const std::string& path, const ChainEnd& end,
                                        milliseconds lockTimeout) {
   const std::string& target = end.path;
-  // What the path leads to. Without a link that is what lstat found already; through links the
-  // system follows them itself, those into /proc among them.
-  struct stat info = end.info;
-  const bool exists = end.links == 0 ? end.exists : stat(path.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
-  if (exists && !S_ISREG(info.st_mode)) {
-    // A device, a FIFO or a socket is written through its own name. A FIFO without a reader
-    // fails at once rather than holding the run; once open, writes wait for the reader as a
-    // pipe's do.
+  const ReplacementPlan plan = PlanReplacement(path, end);
+  if (plan.way == ReplacementLook::Way::Through) {
+    // A FIFO without a reader fails at once rather than holding the run; once open, writes wait
+    // for the reader as a pipe's do.
     Opened device = OpenDescriptor(path, O_WRONLY | O_NOCTTY | O_NONBLOCK);
     if (device.failed()) FailOpen(device, path, Opening::Existing);
     const int flags = fcntl(device.descriptor.get(), F_GETFL);
@@ -554,10 +589,7 @@ std::unique_ptr<Replacement> ReplaceAt(const std::string& path, const ChainEnd& 
     }
     return std::make_unique<WriteThrough>(std::move(device.descriptor));
   }
-  if (exists && end.links != 0 &&
-      (!end.exists || end.info.st_dev != info.st_dev || end.info.st_ino != info.st_ino)) {
-    // The links end at a name that is not the file: a descriptor in /proc of a file that was
-    // removed or lives elsewhere. Only its own name reaches it.
+  if (plan.way == ReplacementLook::Way::InPlace) {
     Opened itself = OpenDescriptor(path, O_WRONLY | O_NOCTTY);
     if (itself.failed()) FailOpen(itself, path, Opening::Existing);
     return std::make_unique<RewriteInPlace>(std::move(itself.descriptor), lockTimeout);
@@ -573,11 +605,12 @@ std::unique_ptr<Replacement> ReplaceAt(const std::string& path, const ChainEnd& 
     Opened created = OpenDescriptor(beside, O_RDWR | O_CREAT | O_EXCL);
     if (!created.failed()) {
       return std::make_unique<NewFileBeside>(std::move(created.descriptor), std::move(beside),
-                                             target, exists ? &info : nullptr, std::move(folder));
+                                             target, plan.exists ? &plan.info : nullptr,
+                                             std::move(folder));
     }
     if (created.error == EEXIST) continue;  // left behind by an earlier process of the same id
     // A bulletin the board's user may write in a folder that user may not: rewritten in place.
-    if (exists && (created.error == EACCES || created.error == EPERM)) {
+    if (plan.exists && IsFolderRefusal(created.error)) {
       Opened itself = OpenDescriptor(target, O_WRONLY | O_NOCTTY);
       if (!itself.failed()) {
         return std::make_unique<RewriteInPlace>(std::move(itself.descriptor), lockTimeout);
@@ -585,6 +618,34 @@ std::unique_ptr<Replacement> ReplaceAt(const std::string& path, const ChainEnd& 
     }
     FailOpen(created, beside, Opening::Creating);
   }
+}
+
+// The path of a replacement as the system spells it, and where its chain of links ends. Nearly
+// every bulletin exists as written, link or file: the first look settles it, and the case-blind
+// search runs only when it finds nothing.
+std::pair<std::string, ChainEnd> ReplacementChain(const std::string& path) {
+  std::string written = path;
+  std::replace(written.begin(), written.end(), '\\', '/');
+  ChainEnd end = FollowLinks(written);
+  if (end.links == 0 && !end.exists) {
+    written = ResolvePath(path);
+    end = FollowLinks(written);
+  }
+  return {std::move(written), std::move(end)};
+}
+
+// errno of asking whether this process may do `mode` (W_OK, X_OK) at `path`, judged for its
+// effective user as an open is; 0 when it may. Nothing is opened.
+int AccessError(const std::string& path, int mode) {
+  return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The code of making a file in `folder`, 0 when it would be made.
+int CreateCode(const std::string& folder) {
+  const int error = AccessError(folder, W_OK | X_OK);
+  if (error == 0) return 0;
+  return ErrorCodeFromSystem(error,
+                             IsFolder(folder) ? Opening::Creating : Opening::InMissingFolder);
 }
 
 }  // namespace
@@ -631,20 +692,58 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {
   if (path.empty()) Fail(kFileNotFound);
-  // Nearly every bulletin exists as written, link or file: the first look settles it, and the
-  // case-blind search runs only when it finds nothing.
-  std::string written = path;
-  std::replace(written.begin(), written.end(), '\\', '/');
-  ChainEnd end = FollowLinks(written);
-  if (end.links == 0 && !end.exists) {
-    written = ResolvePath(path);
-    end = FollowLinks(written);
-  }
+  const auto [written, end] = ReplacementChain(path);
   return ReplaceAt(written, end, lockTimeout_);
 }
 
 void SystemFiles::FlushFolder(const std::string& path) {
   if (!path.empty()) SyncFolder(ResolvePath(path));
+}
+
+Entry SystemFiles::Look(const std::string& path) {
+  if (path.empty()) return {EntryKind::Missing, kFileNotFound};
+  const std::string resolved = ResolvePath(path);
+  struct stat info;
+  if (stat(resolved.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error != ENOENT) return {EntryKind::Missing, ErrorCodeFromSystem(error, Opening::Creating)};
+    // An open that creates the file makes it in the folder of its path.
+    return {EntryKind::Missing, CreateCode(ParentFolder(resolved))};
+  }
+  if (S_ISDIR(info.st_mode)) return {EntryKind::Folder, kPathFileAccessError};
+  const int error = AccessError(resolved, W_OK);
+  return {S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Device,
+          error == 0 ? 0 : ErrorCodeFromSystem(error)};
+}
+
+ReplacementLook SystemFiles::LookAtReplacement(const std::string& path) {
+  ReplacementLook look;
+  try {
+    if (path.empty()) Fail(kFileNotFound);
+    const auto [written, end] = ReplacementChain(path);
+    look.target = end.path;
+    look.link = end.links != 0;
+    const ReplacementPlan plan = PlanReplacement(written, end);
+    look.way = plan.way;
+    look.exists = plan.exists;
+    if (plan.way == ReplacementLook::Way::Through) look.fifo = S_ISFIFO(plan.info.st_mode);
+    if (plan.way != ReplacementLook::Way::Beside) {
+      const int error = AccessError(written, W_OK);
+      if (error != 0) look.code = ErrorCodeFromSystem(error);
+      return look;
+    }
+    const std::string folder = ParentFolder(end.path);
+    const int refused = AccessError(folder, W_OK | X_OK);
+    if (refused == 0) return look;
+    if (plan.exists && IsFolderRefusal(refused) && AccessError(end.path, W_OK) == 0) {
+      look.way = ReplacementLook::Way::InPlace;
+      return look;
+    }
+    look.code = CreateCode(folder);
+  } catch (const Failure& failure) {
+    look.code = failure.code();
+  }
+  return look;
 }
 
 }  // namespace tally::platform

@@ -12,6 +12,7 @@
 #include "platform/error_codes.h"
 #include "platform/failure.h"
 #include "platform/replacement_name.h"
+#include "platform/wide_paths_windows.h"
 
 namespace tally::platform {
 
@@ -39,18 +40,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 [[noreturn]] void FailFromLastError() {
   FailFromSystem(GetLastError());
-}
-
-// Paths are code page 437 text like everything else the run handles. Windows takes "\" and "/"
-// alike and finds names without regard to case by itself.
-std::wstring WidePath(const std::string& path) {
-  if (path.empty()) return {};
-  const UINT codePage = IsValidCodePage(437) ? 437 : CP_ACP;
-  const int size = static_cast<int>(path.size());
-  const int length = MultiByteToWideChar(codePage, 0, path.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, path.data(), size, wide.data(), length);
-  return wide;
 }
 
 bool IsFolder(const std::wstring& path) {
@@ -536,30 +525,50 @@ std::wstring LinkedFile(const std::wstring& link) {
   }
 }
 
-// The replacement of the file at `path`: every choice of how the new bytes take the old one's
-// place is made here.
-std::unique_ptr<Replacement> ReplaceAt(const std::wstring& path, milliseconds lockTimeout) {
-  std::wstring target = path;
+// How a replacement of the file at `path` takes its place: every choice but the one that only
+// making the new file tells (whether its folder takes it) is made here, for the run's
+// replacements and the check's looks alike.
+struct ReplacementPlan {
+  ReplacementLook::Way way = ReplacementLook::Way::Beside;
+  std::wstring target;  // the file replaced: the one a link leads to
+  bool exists = false;
+  bool link = false;
+  Handle device;  // Through: the device or pipe, open to write
+};
+
+ReplacementPlan PlanReplacement(const std::wstring& path) {
+  ReplacementPlan plan;
+  plan.target = path;
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     // A link stays: the file it leads to is replaced, by a new file beside that one.
-    target = LinkedFile(path);
-    attributes = GetFileAttributesW(target.c_str());
+    plan.link = true;
+    plan.target = LinkedFile(path);
+    attributes = GetFileAttributesW(plan.target.c_str());
   }
   // Refused now rather than at the rename, after the whole bulletin has been written.
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(kPathFileAccessError);
     if (attributes & FILE_ATTRIBUTE_READONLY) Fail(kPermissionDenied);
   }
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  {
-    // A device (NUL, CON) or a pipe is written through and never replaced. A file's open is
-    // closed at once: held, it would keep the board from opening the bulletin unshared.
-    Handle opened(OpenWide(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
-    if (opened.valid() && GetFileType(opened.get()) != FILE_TYPE_DISK) {
-      return std::make_unique<WriteThrough>(std::move(opened));
-    }
+  plan.exists = attributes != INVALID_FILE_ATTRIBUTES;
+  // A device (NUL, CON) or a pipe is written through and never replaced. A file's open is closed
+  // at once: held, it would keep the board from opening the bulletin unshared.
+  Handle opened(OpenWide(plan.target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
+  if (opened.valid() && GetFileType(opened.get()) != FILE_TYPE_DISK) {
+    plan.way = ReplacementLook::Way::Through;
+    plan.device = std::move(opened);
   }
+  return plan;
+}
+
+// The replacement of the file at `path`.
+std::unique_ptr<Replacement> ReplaceAt(const std::wstring& path, milliseconds lockTimeout) {
+  ReplacementPlan plan = PlanReplacement(path);
+  if (plan.way == ReplacementLook::Way::Through) {
+    return std::make_unique<WriteThrough>(std::move(plan.device));
+  }
+  const std::wstring& target = plan.target;
   RemoveStaleReplacements(target);
   static std::atomic<unsigned> serial{0};
   for (;;) {
@@ -570,7 +579,7 @@ std::unique_ptr<Replacement> ReplaceAt(const std::wstring& path, milliseconds lo
     }
     if (created.error == ERROR_FILE_EXISTS) continue;  // left behind by an earlier process
     // A bulletin the board's user may write in a folder that user may not: rewritten in place.
-    if (created.error == ERROR_ACCESS_DENIED && exists) {
+    if (created.error == ERROR_ACCESS_DENIED && plan.exists) {
       Handle itself(OpenWide(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
       if (itself.valid()) return std::make_unique<RewriteInPlace>(std::move(itself), lockTimeout);
     }
@@ -578,7 +587,72 @@ std::unique_ptr<Replacement> ReplaceAt(const std::wstring& path, milliseconds lo
   }
 }
 
+// The folder that a file at `path` is made in, as a full path; a drive's root keeps its "\".
+std::wstring FolderOf(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);  // the size asked for, with its terminating null
+  }
+  const std::size_t separator = full.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return full;
+  return full.substr(0, separator == 2 && full[1] == L':' ? 3 : separator);
+}
+
+// The error of asking to make a file in `folder`, 0 when it may: the folder opened for that right
+// alone, which makes nothing.
+DWORD AddFileError(const std::wstring& folder) {
+  const Handle opened(CreateFileW(folder.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return opened.valid() ? 0 : GetLastError();
+}
+
+// The code of making a file in `folder`, 0 when it would be made.
+int CreateCode(const std::wstring& folder) {
+  const DWORD error = AddFileError(folder);
+  if (error == 0) return 0;
+  // A folder that is not there cannot be opened: the file would be made in a missing folder.
+  if (error == ERROR_FILE_NOT_FOUND) return kPathNotFound;
+  return ErrorCodeFromSystem(static_cast<int>(error), Opening::Creating);
+}
+
+// The error of asking to write the existing file at `path`, 0 when it may: an open for writing
+// that makes nothing and is closed at once.
+DWORD WriteError(const std::wstring& path) {
+  const Handle opened(OpenWide(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
+  return opened.valid() ? 0 : GetLastError();
+}
+
 }  // namespace
+
+// Paths are code page 437 text like everything else the run handles. Windows takes "\\" and "/"
+// alike and finds names without regard to case by itself.
+std::wstring WidePath(const std::string& path) {
+  if (path.empty()) return {};
+  const UINT codePage = IsValidCodePage(437) ? 437 : CP_ACP;
+  const int size = static_cast<int>(path.size());
+  const int length = MultiByteToWideChar(codePage, 0, path.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, path.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string NarrowPath(const std::wstring& path) {
+  if (path.empty()) return {};
+  const UINT codePage = IsValidCodePage(437) ? 437 : CP_ACP;
+  const int size = static_cast<int>(path.size());
+  const int length =
+      WideCharToMultiByte(codePage, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, path.data(), size, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
 
 SystemFiles::SystemFiles(milliseconds lockTimeout) : lockTimeout_(lockTimeout) {}
 
@@ -626,6 +700,51 @@ void SystemFiles::FlushFolder(const std::string& path) {
   const Handle folder(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (folder.valid()) FlushFileBuffers(folder.get());
+}
+
+Entry SystemFiles::Look(const std::string& path) {
+  if (path.empty()) return {EntryKind::Missing, kFileNotFound};
+  const std::wstring wide = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) {
+      return {EntryKind::Missing, ErrorCodeFromSystem(static_cast<int>(error), Opening::Creating)};
+    }
+    return {EntryKind::Missing, CreateCode(FolderOf(wide))};
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {EntryKind::Folder, kPathFileAccessError};
+  if (attributes & FILE_ATTRIBUTE_READONLY) return {EntryKind::File, kPermissionDenied};
+  // An open to write that makes nothing and is closed at once; it also tells a device.
+  const Handle opened(OpenWide(wide, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
+  if (!opened.valid()) {
+    return {EntryKind::File, ErrorCodeFromSystem(static_cast<int>(GetLastError()))};
+  }
+  return {GetFileType(opened.get()) == FILE_TYPE_DISK ? EntryKind::File : EntryKind::Device, 0};
+}
+
+ReplacementLook SystemFiles::LookAtReplacement(const std::string& path) {
+  ReplacementLook look;
+  try {
+    if (path.empty()) Fail(kFileNotFound);
+    const ReplacementPlan plan = PlanReplacement(WidePath(path));
+    look.way = plan.way;
+    look.target = NarrowPath(plan.target);
+    look.exists = plan.exists;
+    look.link = plan.link;
+    if (plan.way == ReplacementLook::Way::Through) return look;
+    const std::wstring folder = FolderOf(plan.target);
+    const DWORD refused = AddFileError(folder);
+    if (refused == 0) return look;
+    if (refused == ERROR_ACCESS_DENIED && plan.exists && WriteError(plan.target) == 0) {
+      look.way = ReplacementLook::Way::InPlace;
+      return look;
+    }
+    look.code = CreateCode(folder);
+  } catch (const Failure& failure) {
+    look.code = failure.code();
+  }
+  return look;
 }
 
 }  // namespace tally::platform

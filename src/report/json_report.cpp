@@ -20,7 +20,7 @@ std::string Flag(std::int16_t value) {
   return value == 1 ? "true" : "false";
 }
 
-std::string Caller(const CallerRecord& r) {
+std::string Caller(const CallerRecordView& r) {
   return "{\"name\": " + JsonString(WithoutTrailingBlanks(r.name)) +
          ", \"from\": " + JsonString(WithoutTrailingBlanks(r.from)) +
          ", \"timeOfCall\": " + JsonString(WithoutTrailingBlanks(r.timeOfCall)) +
@@ -34,8 +34,7 @@ std::string Caller(const CallerRecord& r) {
 }
 
 // The day's totals as its bulletin shows them.
-std::string Totals(const std::vector<CallerRecord>& callers) {
-  const CallerTotals t = SumCallers(callers);
+std::string Totals(const CallerTotals& t) {
   return "{\"callers\": " + std::to_string(t.callers) + ", \"calls\": " + std::to_string(t.calls) +
          ", \"minutes\": " + std::to_string(t.minutes) +
          ", \"messages\": " + std::to_string(t.messages) +
@@ -67,19 +66,37 @@ std::string JsonString(std::string_view cp437) {
   return out + "\"";
 }
 
-std::string BuildJsonReport(const platform::LocalTime& today, const std::vector<JsonDay>& days) {
-  std::string text = "{\n  \"today\": \"" + IsoDate(today) + "\",\n  \"days\": [";
-  for (std::size_t d = 0; d < days.size(); ++d) {
-    const JsonDay& day = days[d];
-    text += d == 0 ? "\n" : ",\n";
-    text += "    {\n      \"date\": \"" + IsoDate(day.date) + "\",\n      \"callers\": [";
-    for (std::size_t i = 0; i < day.callers.size(); ++i) {
-      text += i == 0 ? "\n        " : ",\n        ";
-      text += Caller(day.callers[i]);
-    }
-    text += "\n      ],\n      \"totals\": " + Totals(day.callers) + "\n    }";
+void JsonReportWriter::Begin(const platform::LocalTime& today) {
+  write_("{\n  \"today\": \"" + IsoDate(today) + "\",\n  \"days\": [");
+}
+
+void JsonReportWriter::Day(const platform::LocalTime& date, std::string_view records) {
+  write_(std::string(anyDay_ ? ",\n" : "\n") + "    {\n      \"date\": \"" + IsoDate(date) +
+         "\",\n      \"callers\": [");
+  anyDay_ = true;
+  CallerTotals totals;
+  for (std::size_t at = 0; records.size() - at >= kRecordSize; at += kRecordSize) {
+    const CallerRecordView caller = ViewCallerRecord(records.substr(at, kRecordSize));
+    totals.Add(caller);
+    write_((at == 0 ? "\n        " : ",\n        ") + Caller(caller));
   }
-  text += days.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  write_("\n      ],\n      \"totals\": " + Totals(totals) + "\n    }");
+}
+
+void JsonReportWriter::End() {
+  write_(anyDay_ ? "\n  ]\n}\n" : "]\n}\n");
+}
+
+std::string BuildJsonReport(const platform::LocalTime& today, const std::vector<JsonDay>& days) {
+  std::string text;
+  JsonReportWriter json([&](std::string_view piece) { text += piece; });
+  json.Begin(today);
+  for (const JsonDay& day : days) {
+    std::string records;
+    for (const CallerRecord& caller : day.callers) records += EncodeCallerRecord(caller);
+    json.Day(day.date, records);
+  }
+  json.End();
   return text;
 }
 

@@ -8,6 +8,7 @@
 // texts are decoded from code page 437 with their trailing blanks dropped, numbers are numbers
 // and the two flags true or false. The schema is in docs/history.md.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,30 @@
 
 namespace tally {
 
+// The document written a piece at a time as its days are read, so that it costs the memory of a
+// day whatever the period: Begin, then each day, newest first, then End. Each piece goes to
+// `write` as it is made, a caller's line at a time.
+class JsonReportWriter {
+ public:
+  explicit JsonReportWriter(std::function<void(std::string_view)> write)
+      : write_(std::move(write)) {}
+
+  void Begin(const platform::LocalTime& today);
+  // A day's caller records, 65 bytes each, in the database's order.
+  void Day(const platform::LocalTime& date, std::string_view records);
+  void End();
+
+ private:
+  std::function<void(std::string_view)> write_;
+  bool anyDay_ = false;
+};
+
 struct JsonDay {
   platform::LocalTime date;
   std::vector<CallerRecord> callers;
 };
 
-// `days` newest first.
+// The whole document of `days`, newest first.
 std::string BuildJsonReport(const platform::LocalTime& today, const std::vector<JsonDay>& days);
 
 // A JSON string of code page 437 text: letters and signs above 127 as their Unicode characters in

@@ -1,9 +1,11 @@
 #include "report/report.h"
 
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/calendar.h"
 #include "common/config.h"
@@ -35,70 +37,134 @@ struct ReportState {
   std::string path;  // the file being read or written
 };
 
-std::string DayBulletin(const Config& config, const ReportOptions& options,
-                        const StoredDays& stored, int dayNumber) {
-  std::optional<std::vector<CallerRecord>> callers;
-  if (const StoredDay* day = FindDay(stored, dayNumber)) callers = DayCallers(stored, *day);
-  return BuildBulletin(config, options.timeMode, BuildDateLine(DateOfDay(dayNumber)), callers,
-                       CentredText(kNoCallersThatDay));
+// Where the report goes as it is made: standard output, or the -o file put in place of the old
+// one once it is whole. A failure of the file is thrown; standard output that takes nothing more
+// (a full disk, a closed pipe) is told by Failed, and the report stops.
+class ReportOutput {
+ public:
+  ReportOutput(platform::Files& files, const std::string& path, std::ostream& out,
+               ReportState& state)
+      : state_(state), out_(out), path_(path) {
+    if (path_.empty()) return;
+    const ReportState reading = std::exchange(state_, {FileStage::Write, path_});
+    file_.emplace(files, path_);
+    state_ = reading;
+  }
+
+  void Write(std::string_view text) {
+    if (!file_) {
+      out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+      return;
+    }
+    // Days are read between the pieces: each piece's failure names the file it was for.
+    const ReportState reading = std::exchange(state_, {FileStage::Write, path_});
+    file_->Write(text);
+    state_ = reading;
+  }
+
+  bool Failed() const { return !file_ && !out_; }
+
+  void Finish() {
+    state_ = {FileStage::Write, path_};
+    if (file_) return file_->Finish();
+    out_.flush();
+  }
+
+ private:
+  ReportState& state_;
+  std::ostream& out_;
+  std::string path_;
+  std::optional<platform::WholeFileWriter> file_;
+};
+
+// The days a report of `options` asks the files for, as day numbers: the first and the last.
+struct DaysAsked {
+  int first = 0;
+  int last = 0;
+};
+
+DaysAsked DaysAskedBy(const ReportOptions& options, int today) {
+  switch (options.kind) {
+    case ReportKind::Yesterday: return {today - 1, today - 1};
+    case ReportKind::Day: return {DayNumber(options.date), DayNumber(options.date)};
+    case ReportKind::Top:
+    case ReportKind::Chart: return {today - (options.days.value_or(kDefaultPeriodDays) - 1), today};
+    case ReportKind::Json: break;
+  }
+  if (options.days) return {today - (*options.days - 1), today};
+  // Every day the files hold: a clock set back may have kept days after today.
+  return {std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2};
 }
 
 // The days a report of `options.days` days (30 unless given) up to `today` covers: none before
 // the first day the files hold.
 Period PeriodOf(const ReportOptions& options, const StoredDays& stored, int today) {
-  std::optional<int> firstHeld;
-  if (!stored.days.empty()) firstHeld = stored.days.front().dayNumber;
-  return CoveredPeriod(options.days.value_or(kDefaultPeriodDays), today, firstHeld);
+  return CoveredPeriod(options.days.value_or(kDefaultPeriodDays), today, stored.firstHeld);
 }
 
 // Hands each stored day of `period` to `visit`, oldest first: its day number and its caller
-// records, 65 bytes each, valid while `visit` runs.
+// records, 65 bytes each, read as it is visited and valid while `visit` runs.
 template <typename Visit>
-void VisitDays(const StoredDays& stored, const Period& period, Visit visit) {
+void VisitDays(StoredDays& stored, const Period& period, ReportState& state, Visit visit) {
   for (const StoredDay& day : stored.days) {
     if (day.dayNumber >= period.first && day.dayNumber <= period.last) {
-      visit(day.dayNumber, DayRecords(stored, day));
+      visit(day.dayNumber, DayRecords(stored, day, state.path));
     }
   }
 }
 
-std::string TopBulletin(const Config& config, const ReportOptions& options,
-                        const StoredDays& stored, int today) {
+std::string DayBulletin(const Config& config, const ReportOptions& options, StoredDays& stored,
+                        int dayNumber, ReportState& state) {
+  std::optional<std::vector<CallerRecord>> callers;
+  if (const StoredDay* day = FindDay(stored, dayNumber)) {
+    callers = DayCallers(stored, *day, state.path);
+  }
+  return BuildBulletin(config, options.timeMode, BuildDateLine(DateOfDay(dayNumber)), callers,
+                       CentredText(kNoCallersThatDay));
+}
+
+std::string TopBulletin(const Config& config, const ReportOptions& options, StoredDays& stored,
+                        int today, ReportState& state) {
   const Period period = PeriodOf(options, stored, today);
   CallerTally tally;
-  VisitDays(stored, period, [&](int, std::string_view records) { tally.AddDay(records); });
+  VisitDays(stored, period, state, [&](int, std::string_view records) { tally.AddDay(records); });
   return BuildTopBulletin(
       config, options.measure, TopHeading(options.measure, options.count, period),
       tally.Top(options.measure, static_cast<std::size_t>(options.count)), period.days());
 }
 
-std::string ChartBulletin(const Config& config, const ReportOptions& options,
-                          const StoredDays& stored, int today) {
+std::string ChartBulletin(const Config& config, const ReportOptions& options, StoredDays& stored,
+                          int today, ReportState& state) {
   const Period period = PeriodOf(options, stored, today);
   CallerTally tally;
   CallChart chart(period);
-  VisitDays(stored, period, [&](int dayNumber, std::string_view records) {
+  VisitDays(stored, period, state, [&](int dayNumber, std::string_view records) {
     tally.AddDay(records);
     AddDay(chart, dayNumber, records);
   });
   return BuildChartBulletin(config, chart, tally.Totals());
 }
 
-std::string JsonReport(const ReportOptions& options, const StoredDays& stored,
-                       const platform::LocalTime& today) {
-  const int last = DayNumber(today);
-  std::vector<JsonDay> days;
-  for (auto day = stored.days.rbegin(); day != stored.days.rend(); ++day) {
-    if (options.days && (day->dayNumber > last || day->dayNumber <= last - *options.days)) {
-      continue;
-    }
-    days.push_back({day->date, DayCallers(stored, *day)});
+// The document, newest day first, written as its days are read.
+void WriteJsonReport(StoredDays& stored, const platform::LocalTime& today, ReportOutput& output,
+                     ReportState& state) {
+  JsonReportWriter json([&](std::string_view piece) { output.Write(piece); });
+  json.Begin(today);
+  for (auto day = stored.days.rbegin(); day != stored.days.rend() && !output.Failed(); ++day) {
+    json.Day(day->date, DayRecords(stored, *day, state.path));
   }
-  return BuildJsonReport(today, days);
+  json.End();
+}
+
+// "it holds 01-02-2026 to 12-22-2026", or that it holds none.
+std::string HeldDays(const StoredDays& stored) {
+  if (!stored.firstHeld) return "it holds no day";
+  return "it holds " + platform::FormatDate(DateOfDay(*stored.firstHeld)) + " to " +
+         platform::FormatDate(DateOfDay(*stored.lastHeld));
 }
 
 // The report's one straight pass once its command line is read: the home folder's files, the
-// text, and the text written out. Returns the exit status.
+// text, and the text written out as it is made. Returns the exit status.
 int ReportSteps(const ReportOptions& options, platform::Files& files,
                 const platform::LocalTime& today, ReportStreams streams, ReportState& state) {
   if (options.kind == ReportKind::Day && DayNumber(options.date) > DayNumber(today)) {
@@ -112,34 +178,35 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
     config =
         ParseConfig(platform::ReadWhole(*files.Open(state.path, platform::OpenMode::ReadShared)));
   }
-  const StoredDays stored = ReadStoredDays(files, options.homeDir, state.path);
+  const DaysAsked asked = DaysAskedBy(options, DayNumber(today));
+  StoredDays stored = ReadStoredDays(files, options.homeDir, asked.first, asked.last, state.path);
   for (const std::string& damage : stored.damage) streams.err << kProgram << damage << "\n";
-
-  std::string text;
-  switch (options.kind) {
-    case ReportKind::Yesterday:
-      text = DayBulletin(config, options, stored, DayNumber(today) - 1);
-      break;
-    case ReportKind::Day:
-      text = DayBulletin(config, options, stored, DayNumber(options.date));
-      break;
-    case ReportKind::Top: text = TopBulletin(config, options, stored, DayNumber(today)); break;
-    case ReportKind::Chart: text = ChartBulletin(config, options, stored, DayNumber(today)); break;
-    case ReportKind::Json: text = JsonReport(options, stored, today); break;
+  // A day before the first the files hold is not one nobody called: the files cannot tell.
+  if (options.kind == ReportKind::Day && stored.days.empty() &&
+      (!stored.firstHeld || asked.first < *stored.firstHeld)) {
+    streams.err << kProgram << "that day is not in the history (" << HeldDays(stored) << ")\n";
+    return kReportBadInput;
   }
 
-  state.stage = FileStage::Write;
-  if (options.outputPath.empty()) {
-    streams.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    streams.out.flush();
-    // A full disk or a closed pipe behind standard output: the report did not get out.
-    if (!streams.out) {
-      streams.err << kProgram << "cannot write standard output\n";
-      return kReportFailed;
-    }
-  } else {
-    state.path = options.outputPath;
-    platform::WriteWholeFile(files, state.path, text);
+  ReportOutput output(files, options.outputPath, streams.out, state);
+  switch (options.kind) {
+    case ReportKind::Yesterday:
+    case ReportKind::Day:
+      output.Write(DayBulletin(config, options, stored, asked.first, state));
+      break;
+    case ReportKind::Top:
+      output.Write(TopBulletin(config, options, stored, DayNumber(today), state));
+      break;
+    case ReportKind::Chart:
+      output.Write(ChartBulletin(config, options, stored, DayNumber(today), state));
+      break;
+    case ReportKind::Json: WriteJsonReport(stored, today, output, state); break;
+  }
+  output.Finish();
+  // A full disk or a closed pipe behind standard output: the report did not get out.
+  if (output.Failed()) {
+    streams.err << kProgram << "cannot write standard output\n";
+    return kReportFailed;
   }
   return stored.damage.empty() ? 0 : kReportBadInput;
 }

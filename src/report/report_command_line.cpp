@@ -21,7 +21,8 @@ const std::string_view kReportUsage =
     "  --time                  each caller's time of call instead of the speed\n"
     "  -o FILE                 write FILE (beside it, then renamed over it) instead of\n"
     "                          standard output\n"
-    "  --help                  show this text\n";
+    "  --help                  show this text\n"
+    "  --version               show the version (given alone)\n";
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 
 #include "common/calendar.h"
 #include "daily/daily_database.h"
@@ -12,70 +11,127 @@ namespace tally {
 
 namespace {
 
-// The whole file, or nothing for one that is not there.
-std::string ReadIfThere(platform::File* file) {
-  return file ? platform::ReadWhole(*file) : std::string();
+void Hold(StoredDays& stored, int dayNumber) {
+  stored.firstHeld = std::min(stored.firstHeld.value_or(dayNumber), dayNumber);
+  stored.lastHeld = std::max(stored.lastHeld.value_or(dayNumber), dayNumber);
+}
+
+// The part of a piece that is a day: a whole block, or the whole records of a torn one.
+std::optional<HistoryBlock> DayOf(const HistoryPiece& piece) {
+  if (piece.kind == HistoryPiece::Kind::Block) return HistoryBlock{piece.offset, piece.callers};
+  if (piece.kind == HistoryPiece::Kind::Torn && piece.whole > 0) {
+    return HistoryBlock{piece.offset, piece.whole};
+  }
+  return std::nullopt;
+}
+
+// The first day the file holds: the whole reading's first day, most often its first block.
+void HoldFirstDay(HistoryBytes& bytes, StoredDays& stored) {
+  for (std::uint64_t at = 0; at < bytes.size();) {
+    const HistoryPiece piece = PieceAt(bytes, at);
+    if (DayOf(piece)) return Hold(stored, bytes.HeaderDay(at));
+    at += piece.size;
+  }
+}
+
+// The days of one file of blocks from `firstDay` to `lastDay` into `byDay`, a later block over an
+// earlier one, read from where its blocks of `firstDay` on start to the end. The waiting days'
+// records are copied, for a run may empty that file once the lock is released.
+void ReadBlocks(HistoryBytes& bytes, StoredDay::Place place, const std::string& path, int firstDay,
+                int lastDay, StoredDays& stored, std::map<int, StoredDay>& byDay) {
+  HoldFirstDay(bytes, stored);
+  std::vector<std::string> damage;
+  bool periodBegun = false;
+  for (std::uint64_t at = StartOfDays(bytes, firstDay); at < bytes.size();) {
+    const HistoryPiece piece = PieceAt(bytes, at);
+    if (const std::optional<HistoryBlock> block = DayOf(piece)) {
+      const int day = bytes.HeaderDay(at);
+      Hold(stored, day);
+      if (day < firstDay && !periodBegun) {
+        damage.clear();  // before the period: its damage is not the report's
+      } else {
+        periodBegun = true;
+      }
+      if (day >= firstDay && day <= lastDay) {
+        StoredDay& kept = byDay[day];
+        kept = {day, DateOfDay(day), place, block->offset + kRecordSize, block->callers};
+        if (place == StoredDay::Place::Waiting) {
+          kept.offset = stored.waiting.size();
+          stored.waiting += bytes.At(block->offset + kRecordSize, block->callers * kRecordSize);
+        }
+      }
+    }
+    if (piece.kind != HistoryPiece::Kind::Block) {
+      damage.push_back(path + ": " + DamageInWords(bytes, piece));
+    }
+    at += piece.size;
+  }
+  stored.damage.insert(stored.damage.end(), damage.begin(), damage.end());
 }
 
 }  // namespace
 
-StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir,
-                          std::string& currentPath) {
+StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir, int firstDay,
+                          int lastDay, std::string& currentPath) {
   StoredDays stored;
+  std::map<int, StoredDay> byDay;
   {
     currentPath = platform::HomeFile(homeDir, "TALLYDAY.DAT");
     const std::unique_ptr<platform::File> database =
         files.Open(currentPath, platform::OpenMode::ExistingRecords);
-    // Held while both files are read: a run that keeps a day appends it and empties the database
-    // under this lock, so the two are read as one.
-    if (database) database->Lock();
-    stored.database = ReadIfThere(database.get());
-    currentPath = platform::HomeFile(homeDir, kHistoryName);
-    stored.history =
-        ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
-    currentPath = platform::HomeFile(homeDir, kWaitingName);
-    stored.waiting =
-        ReadIfThere(files.Open(currentPath, platform::OpenMode::ExistingRecords).get());
-  }
-
-  std::map<int, StoredDay> byDay;
-  for (const auto place : {StoredDay::Place::History, StoredDay::Place::Waiting}) {
-    const bool history = place == StoredDay::Place::History;
-    const std::string& bytes = history ? stored.history : stored.waiting;
-    const HistoryLayout layout = ScanHistory(bytes);
-    const std::string path = platform::HomeFile(homeDir, history ? kHistoryName : kWaitingName);
-    for (const std::string& piece : HistoryDamage(bytes, layout)) {
-      stored.damage.push_back(path);
-      stored.damage.back() += ": ";
-      stored.damage.back() += piece;
+    // Held while the days are found: a run that keeps a day appends it and empties the database
+    // under this lock, so the files are read as one.
+    if (database) {
+      database->Lock();
+      stored.database = platform::ReadWhole(*database);
     }
-    for (const HistoryBlock& block : ReadableBlocks(layout)) {
-      // A block's header holds a date of the calendar, or it would be no block.
-      const platform::LocalTime date = *ParseDatabaseDate(BlockDate(bytes, block));
-      byDay[DayNumber(date)] = {DayNumber(date), date, place, block.offset + kRecordSize,
-                                block.callers};
+    stored.historyPath = platform::HomeFile(homeDir, kHistoryName);
+    currentPath = stored.historyPath;
+    stored.history = files.Open(currentPath, platform::OpenMode::ExistingRecords);
+    if (stored.history) {
+      stored.historyBytes = std::make_unique<HistoryBytes>(*stored.history);
+      ReadBlocks(*stored.historyBytes, StoredDay::Place::History, currentPath, firstDay, lastDay,
+                 stored, byDay);
+    }
+    currentPath = platform::HomeFile(homeDir, kWaitingName);
+    if (const std::unique_ptr<platform::File> waiting =
+            files.Open(currentPath, platform::OpenMode::ExistingRecords)) {
+      HistoryBytes bytes(*waiting);
+      ReadBlocks(bytes, StoredDay::Place::Waiting, currentPath, firstDay, lastDay, stored, byDay);
     }
   }
   const std::string_view database = stored.database;
   if (const std::string_view records = CallerRecordsOf(database); !records.empty()) {
     if (const auto date = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth))) {
-      byDay[DayNumber(*date)] = {DayNumber(*date), *date, StoredDay::Place::Database, kRecordSize,
-                                 records.size() / kRecordSize};
+      const int day = DayNumber(*date);
+      Hold(stored, day);
+      if (day >= firstDay && day <= lastDay) {
+        byDay[day] = {day, *date, StoredDay::Place::Database, kRecordSize,
+                      records.size() / kRecordSize};
+      }
     }
   }
   for (const auto& entry : byDay) stored.days.push_back(entry.second);
   return stored;
 }
 
-std::string_view DayRecords(const StoredDays& stored, const StoredDay& day) {
-  const std::string_view bytes = day.place == StoredDay::Place::Database  ? stored.database
-                                 : day.place == StoredDay::Place::Waiting ? stored.waiting
-                                                                          : stored.history;
-  return bytes.substr(day.offset, day.callers * kRecordSize);
+std::string_view DayRecords(StoredDays& stored, const StoredDay& day, std::string& currentPath) {
+  const std::size_t size = day.callers * kRecordSize;
+  switch (day.place) {
+    case StoredDay::Place::Database:
+      return std::string_view(stored.database).substr(static_cast<std::size_t>(day.offset), size);
+    case StoredDay::Place::Waiting:
+      return std::string_view(stored.waiting).substr(static_cast<std::size_t>(day.offset), size);
+    case StoredDay::Place::History: break;
+  }
+  currentPath = stored.historyPath;
+  const std::string_view records = stored.historyBytes->At(day.offset, size);
+  return records.substr(0, records.size() - records.size() % kRecordSize);
 }
 
-std::vector<CallerRecord> DayCallers(const StoredDays& stored, const StoredDay& day) {
-  return DecodeCallerRecords(DayRecords(stored, day));
+std::vector<CallerRecord> DayCallers(StoredDays& stored, const StoredDay& day,
+                                     std::string& currentPath) {
+  return DecodeCallerRecords(DayRecords(stored, day, currentPath));
 }
 
 const StoredDay* FindDay(const StoredDays& stored, int dayNumber) {

@@ -53,17 +53,6 @@ bool Holds(platform::File& log, std::int64_t logEnd, const LogPosition& position
   return ReadRange(log, from, position.end) == position.check;
 }
 
-// Nothing of an earlier call's analysis reaches the screen.
-class NoScreen final : public platform::Console {
- public:
-  void Clear() override {}
-  void MoveTo(int, int) override {}
-  void Write(std::string_view, int) override {}
-  void EndLine() override {}
-  void Finish() override {}
-  void WriteStandardError(std::string_view) override {}
-};
-
 // An open file lent to one analysis; closing it leaves it open for the next.
 class Lent final : public platform::File {
  public:
@@ -152,6 +141,10 @@ class EarlierCallFiles final : public platform::Files {
     return files_.OpenReplacement(path);
   }
   void FlushFolder(const std::string& path) override { files_.FlushFolder(path); }
+  platform::Entry Look(const std::string& path) override { return files_.Look(path); }
+  platform::ReplacementLook LookAtReplacement(const std::string& path) override {
+    return files_.LookAtReplacement(path);
+  }
 
  private:
   platform::Files& files_;
@@ -172,7 +165,7 @@ bool IsAnalysisFailure(int code) {
 // The call that ends at `end`, as its own run would have handed it over; nothing when that run
 // counted nothing.
 std::optional<SessionRecord> CallEndingAt(RunState& state, EarlierCallFiles& files,
-                                          NoScreen& screen, std::int64_t end) {
+                                          platform::NoConsole& screen, std::int64_t end) {
   files.CutAt(end);
   Platform platform{state.platform.clock, screen, files};
   RunState run(platform);
@@ -262,7 +255,8 @@ EarlierCalls FindEarlierCalls(RunState& state) {
       ends = PcboardEarlierCallEnds(window, start);
     }
     EarlierCallFiles files(state.platform.files, state.logPath, *log, window, start);
-    NoScreen screen;
+    // Nothing of an earlier call's analysis reaches the screen.
+    platform::NoConsole screen;
     for (const std::int64_t callEnd : ends) {
       if (auto session = CallEndingAt(state, files, screen, callEnd)) {
         calls.sessions.push_back(std::move(*session));

@@ -24,15 +24,19 @@ int LineEnds(std::string_view bytes) {
 }  // namespace
 
 Config ReadConfig(RunState& state) {
+  return ParseConfig(ReadConfigBytes(state));
+}
+
+std::string ReadConfigBytes(RunState& state) {
   auto file =
       state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.CFG"), platform::OpenMode::ReadShared);
   std::string bytes = platform::ReadStart(*file, kPrefixSize);
   // Only the first fifteen lines matter: the rest of a longer file is read only when they do not
   // all end within the prefix.
-  if (bytes.size() == kPrefixSize && LineEnds(bytes) < 15) {
+  if (bytes.size() == kPrefixSize && LineEnds(bytes) < static_cast<int>(kConfigLines)) {
     bytes = platform::ReadStart(*file, static_cast<std::size_t>(file->Size()));
   }
-  return ParseConfig(bytes);
+  return bytes;
 }
 
 }  // namespace tally

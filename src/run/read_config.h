@@ -10,4 +10,8 @@ namespace tally {
 
 Config ReadConfig(RunState& state);
 
+// The bytes ReadConfig parses: at least the file's first fifteen lines, all of it when they are
+// not within its first 64 KiB. Sets currentPath; failures to open or read it throw.
+std::string ReadConfigBytes(RunState& state);
+
 }  // namespace tally

@@ -7,35 +7,17 @@ namespace {
 
 constexpr char kEndOfFile = '\x1A';
 
-std::optional<int> HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return std::nullopt;
-}
-
 struct Colors {
   int foreground;
   int background;
 };
 
-// The colour code at the start of `rest`, which begins with "@"; every code is four bytes long.
-std::optional<Colors> ColorCodeAt(std::string_view rest, CodeSet codes) {
-  if (rest.size() < 4) return std::nullopt;
-  std::optional<int> background;
-  std::optional<int> foreground;
-  if (codes == CodeSet::Pcboard) {
-    if (rest[1] != 'X') return std::nullopt;
-    background = HexDigit(rest[2]);
-    foreground = HexDigit(rest[3]);
-  } else {
-    if (rest[3] != '@') return std::nullopt;
-    background = HexDigit(rest[1]);
-    foreground = HexDigit(rest[2]);
-  }
-  if (!background || !foreground) return std::nullopt;
+// The colours of the code at the start of `rest`, as the screen shows them.
+std::optional<Colors> ShownColorsAt(std::string_view rest, CodeSet codes) {
+  const std::optional<CodeColors> code = ColorCodeAt(rest, codes);
+  if (!code) return std::nullopt;
   // A background digit of 8 to F sets the blink bit on DOS; the screen shows it as (digit & 7).
-  return Colors{*foreground, *background & 7};
+  return Colors{code->foreground, code->background & 7};
 }
 
 int CountColorCodes(std::string_view cp437, CodeSet codes) {
@@ -43,7 +25,7 @@ int CountColorCodes(std::string_view cp437, CodeSet codes) {
   for (std::size_t at = cp437.find('@'); at != std::string_view::npos; at = cp437.find('@', at)) {
     if (ColorCodeAt(cp437.substr(at), codes)) {
       ++count;
-      at += 4;
+      at += kColorCodeSize;
     } else {
       ++at;
     }
@@ -93,9 +75,9 @@ std::vector<DisplayPiece> TranslateDisplay(std::string_view cp437, CodeSet codes
     } else if (rest[0] != '@') {
       pieces.AddText(rest[0], colors);
       ++at;
-    } else if (const auto code = ColorCodeAt(rest, codes)) {
+    } else if (const auto code = ShownColorsAt(rest, codes)) {
       colors = *code;
-      at += 4;
+      at += kColorCodeSize;
     } else if (rest.starts_with("@CLS@")) {
       pieces.Add(PieceKind::Clear, colors);
       at += 5;

@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tally {
+#include "daily/bulletin_text.h"
 
-// Whose in-text colour codes a file carries: "@X" and two hex digits (background, foreground), or
-// "@", two hex digits and "@".
-enum class CodeSet { Pcboard, Wildcat };
+namespace tally {
 
 enum class PieceKind { Text, LineEnd, Clear, Pause };
 

@@ -9,6 +9,7 @@
 
 #include "common/upper_case.h"
 #include "platform/paths.h"
+#include "support/board_files.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 
@@ -101,6 +102,45 @@ TEST(ProgramTest, TheEnvironmentAsksForTheErrorCodeOfAFailedRun) {
   }
 }
 
+// The check of a board's set-up, as a sysop runs it before the board does: plain lines through
+// the pipe, whatever the case of --check, and the exit status that tells a good board from one a
+// run would fail on. Nothing is written into the board's folder.
+TEST(ProgramTest, TheCheckOfABoardExitsZeroOnlyWhenARunWouldSucceed) {
+  test::TempDir out;
+  test::TempDir board;
+  test::WriteBoard(board, test::Board::Pcboard);
+  const std::string home = board.path().string();
+  const std::string shownHome = platform::CommandLineIsUpperCased() ? UpperCase(home) : home;
+  const auto before = test::Snapshot(board.path());
+
+  const Result good = RunProgram(out, "--check " + test::BoardTail(board, test::Board::Pcboard));
+  EXPECT_EQ(good.status, 0) << good.out;
+  EXPECT_TRUE(good.out.starts_with("TallyDay " TALLYDAY_VERSION " --check on ")) << good.out;
+  EXPECT_NE(good.out.find("\nok      " + shownHome + ": the home folder\n"), std::string::npos);
+  EXPECT_TRUE(good.out.ends_with("\nNo errors, 0 warnings: a run would succeed.\n")) << good.out;
+  EXPECT_EQ(good.err, "");
+
+  const std::string config = board.Read("TALLYDAY.CFG");
+  board.Write("TALLYDAY.CFG", config.substr(0, config.rfind("@X04")));
+  const auto fourteen = test::Snapshot(board.path());
+  const Result bad = RunProgram(out, "--CHECK " + test::BoardTail(board, test::Board::Pcboard));
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  const std::string path = platform::HomeFile(shownHome, "TALLYDAY.CFG");
+  EXPECT_NE(bad.out.find("\nerror   " + path +
+                         ": 14 lines, and a run needs fifteen: a run fails "
+                         "with error 62 (Input Past End of File:  " +
+                         path + "): add line 15, the Stat column's colour\n"),
+            std::string::npos)
+      << bad.out;
+  EXPECT_TRUE(bad.out.ends_with("\n1 error, 0 warnings: a run would fail.\n")) << bad.out;
+  EXPECT_EQ(test::Snapshot(board.path()), fourteen);
+
+  // The home folder alone would do as well in process; a shell may end the tail with a blank.
+  const Result usage = RunProgram(out, "--check");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "Usage: tallyday --check HOMEDIR LOGPATH [/TIME]\n");
+}
+
 TEST(ProgramTest, EachProgramShowsItsVersionAlone) {
   const struct {
     const char* binary;
@@ -121,6 +161,14 @@ TEST(ProgramTest, EachProgramShowsItsVersionAlone) {
       EXPECT_EQ(dir.Read("out.txt"), program.name + " " + TALLYDAY_VERSION + "\n");
       EXPECT_EQ(dir.Read("err.txt"), "");
     }
+  }
+  // The tools' help lists the option; tallyday's own usage screen is the board's, as it stands.
+  for (const char* binary : {TALLYDAY_VIEW_BINARY, TALLYDAY_REPORT_BINARY}) {
+    SCOPED_TRACE(binary);
+    EXPECT_EQ(test::RunShellCommand(std::string("\"") + binary + "\" --help > \"" +
+                                    dir.File("out.txt") + "\""),
+              0);
+    EXPECT_NE(dir.Read("out.txt").find("  --version "), std::string::npos) << dir.Read("out.txt");
   }
 }
 

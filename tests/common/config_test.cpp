@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/failure.h"
 #include "support/failure_code.h"
 
@@ -64,6 +67,28 @@ TEST(ConfigTest, FewerThanFifteenLinesIsInputPastEnd) {
     SCOPED_TRACE(bytes);
     EXPECT_EQ(test::FailureCode([&] { ParseConfig(bytes); }), platform::kInputPastEnd);
   }
+}
+
+// The lines as a check of a board shows them, and counts a file of fewer than fifteen.
+TEST(ConfigTest, ConfigLinesAreTheLinesParseConfigReads) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t most;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"an empty file", "", 15, {}},
+      {"one line without an end", "L1", 15, {"L1"}},
+      {"a line end ends a line, and starts none", "L1\r\n", 15, {"L1"}},
+      {"an empty line before the end", "L1\r\n\r\n", 15, {"L1", ""}},
+      {"each line end counts once", "L1\rL2\nL3\r\nL4", 15, {"L1", "L2", "L3", "L4"}},
+      {"no more than asked for", Lines(20, "\r\n"), 2, {"L1", "L2"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(ConfigLines(row.bytes, row.most), row.lines);
+  }
+  EXPECT_EQ(ConfigLines(Lines(14, "\n"), 15).size(), 14u);
 }
 
 TEST(ConfigTest, OnlyWildcatInAnyCaseSelectsWildcat) {

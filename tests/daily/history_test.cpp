@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/error_log.h"
 #include "daily/daily_database.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
 #include "support/failure_code.h"
+#include "support/memory_files.h"
 #include "support/recording_files.h"
 #include "support/session_builders.h"
 
@@ -257,6 +260,267 @@ TEST(ScanHistoryTest, AHeaderIsTheDatabasesHeaderWithACountOfCallers) {
   }
 }
 
+// The bytes a run's reads asked for of the file `name`.
+std::uint64_t BytesRead(const test::RecordingFiles& journal, std::string_view name) {
+  std::uint64_t read = 0;
+  for (const test::FileOperation& operation : journal.operations) {
+    if (operation.kind == Kind::Read && operation.name == name) {
+      read += static_cast<std::uint64_t>(operation.size);
+    }
+  }
+  return read;
+}
+
+// ---- Reading a long history in part ----
+
+// One piece of a reading, as a value a test compares.
+struct Piece {
+  HistoryPiece::Kind kind = HistoryPiece::Kind::Block;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::size_t callers = 0;
+  std::size_t whole = 0;
+  bool operator==(const Piece&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Piece& piece) {
+  return out << "{kind " << static_cast<int>(piece.kind) << " at " << piece.offset << ", "
+             << piece.size << " bytes, " << piece.callers << " callers, " << piece.whole
+             << " whole}";
+}
+
+// The pieces of the whole reading, from the layout that ScanHistory gives for all the bytes.
+std::vector<Piece> WholeReading(std::string_view bytes) {
+  const HistoryLayout layout = ScanHistory(bytes);
+  std::vector<Piece> pieces;
+  for (const HistoryBlock& block : layout.blocks) {
+    pieces.push_back(
+        {HistoryPiece::Kind::Block, block.offset, block.end() - block.offset, block.callers});
+  }
+  for (const SkippedBytes& skipped : layout.skipped) {
+    pieces.push_back({HistoryPiece::Kind::Skipped, skipped.offset, skipped.size});
+  }
+  if (layout.torn) {
+    pieces.push_back({HistoryPiece::Kind::Torn, layout.torn->offset,
+                      bytes.size() - layout.torn->offset, layout.torn->callers,
+                      layout.torn->whole});
+  } else if (layout.keptEnd < bytes.size()) {
+    pieces.push_back(
+        {HistoryPiece::Kind::ShortTail, layout.keptEnd, bytes.size() - layout.keptEnd});
+  }
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+  return pieces;
+}
+
+// The pieces a reader meets from `start` on, one at a time.
+std::vector<Piece> ReadingFrom(HistoryBytes& bytes, std::uint64_t start) {
+  std::vector<Piece> pieces;
+  for (std::uint64_t at = start; at < bytes.size();) {
+    const HistoryPiece piece = PieceAt(bytes, at);
+    pieces.push_back({piece.kind, piece.offset, piece.size, piece.callers, piece.whole});
+    at += piece.size;
+  }
+  return pieces;
+}
+
+std::vector<Piece> From(const std::vector<Piece>& pieces, std::uint64_t start) {
+  std::vector<Piece> after;
+  for (const Piece& piece : pieces) {
+    if (piece.offset >= start) after.push_back(piece);
+  }
+  return after;
+}
+
+// Where every reading passes: 0, or a whole block's header.
+bool IsPlaceOfEveryReading(const std::vector<Piece>& whole, std::uint64_t at) {
+  return at == 0 || std::any_of(whole.begin(), whole.end(), [&](const Piece& piece) {
+           return piece.offset == at && piece.kind == HistoryPiece::Kind::Block;
+         });
+}
+
+// The day of a block's header, in the bytes.
+int DayOf(std::string_view bytes, std::uint64_t header) {
+  return DayNumber(*ParseDatabaseDate(bytes.substr(header + 1, 10)));
+}
+
+// Twenty callers a day from the 1st of January 2008 on: 1,365 bytes a day, 8 MB in all, the last
+// day the 5th of June 2024.
+constexpr platform::LocalTime kLongFirst{2008, 1, 1};
+constexpr int kLongDays = 6000;
+constexpr std::size_t kLongBlock = 21 * kRecordSize;
+const std::string& Long() {
+  static const std::string history = test::LongHistory(kLongFirst, kLongDays, 20);
+  return history;
+}
+std::string LongDays(int from, int count) {
+  return Long().substr(static_cast<std::size_t>(from) * kLongBlock,
+                       static_cast<std::size_t>(count) * kLongBlock);
+}
+std::string DateOf(int dayNumber) {
+  return platform::FormatDate(DateOfDay(dayNumber));
+}
+
+struct LongRow {
+  const char* what;
+  std::string bytes;
+  std::vector<std::uint64_t> places{};  // where else a place of every reading is asked for
+};
+
+// Long histories with what the readers must get right: damage at the start, in the middle and at
+// the end, a torn block, a count that runs into later days, a caller that reads as a header and
+// counts over the days after it, and dates kept twice where the clock was set back.
+const std::vector<LongRow>& LongRows() {
+  static const std::vector<LongRow> rows = [] {
+    const int first = DayNumber(kLongFirst);
+    const int last = first + kLongDays - 1;
+    std::string countPastTheEnd = Long();
+    countPastTheEnd.replace((kLongDays - 10) * kLongBlock + 51, 2, "\xFF\x7F");
+    // The first header that a count of 32767 carries past the end.
+    const std::size_t edge = (Long().size() - kLongestBlock) / kLongBlock + 1;
+    std::string countAtTheEdge = Long();
+    countAtTheEdge.replace(edge * kLongBlock + 51, 2, "\xFF\x7F");
+    const std::uint64_t lookalikeAt = 4000 * kLongBlock + 5 * kRecordSize;
+    std::string lookalike = Long();
+    lookalike.replace(lookalikeAt, kRecordSize, HistoryHeaderBytes(DateOf(first + 4000), 30000));
+    // A probe of the bisection can land on such a caller rather than on a day's header.
+    std::string lookalikes = Long();
+    for (int day = 0; day < kLongDays; ++day) {
+      lookalikes.replace(day * kLongBlock + 10 * kRecordSize, kRecordSize,
+                         HistoryHeaderBytes(DateOf(first + day), 1));
+    }
+    return std::vector<LongRow>{
+        {"whole days", Long()},
+        {"damage at the start", Garbage(1000) + Long()},
+        {"damage in the middle, which moves the days off the slots",
+         LongDays(0, 3000) + "xyz" + Garbage(700) + LongDays(3000, 3000)},
+        {"a torn last block",
+         Long() + HistoryHeaderBytes(DateOf(last + 1), 5) + kMary + kKate + kDan.substr(0, 30)},
+        {"a count near the end that runs into the days after it", countPastTheEnd},
+        {"a count that runs past the end from as far back as one can", countAtTheEdge},
+        {"a caller that reads as a header counting over 30000 records",
+         lookalike,
+         {lookalikeAt, lookalikeAt + 1, lookalikeAt + 64, lookalikeAt + 3000}},
+        {"damage, then a caller in every day whose record reads as a header",
+         Garbage(700) + lookalikes},
+        {"the clock set back three days in the middle and at the end",
+         LongDays(0, 3000) + LongDays(2997, 3003) + LongDays(5997, 3)},
+    };
+  }();
+  return rows;
+}
+
+TEST(HistoryReaderTest, ATailReadingFindsWhatTheWholeReadingFindsThere) {
+  for (const LongRow& row : LongRows()) {
+    SCOPED_TRACE(row.what);
+    const std::vector<Piece> whole = WholeReading(row.bytes);
+    HistoryBytes bytes(row.bytes);
+    const std::uint64_t start = StartOfTail(bytes);
+    EXPECT_TRUE(IsPlaceOfEveryReading(whole, start)) << start;
+    EXPECT_LE(start, bytes.size() - kLongestBlock);
+    EXPECT_GT(start, bytes.size() - 2 * kLongestBlock) << "the tail reading starts too far back";
+    EXPECT_EQ(ReadingFrom(bytes, start), From(whole, start));
+    // The layout a run appends by holds the tail's pieces, the damage among them and the torn end.
+    const HistoryLayout tail = ScanHistory(bytes, start);
+    const HistoryLayout all = ScanHistory(row.bytes);
+    EXPECT_EQ(tail.keptEnd, all.keptEnd);
+    EXPECT_EQ(TornOf(tail), TornOf(all));
+    ASSERT_FALSE(tail.blocks.empty());
+    EXPECT_EQ(tail.blocks.back().offset, all.blocks.back().offset);
+    EXPECT_EQ(tail.skipped.size(),
+              static_cast<std::size_t>(std::count_if(
+                  all.skipped.begin(), all.skipped.end(),
+                  [&](const SkippedBytes& skipped) { return skipped.offset >= start; })));
+  }
+}
+
+TEST(HistoryReaderTest, ASyncPointIsWhereTheWholeReadingPassesAndNearTheAskedPlace) {
+  for (const LongRow& row : LongRows()) {
+    SCOPED_TRACE(row.what);
+    const std::vector<Piece> whole = WholeReading(row.bytes);
+    HistoryBytes bytes(row.bytes);
+    std::vector<std::uint64_t> places = row.places;
+    for (std::uint64_t at = 0; at < bytes.size(); at += 499'999) places.push_back(at);
+    for (const Piece& piece : whole) {
+      if (piece.kind != HistoryPiece::Kind::Block) places.push_back(piece.offset + 1);
+    }
+    for (const std::uint64_t at : places) {
+      SCOPED_TRACE("at " + std::to_string(at));
+      const std::uint64_t sync = SyncPoint(bytes, at);
+      EXPECT_LE(sync, at);
+      EXPECT_TRUE(IsPlaceOfEveryReading(whole, sync)) << sync;
+      // The last block that starts at or before the place: no more than a block back in whole
+      // days, and within a long block's reach of a caller that reads as a header.
+      std::uint64_t lastBlock = 0;
+      for (const Piece& piece : whole) {
+        if (piece.kind == HistoryPiece::Kind::Block && piece.offset <= at) lastBlock = piece.offset;
+      }
+      if (row.bytes == Long()) {
+        EXPECT_EQ(sync, lastBlock);
+      } else if (at >= 3 * kLongestBlock) {
+        EXPECT_GT(sync, at - 3 * kLongestBlock);
+      }
+    }
+  }
+}
+
+// A report asks for the days from a date on: the reading from StartOfDays meets every block the
+// whole reading finds of that date or later, with the same pieces after its start, and starts
+// near the first of them.
+TEST(HistoryReaderTest, TheDaysFromADateOnAreTheWholeReadingsAndFoundNearThem) {
+  const int first = DayNumber(kLongFirst);
+  const int last = first + kLongDays - 1;
+  const struct {
+    const char* what;
+    int day;
+  } days[] = {
+      {"a date before the first block", first - 10},
+      {"the first block's", first},
+      {"a day in the middle", first + 2999},
+      {"a day after the damage in the middle", first + 3001},
+      {"a day kept twice in the middle", first + 2998},
+      {"the day before the last", last - 1},
+      {"the last block's", last},
+      {"a date after the last", last + 5},
+  };
+  for (const LongRow& row : LongRows()) {
+    SCOPED_TRACE(row.what);
+    const std::vector<Piece> whole = WholeReading(row.bytes);
+    for (const auto& asked : days) {
+      SCOPED_TRACE(asked.what);
+      test::MemoryFiles memory;
+      memory.Put("HOME/TALLYDAY.HST", row.bytes);
+      test::RecordingFiles recording(memory);
+      const auto file = recording.Open("HOME/TALLYDAY.HST", platform::OpenMode::ExistingRecords);
+      HistoryBytes bytes(*file);
+      const std::uint64_t start = StartOfDays(bytes, asked.day);
+      EXPECT_TRUE(IsPlaceOfEveryReading(whole, start)) << start;
+      const std::vector<Piece> reading = ReadingFrom(bytes, start);
+      EXPECT_EQ(reading, From(whole, start));
+      std::vector<std::uint64_t> expected, met;
+      for (const Piece& piece : whole) {
+        if (piece.kind == HistoryPiece::Kind::Block &&
+            DayOf(row.bytes, piece.offset) >= asked.day) {
+          expected.push_back(piece.offset);
+        }
+      }
+      for (const Piece& piece : reading) {
+        if (piece.kind == HistoryPiece::Kind::Block &&
+            DayOf(row.bytes, piece.offset) >= asked.day) {
+          met.push_back(piece.offset);
+        }
+      }
+      EXPECT_EQ(met, expected);
+      const std::uint64_t firstOfThem = expected.empty() ? bytes.size() : expected.front();
+      EXPECT_LE(firstOfThem - start, kLongestBlock + 2 * 1024 * 1024);
+      // A question about the last days reads a small part of the file, never all of it.
+      if (asked.day >= last - 1) {
+        EXPECT_LT(BytesRead(recording, "TALLYDAY.HST"), 2 * kLongestBlock + 1024 * 1024);
+      }
+    }
+  }
+}
+
 const std::string kReading = " Reading TallyDay DataBase...";
 const std::string kAdding21 = " Adding 12-21-2026 to the History File...";
 const std::string kSearching = " Searching/Adding UserInfo to the DataBase...";
@@ -348,14 +612,44 @@ TEST_F(HistoryTest, EachFinishedDayIsKeptOnceAndOnlyWhatNoReaderCanUseIsCut) {
       {"a database of only its header", kDec20, kYesterday, kDec20},
       {"a database whose header carries no date", kDec20, Garbage(65) + kMary, kDec20},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    dir_.Write("TALLYDAY.HST", row.history);
-    dir_.Write("TALLYDAY.DAT", row.database);
-    Merge(John());
-    EXPECT_TRUE(SameBytes(row.expected, Hst()));
-    EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  // The same after the long history of a board that has run for years, of which a run reads the
+  // tail alone: a count can reach no further back than the longest block.
+  for (const std::string& before : {std::string(), Long()}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (before.empty() ? "" : ", after 6000 days"));
+      dir_.Write("TALLYDAY.HST", before + row.history);
+      dir_.Write("TALLYDAY.DAT", row.database);
+      test::RecordingFiles journal(files_);
+      {
+        Run run(*this, John(), &journal);
+        UpdateDailyDatabase(run.state);
+      }
+      const std::string kept = Hst();
+      EXPECT_TRUE(kept.starts_with(before)) << "a byte of the earlier days changed";
+      EXPECT_TRUE(SameBytes(row.expected, std::string_view(kept).substr(before.size())));
+      EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+      if (!before.empty()) {
+        EXPECT_LT(BytesRead(journal, "TALLYDAY.HST"), 2 * kLongestBlock + 1024 * 1024);
+      }
+    }
   }
+}
+
+// A run on a long history says the damage it meets in the tail it reads; damage further back,
+// where no append can change what the bytes mean, is for a report of those days to name.
+TEST_F(HistoryTest, OnALongHistoryARunSaysTheDamageOfTheTailItReads) {
+  const std::string history = Garbage(100) + Long() + "xyz" + kDec19;
+  dir_.Write("TALLYDAY.HST", history);
+  dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+  Merge(John());
+  ExpectStatusLines(
+      {kReading, " TALLYDAY.HST is damaged: see ERROR.LOG...", kAdding21, kSearching});
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            ErrorRecord(platform::kBadRecordLength,
+                        dir_.File("TALLYDAY.HST") + ": skipped 3 bytes at byte " +
+                            std::to_string(100 + Long().size()) + " that hold no whole day",
+                        test::Dec22()));
+  EXPECT_TRUE(SameBytes(history + kDec21, Hst()));
 }
 
 TEST_F(HistoryTest, WithoutTheFileOrADayChangeNothingIsKept) {
@@ -604,6 +898,45 @@ TEST_F(HistoryTest, EachWaitingDayReachesTheHistoryOnce) {
     }
     EXPECT_TRUE(SameBytes(row.expectedWaiting, Hsp()));
     EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  }
+}
+
+// A TALLYDAY.HSP that could not be emptied for months or years: its day is found far back in a
+// long history, by its date, and not kept again.
+TEST_F(HistoryTest, AWaitingDayFoundFarBackInALongHistoryIsNotKeptAgain) {
+  // Days of 1,100 callers after it: longer than the span a bisection narrows to.
+  const struct {
+    const char* what;
+    int daysSince;  // the days kept after it, from the 21st of December 2026 on
+  } rows[] = {
+      {"in the tail a run reads", 10},
+      {"further back than the tail", 40},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Clear();
+    const int finished = DayNumber({2026, 12, 21}) + row.daysSince;
+    const std::string date = platform::FormatDate(DateOfDay(finished));
+    const std::string history =
+        Long() + kDec19 + kDec20 + test::LongHistory({2026, 12, 21}, row.daysSince, 1100);
+    dir_.Write("TALLYDAY.HST", history);
+    dir_.Write("TALLYDAY.HSP", kDec20);
+    dir_.Write("TALLYDAY.DAT", HeaderBytes(date) + kMary + kKate);
+    const platform::LocalTime today = DateOfDay(finished + 1);
+    clock_.Set({today.year, today.month, today.day, 8, 15, 0});
+    test::RecordingFiles journal(files_);
+    {
+      Run run(*this, Mary(), &journal);
+      UpdateDailyDatabase(run.state);
+    }
+    clock_.Set(test::Dec22());
+    const std::string kept = Hst();
+    EXPECT_TRUE(kept.starts_with(history));
+    EXPECT_TRUE(SameBytes(HistoryHeaderBytes(date, 2) + kMary + kKate,
+                          std::string_view(kept).substr(history.size())));
+    EXPECT_EQ(Hsp(), "");
+    ExpectStatusLines({kReading, " Adding " + date + " to the History File...", kSearching});
+    EXPECT_LT(BytesRead(journal, "TALLYDAY.HST"), kept.size() - 2 * 1024 * 1024);
   }
 }
 

@@ -211,6 +211,50 @@ TEST_F(FilesWindowsTest, ReadOnlyBulletinIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(FilesIn(dir_), 1);
 }
 
+// The looks of a check of a board make nothing, and tell what an open to write and a replacement
+// would meet there.
+TEST_F(FilesWindowsTest, LooksTellWhatAWriteAndAReplacementWouldMeet) {
+  dir_.Write("WHOCALL.TXT", "old bulletin");
+  dir_.Write("LOCKED.TXT", "old bulletin");
+  SetReadOnly(dir_.path() / "LOCKED.TXT", true);
+  std::filesystem::create_directory(dir_.path() / "FOLDER");
+  const struct Row {
+    std::string name;
+    EntryKind kind;
+    int writeCode;
+    ReplacementLook::Way way;
+    bool exists;
+    int replacementCode;
+  } rows[] = {
+      {"NEW.TXT", EntryKind::Missing, 0, ReplacementLook::Way::Beside, false, 0},
+      {"GONE\\NEW.TXT", EntryKind::Missing, kPathNotFound, ReplacementLook::Way::Beside, false,
+       kPathNotFound},
+      {"FOLDER", EntryKind::Folder, kPathFileAccessError, ReplacementLook::Way::Beside, false,
+       kPathFileAccessError},
+      {"WHOCALL.TXT", EntryKind::File, 0, ReplacementLook::Way::Beside, true, 0},
+      {"LOCKED.TXT", EntryKind::File, kPermissionDenied, ReplacementLook::Way::Beside, false,
+       kPermissionDenied},
+      // In any folder, NUL is the device.
+      {"NUL", EntryKind::Device, 0, ReplacementLook::Way::Through, true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir_.File(row.name);
+    const Entry entry = files_.Look(path);
+    EXPECT_EQ(entry.kind, row.kind);
+    EXPECT_EQ(entry.writeCode, row.writeCode);
+    const ReplacementLook look = files_.LookAtReplacement(path);
+    EXPECT_EQ(look.way, row.way);
+    EXPECT_EQ(look.exists, row.exists);
+    EXPECT_EQ(look.code, row.replacementCode);
+    EXPECT_FALSE(look.link);
+    EXPECT_FALSE(look.fifo);
+  }
+  SetReadOnly(dir_.path() / "LOCKED.TXT", false);
+  EXPECT_EQ(FilesIn(dir_), 3) << "a look made a file";
+  EXPECT_EQ(dir_.Read("WHOCALL.TXT"), "old bulletin");
+}
+
 TEST_F(FilesWindowsTest, ReplacementOfADeviceWritesThroughIt) {
   // In any folder, NUL is the device.
   const std::string device = dir_.File("NUL");
@@ -269,6 +313,7 @@ TEST_F(FilesWindowsTest, ABulletinInAFolderThatRefusesNewFilesIsRewrittenInPlace
     GTEST_SKIP() << "this system lets the folder take a new file (Wine keeps no access lists)";
   }
   const std::string bulletin = (folder / "WHOCALL.TXT").string();
+  EXPECT_EQ(files_.LookAtReplacement(bulletin).way, ReplacementLook::Way::InPlace);
   auto replacement = files_.OpenReplacement(bulletin);
   EXPECT_TRUE(replacement->InPlace());
   // Another run rewriting it meanwhile waits for the lock and gives up.

@@ -12,6 +12,8 @@
 #include "common/calendar.h"
 #include "daily/caller_record.h"
 #include "daily/date_line.h"
+#include "daily/history.h"
+#include "platform/failure.h"
 #include "platform/paths.h"
 #include "report/report_command_line.h"
 #include "support/board_colors.h"
@@ -384,6 +386,182 @@ TEST_F(ReportTest, DaysWaitingForTheHistoryAreReportedWithIt) {
   EXPECT_TRUE(SameBytes(MaryOn21(), out_.str()));
   EXPECT_EQ(err_.str(),
             "tallyday-report: " + hsp + ": skipped 3 bytes at byte 0 that hold no whole day\n");
+}
+
+// A day inside the days the files hold that no block keeps is a day nobody called; a day before
+// the first of them is not in the history, and the report says what the files hold instead.
+TEST_F(ReportTest, ADayBeforeTheHistoryIsToldFromADayNobodyCalled) {
+  const std::string none = "No one called that day.";
+  const struct {
+    const char* what;
+    std::string history;
+    std::string waiting;
+    std::string database;
+    std::string day;
+    std::string error;  // empty: the day's bulletin
+  } rows[] = {
+      {"a day between two kept days", HistoryHeaderBytes("12-18-2026", 1) + kKate, "",
+       HeaderBytes("12-20-2026") + kMary, "2026-12-19", ""},
+      {"a day after the last, today", HistoryHeaderBytes("12-18-2026", 1) + kKate, "",
+       HeaderBytes("12-20-2026") + kMary, "2026-12-22", ""},
+      {"the day before the first", HistoryHeaderBytes("12-18-2026", 1) + kKate, "",
+       HeaderBytes("12-20-2026") + kMary, "2026-12-17",
+       "that day is not in the history (it holds 12-18-2026 to 12-20-2026)"},
+      {"a day that waits is held", HistoryHeaderBytes("12-18-2026", 1) + kKate,
+       HistoryHeaderBytes("12-15-2026", 1) + kMary, "", "2026-12-14",
+       "that day is not in the history (it holds 12-15-2026 to 12-18-2026)"},
+      {"the database's day alone", "", "", HeaderBytes("12-20-2026") + kMary, "12-19-2026",
+       "that day is not in the history (it holds 12-20-2026 to 12-20-2026)"},
+      {"no day at all", "", "", "", "2026-12-21",
+       "that day is not in the history (it holds no day)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const char* name : {"TALLYDAY.HST", "TALLYDAY.HSP", "TALLYDAY.DAT", "DAY.BBS"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
+    if (!row.history.empty()) dir_.Write("TALLYDAY.HST", row.history);
+    if (!row.waiting.empty()) dir_.Write("TALLYDAY.HSP", row.waiting);
+    if (!row.database.empty()) dir_.Write("TALLYDAY.DAT", row.database);
+    dir_.Write("DAY.BBS", "the last one");
+    const int status = Report({"day", row.day, "-o", dir_.File("DAY.BBS")});
+    if (row.error.empty()) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err_.str(), "");
+      EXPECT_NE(dir_.Read("DAY.BBS").find(none), std::string::npos);
+    } else {
+      EXPECT_EQ(status, kReportBadInput);
+      EXPECT_EQ(err_.str(), "tallyday-report: " + row.error + "\n");
+      EXPECT_EQ(dir_.Read("DAY.BBS"), "the last one");
+    }
+  }
+}
+
+// Twenty callers a day for the 6000 days up to yesterday: 8 MB.
+const std::string& LongHistory() {
+  static const std::string history =
+      test::LongHistory(DateOfDay(DayNumber({2026, 12, 21}) - 5999), 6000, 20);
+  return history;
+}
+constexpr std::size_t kLongBlock = 21 * kRecordSize;
+
+// The report of a long history reads the days it shows, and shows what the same report shows of a
+// short history holding those days: under the damage and the torn block that a history may hold,
+// at its start, in its middle and at its end, and the days a clock set back kept twice.
+TEST_F(ReportTest, OnALongHistoryAReportReadsTheDaysItShowsAndShowsThemAsOfAShortOne) {
+  const std::string& long_ = LongHistory();
+  const std::string twiceKept = test::LongHistory({2026, 12, 20}, 2, 3);
+  const struct {
+    const char* what;
+    std::string history;
+  } rows[] = {
+      {"whole days", long_},
+      {"damage at the start", std::string(500, '#') + long_},
+      {"damage in the middle",
+       long_.substr(0, 3000 * kLongBlock) + "xyz" + long_.substr(3000 * kLongBlock)},
+      {"a torn last block", long_.substr(0, long_.size() - 200)},
+      {"damage among the last days", long_.substr(0, long_.size() - 10 * kLongBlock) +
+                                         std::string(70, '#') +
+                                         long_.substr(long_.size() - 10 * kLongBlock)},
+      {"the last two days kept twice", long_ + twiceKept},
+  };
+  const std::vector<std::vector<std::string>> reports = {{"yesterday"},
+                                                         {"day", "2026-12-10"},
+                                                         {"top", "10"},
+                                                         {"top", "5", "--days", "7"},
+                                                         {"json", "--days", "30"}};
+  test::TempDir shortHome;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir_.Write("TALLYDAY.HST", row.history);
+    dir_.Write("TALLYDAY.DAT", HeaderBytes("12-22-2026") + kMary + kKate);
+    // The same days on a short history: the last 40 blocks and what follows them.
+    const HistoryLayout layout = ScanHistory(row.history);
+    const std::uint64_t cut = layout.blocks[layout.blocks.size() - 40].offset;
+    shortHome.Write("TALLYDAY.HST", std::string_view(row.history).substr(cut));
+    shortHome.Write("TALLYDAY.DAT", dir_.Read("TALLYDAY.DAT"));
+    shortHome.Write("TALLYDAY.CFG", dir_.Read("TALLYDAY.CFG"));
+    for (const std::vector<std::string>& report : reports) {
+      SCOPED_TRACE(report.front() + " " + report.back());
+      std::vector<std::string> args = {shortHome.path().string()};
+      args.insert(args.end(), report.begin(), report.end());
+      std::ostringstream shortOut, shortErr;
+      const int shortStatus = RunReport(args, files_, clock_, {shortOut, shortErr});
+      test::RecordingFiles recording(files_);
+      args.front() = dir_.path().string();
+      EXPECT_EQ(RunReport(args, recording, clock_, {out_, err_}), shortStatus);
+      EXPECT_TRUE(SameBytes(shortOut.str(), out_.str()));
+      // The same damage named, at other places: none of what lies before the period.
+      const auto lines = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n');
+      };
+      EXPECT_EQ(lines(err_.str()), lines(shortErr.str())) << err_.str();
+      std::int64_t read = 0;
+      for (const test::FileOperation& operation : recording.operations) {
+        if (operation.kind == test::FileOperation::Kind::Read && operation.name == "TALLYDAY.HST") {
+          read += operation.size;
+        }
+      }
+      EXPECT_LT(read, 2 * static_cast<std::int64_t>(kLongestBlock) + 1024 * 1024);
+      out_.str("");
+      err_.str("");
+    }
+  }
+}
+
+// The JSON goes out as its days are read, a piece at a time, and the -o file takes the place of
+// the old one only once it is whole: a failure on the way keeps the old one and leaves no new file
+// beside it.
+TEST_F(ReportTest, TheJsonIsWrittenAsItsDaysAreReadAndTheOldFileKeptUntilTheNewIsWhole) {
+  dir_.Write("TALLYDAY.HST", LongHistory());
+  const std::string output = dir_.File("REPORT.OUT");
+  const std::vector<std::string> args = {
+      dir_.path().string(), "json", "--days", "400", "-o", output};
+  ASSERT_EQ(Report({"json", "--days", "400"}), 0);
+  const std::string document = out_.str();
+
+  dir_.Write("REPORT.OUT", "the report before");
+  test::RecordingFiles recording(files_);
+  ASSERT_EQ(RunReport(args, recording, clock_, {out_, err_}), 0) << err_.str();
+  EXPECT_TRUE(SameBytes(document, dir_.Read("REPORT.OUT")));
+  // Written in pieces, with the days read between them; flushed, renamed and the rename flushed
+  // once the last is written.
+  const std::vector<std::string> journal = recording.Journal();
+  std::vector<std::string> written;
+  for (const std::string& entry : journal) {
+    if (entry.find("REPORT.OUT") != std::string::npos) written.push_back(entry);
+  }
+  ASSERT_GT(written.size(), 10u);
+  EXPECT_EQ(written.front(), "open REPORT.OUT replacement");
+  EXPECT_EQ(std::vector<std::string>(written.end() - 4, written.end()),
+            (std::vector<std::string>{"flush REPORT.OUT", "commit REPORT.OUT",
+                                      "flush folder of REPORT.OUT", "close REPORT.OUT"}));
+  EXPECT_TRUE(std::all_of(written.begin() + 1, written.end() - 4,
+                          [](const std::string& entry) { return entry == "write REPORT.OUT"; }));
+  const auto firstWrite = std::find(journal.begin(), journal.end(), "write REPORT.OUT");
+  const auto lastWrite = std::find(journal.rbegin(), journal.rend(), "write REPORT.OUT").base();
+  EXPECT_NE(std::find(firstWrite, lastWrite, "read TALLYDAY.HST"), lastWrite)
+      << "the days are read before the document is written";
+
+  // A read that fails once half the document is written: the file before it stays.
+  const std::vector<std::string> listing = test::Listing(dir_.path());
+  test::RecordingFiles failing(files_);
+  failing.failWhen = [&](const test::FileOperation& operation) {
+    const int written = static_cast<int>(std::count_if(
+        failing.operations.begin(), failing.operations.end(), [](const test::FileOperation& done) {
+          return done.kind == test::FileOperation::Kind::Write && done.name == "REPORT.OUT";
+        }));
+    return operation.kind == test::FileOperation::Kind::Read && operation.name == "TALLYDAY.HST" &&
+                   written >= 3
+               ? platform::kDiskMediaError
+               : 0;
+  };
+  EXPECT_EQ(RunReport(args, failing, clock_, {out_, err_}), kReportFailed);
+  const std::string history = dir_.File("TALLYDAY.HST");
+  EXPECT_EQ(err_.str(), "tallyday-report: cannot read " + history + ": " +
+                            platform::CodeMessage(platform::kDiskMediaError, history) + "\n");
+  EXPECT_TRUE(SameBytes(document, dir_.Read("REPORT.OUT")));
+  EXPECT_EQ(test::Listing(dir_.path()), listing);
 }
 
 // A history begun on the 21st covers the 21st and today: a report of a period says so, in its

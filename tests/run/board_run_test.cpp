@@ -405,11 +405,15 @@ TEST_F(PcboardBoardTest, AHistoryKeepsEachFinishedDayForTheReports) {
   EXPECT_TRUE(SameBytes(dec21Bulletin, Report({"yesterday"})));
   EXPECT_TRUE(SameBytes(dec20Bulletin, Report({"day", "2026-12-20"})));
   EXPECT_TRUE(SameBytes(dec20Bulletin, Report({"day", "12-20-2026"})));
-  EXPECT_TRUE(SameBytes(
-      ExpectedBulletin(ColorsOf(Board::Pcboard), title_,
-                       Blanks(23) + "Saturday, December 19th, 2026" + Blanks(25), TimeMode::Baud,
-                       {}, {}, Blanks(26) + "No one called that day." + Blanks(28)),
-      Report({"day", "2026-12-19"})));
+  // The day before the history began is not a day nobody called: the files cannot tell.
+  {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunReport({Home(), "day", "2026-12-19"}, files_, clock_, {out, err}), 2);
+    EXPECT_EQ(err.str(),
+              "tallyday-report: that day is not in the history (it holds 12-20-2026 to "
+              "12-22-2026)\n");
+    EXPECT_EQ(out.str(), "");
+  }
 
   // John Doe: 1 call of 18 minutes on the 20th, 2 of 35 and 20 on the 21st; as the 20th wrote
   // his name, from where the 21st's last call came.

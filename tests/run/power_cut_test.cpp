@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "run/run.h"
 #include "support/board_colors.h"
 #include "support/crash_states.h"
+#include "support/daily_fixture.h"
 #include "support/expected_bulletin.h"
 #include "support/fixed_clock.h"
 #include "support/log_builders.h"
@@ -168,6 +170,14 @@ std::optional<std::string> Find(const FileMap& files, const std::string& path) {
   return found->second;
 }
 
+// Whether both hold the same file at `path`, or neither: without a copy of a long history.
+bool SameFile(const FileMap& a, const FileMap& b, const std::string& path) {
+  const auto inA = a.find(path);
+  const auto inB = b.find(path);
+  if (inA == a.end() || inB == b.end()) return (inA == a.end()) == (inB == b.end());
+  return inA->second == inB->second;
+}
+
 std::string Shown(const std::optional<std::string>& bytes) {
   return bytes ? std::to_string(bytes->size()) + " bytes" : "missing";
 }
@@ -183,36 +193,49 @@ bool WholeRecordsBehindAHeader(const std::string& database, const std::string& h
 }
 
 // The finished days as the reports see them on `files` (TALLYDAY.HST, TALLYDAY.HSP and the day of
-// TALLYDAY.DAT, when it is not today's): each date's callers, 65 bytes each. Without a history
-// none is kept: a new day's first call empties TALLYDAY.DAT.
-std::map<int, std::string> DaysSeen(const Scenario& scenario, const FileMap& files) {
+// TALLYDAY.DAT, when it is not today's): each date's callers, 65 bytes each, as a hash of them, for
+// a long history holds thousands. Without a history none is kept: a new day's first call empties
+// TALLYDAY.DAT.
+std::map<int, std::size_t> DaysSeen(const Scenario& scenario, const FileMap& files) {
   if (!scenario.history && !scenario.historyIsAFolder) return {};
   test::MemoryFiles memory;
   for (const auto& [path, bytes] : files) memory.Put(path, bytes);
   std::string path;
-  const StoredDays stored = ReadStoredDays(memory, "HOME", path);
-  std::map<int, std::string> days;
+  StoredDays stored = ReadStoredDays(memory, "HOME", std::numeric_limits<int>::min() / 2,
+                                     DayNumber(kNow) - 1, path);
+  std::map<int, std::size_t> days;
   for (const StoredDay& day : stored.days) {
-    if (day.dayNumber < DayNumber(kNow)) days[day.dayNumber] = std::string(DayRecords(stored, day));
+    days[day.dayNumber] = std::hash<std::string_view>()(DayRecords(stored, day, path));
   }
   return days;
 }
 
-// A day kept twice in one file of days, where it was not so before: "" when there is none.
-std::string DayKeptTwice(const FileMap& files, const FileMap& before) {
+// The dates of the blocks of each file of days, and how many blocks have each.
+using DatesKept = std::map<std::string, std::map<std::string, int>>;
+DatesKept DatesOf(const FileMap& files) {
+  DatesKept dates;
   for (const std::string& path : {kHistory, kWaiting}) {
-    const auto dates = [&](const FileMap& map) {
-      std::map<std::string, int> count;
-      const std::string bytes = Find(map, path).value_or("");
-      for (const HistoryBlock& block : ReadableBlocks(ScanHistory(bytes))) {
-        ++count[std::string(BlockDate(bytes, block))];
+    const auto found = files.find(path);
+    if (found == files.end()) continue;
+    const std::string& bytes = found->second;
+    for (const HistoryBlock& block : ReadableBlocks(ScanHistory(bytes))) {
+      ++dates[path][std::string(BlockDate(bytes, block))];
+    }
+  }
+  return dates;
+}
+
+// A day kept twice in one file of days, where it was not so before: "" when there is none.
+std::string DayKeptTwice(const FileMap& files, const DatesKept& before) {
+  for (const auto& [path, dates] : DatesOf(files)) {
+    const auto was = before.find(path);
+    for (const auto& [date, count] : dates) {
+      int earlier = 0;
+      if (was != before.end()) {
+        const auto found = was->second.find(date);
+        if (found != was->second.end()) earlier = found->second;
       }
-      return count;
-    };
-    const std::map<std::string, int> was = dates(before);
-    for (const auto& [date, count] : dates(files)) {
-      const auto found = was.find(date);
-      if (count > std::max(1, found == was.end() ? 0 : found->second)) return date + " in " + path;
+      if (count > std::max(1, earlier)) return date + " in " + path;
     }
   }
   return "";
@@ -240,7 +263,8 @@ Verdict Explore(const Scenario& scenario) {
   const std::optional<std::string> database = Find(clean.files, kDatabase);
   const std::optional<std::string> bulletin = Find(clean.files, kBulletin);
   const std::vector<std::string> entries = test::RecordingFiles::Journal(clean.journal);
-  const std::map<int, std::string> daysBefore = DaysSeen(scenario, before);
+  const std::map<int, std::size_t> daysBefore = DaysSeen(scenario, before);
+  const DatesKept datesBefore = DatesOf(before);
 
   verdict.states =
       test::ForEachCrashState(before, clean.journal, [&](std::size_t cut, const FileMap& files) {
@@ -250,8 +274,8 @@ Verdict Explore(const Scenario& scenario) {
         const bool cutShort =
             scenario.refusesNewFiles && !done && shown && bulletin->starts_with(*shown);
         std::string fault;
-        const std::map<int, std::string> days = DaysSeen(scenario, files);
-        const std::string twice = DayKeptTwice(files, before);
+        const std::map<int, std::size_t> days = DaysSeen(scenario, files);
+        const std::string twice = DayKeptTwice(files, datesBefore);
         if (dat && !WholeRecordsBehindAHeader(*dat, headerBefore)) {
           fault = "TALLYDAY.DAT is no whole records behind a header";
         } else if (std::any_of(daysBefore.begin(), daysBefore.end(), [&](const auto& day) {
@@ -275,8 +299,8 @@ Verdict Explore(const Scenario& scenario) {
             fault = "after the next run TALLYDAY.DAT is not as on a clean board";
           } else if (Find(next.files, kBulletin) != bulletin) {
             fault = "after the next run the bulletin is not as on a clean board";
-          } else if (Find(next.files, kHistory) != Find(clean.files, kHistory) ||
-                     Find(next.files, kWaiting) != Find(clean.files, kWaiting)) {
+          } else if (!SameFile(next.files, clean.files, kHistory) ||
+                     !SameFile(next.files, clean.files, kWaiting)) {
             fault =
                 "after the next run the history or its waiting days are not as on a clean board";
           }
@@ -418,6 +442,8 @@ TEST(PowerCutTest, NoStateACutLeavesAtADayChangeLosesADayOrKeepsOneTwice) {
       Header(21) + Caller("MARY ROE", "2210") + Caller("BOB LANE", "2300");
   const std::string dec19 = Block(19, 1, Caller("ANN HALL", "1200"));
   const std::string dec20 = Block(20, 2, Caller("ANN HALL", "0900") + Caller("TOM REED", "1000"));
+  // 3,500 days of 20 callers up to 2019: 4.8 MB, more than twice the longest block.
+  const std::string longBefore = test::LongHistory({2010, 1, 1}, 3500, 20);
   const auto kept = [&](std::optional<std::string> history, std::optional<std::string> waiting,
                         bool folder) {
     return Scenario{.what = "",
@@ -447,6 +473,9 @@ TEST(PowerCutTest, NoStateACutLeavesAtADayChangeLosesADayOrKeepsOneTwice) {
        kept(std::nullopt, std::nullopt, true)},
       {"still no history, a day waiting already", kept(std::nullopt, dec20, true)},
       {"a history that takes the waiting day now", kept(dec19, dec20, false)},
+      // A run reads the tail of a long history alone: the repair there is made from that reading.
+      {"a long history with a count in its tail that runs into the next day",
+       kept(longBefore + Block(19, 5, Caller("ANN HALL", "1200")) + dec20, std::nullopt, false)},
   };
   std::size_t total = 0;
   for (const Row& row : rows) {

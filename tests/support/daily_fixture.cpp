@@ -1,5 +1,6 @@
 #include "support/daily_fixture.h"
 
+#include "common/calendar.h"
 #include "daily/daily_database.h"
 
 namespace tally::test {
@@ -23,6 +24,26 @@ std::string HistoryHeaderBytes(std::string_view date, int callers) {
   header[51] = static_cast<char>(callers & 0xFF);
   header[52] = static_cast<char>((callers >> 8) & 0xFF);
   return header;
+}
+
+std::string LongHistory(const platform::LocalTime& first, int days, int callers) {
+  std::string history;
+  history.reserve(static_cast<std::size_t>(days) * (1 + static_cast<std::size_t>(callers)) *
+                  kRecordSize);
+  const int firstDay = DayNumber(first);
+  for (int day = firstDay; day < firstDay + days; ++day) {
+    const platform::LocalTime date = DateOfDay(day);
+    history += HistoryHeaderBytes(platform::FormatDate(date), callers);
+    for (int caller = 0; caller < callers; ++caller) {
+      history += RecordBytes({.name = "CALLER " + std::to_string(caller),
+                              .from = "Dayton, OH",
+                              .timeOfCall = "1200",
+                              .baud = 14400,
+                              .calls = static_cast<std::int16_t>(date.day),
+                              .minutes = 3});
+    }
+  }
+  return history;
 }
 
 DailyFixture::Run::Run(DailyFixture& fixture, const SessionRecord& session, platform::Files* files)

@@ -28,6 +28,10 @@ std::string Records(const std::vector<CallerRecord>& callers);
 std::string HeaderBytes(std::string_view date);  // "12-22-2026"
 // The header of a day's block in TALLYDAY.HST: HeaderBytes(date) with `callers` in its calls field.
 std::string HistoryHeaderBytes(std::string_view date, int callers);
+// A long, well-formed TALLYDAY.HST: the `days` days from `first` on, each a block of `callers`
+// callers (the same ones every day, their calls the day's number in the month), so that a reader
+// of a few days looks at only a part of it.
+std::string LongHistory(const platform::LocalTime& first, int days, int callers);
 
 class DailyFixture : public ::testing::Test {
  protected:

@@ -145,6 +145,34 @@ std::unique_ptr<platform::Replacement> MemoryFiles::OpenReplacement(const std::s
   return std::make_unique<MemoryReplacement>(entries_, path, std::move(inPlace));
 }
 
+platform::Entry MemoryFiles::Look(const std::string& path) {
+  if (path.empty()) return {platform::EntryKind::Missing, platform::kFileNotFound};
+  const auto found = entries_.find(path);
+  if (found == entries_.end()) {
+    return {platform::EntryKind::Missing,
+            refusing_.contains(FolderOf(path)) ? platform::kPermissionDenied : 0};
+  }
+  if (found->second->folder) return {platform::EntryKind::Folder, platform::kPathFileAccessError};
+  return {platform::EntryKind::File, 0};
+}
+
+platform::ReplacementLook MemoryFiles::LookAtReplacement(const std::string& path) {
+  platform::ReplacementLook look;
+  look.target = path;
+  const platform::Entry entry = Look(path);
+  look.exists = entry.kind != platform::EntryKind::Missing;
+  if (entry.kind == platform::EntryKind::Folder || path.empty()) {
+    look.code = entry.writeCode;
+  } else if (refusing_.contains(FolderOf(path))) {
+    if (look.exists) {
+      look.way = platform::ReplacementLook::Way::InPlace;
+    } else {
+      look.code = platform::kPermissionDenied;
+    }
+  }
+  return look;
+}
+
 void MemoryFiles::Put(const std::string& path, std::string bytes) {
   auto entry = std::make_shared<Entry>();
   entry->bytes = std::move(bytes);

@@ -24,6 +24,10 @@ class MemoryFiles final : public platform::Files {
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override;
   std::unique_ptr<platform::Replacement> OpenReplacement(const std::string& path) override;
   void FlushFolder(const std::string&) override {}
+  // As Open and OpenReplacement would judge: a folder refusing new files refuses to make one, and
+  // has an existing file's replacement rewritten in place; every file may be written.
+  platform::Entry Look(const std::string& path) override;
+  platform::ReplacementLook LookAtReplacement(const std::string& path) override;
 
   void Put(const std::string& path, std::string bytes);
   // A folder at `path`: opening it fails with kPathFileAccessError, as on disk.

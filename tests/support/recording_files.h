@@ -49,6 +49,11 @@ class RecordingFiles final : public platform::Files {
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override;
   std::unique_ptr<platform::Replacement> OpenReplacement(const std::string& path) override;
   void FlushFolder(const std::string& path) override;
+  // Looks change nothing: they go to the files underneath unrecorded.
+  platform::Entry Look(const std::string& path) override { return files_.Look(path); }
+  platform::ReplacementLook LookAtReplacement(const std::string& path) override {
+    return files_.LookAtReplacement(path);
+  }
 
   // The journal in the tests' words, one entry per operation: "open TALLYDAY.DAT", "create
   // TALLYDAY.DAT" (an open that made it), "open BULLETIN.TXT replacement" ("... in place"), "lock

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tally::test {
 
@@ -25,5 +26,11 @@ std::optional<User> Nobody();
 // The step may end the child itself with another status of its own. An alarm ends the child after
 // five seconds, so a step that hangs fails its test rather than holding up the suite.
 int FailureCodeInChild(const std::function<void()>& step, std::optional<User> user = std::nullopt);
+
+// What `step`, run in a child process as `user`, gave back, for a test to check in its own process;
+// nothing when the child could not become `user`, or ended without giving it (a failure, a crash,
+// the five seconds' alarm).
+std::optional<std::string> ResultInChild(const std::function<std::string()>& step,
+                                         std::optional<User> user = std::nullopt);
 
 }  // namespace tally::test

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 namespace tally::test {
@@ -51,7 +52,10 @@ bool TempDir::Exists(std::string_view name) const {
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // In one read: the tests read histories of megabytes.
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -68,6 +72,26 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const fs::file_status status = entry.symlink_status();
+    std::string shown = std::to_string(static_cast<unsigned>(status.permissions()) & 07777);
+    if (fs::is_symlink(status)) {
+      shown += " link to " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_directory(status)) {
+      shown += " folder";
+    } else if (fs::is_regular_file(status)) {
+      shown += " file " + ReadFile(entry.path());
+    } else {
+      shown += " other";
+    }
+    entries.emplace(fs::relative(entry.path(), folder).generic_string(), std::move(shown));
+  }
+  return entries;
 }
 
 }  // namespace tally::test

@@ -3,6 +3,7 @@
 // path printed, so the files can be looked at.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,9 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The names of the entries of `folder`, sorted.
 std::vector<std::string> Listing(const std::filesystem::path& folder);
+
+// Every entry under `folder`, by its path from there: its kind and permissions, and a file's
+// bytes or a link's target. Two snapshots are equal when nothing in the folder changed.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 
 }  // namespace tally::test
