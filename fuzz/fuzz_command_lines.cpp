@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "report/report.h"
 #include "report/report_command_line.h"
+#include "report/top_callers.h"
 #include "run/command_line.h"
 #include "run/run.h"
 #include "view/view.h"
@@ -42,6 +43,12 @@ class UntouchedFiles final : public tally::platform::Files {
   }
   void FlushFolder(const std::string&) override {
     tally::fuzz::Broken("a folder was flushed", __FILE__, __LINE__);
+  }
+  tally::platform::Entry Look(const std::string&) override {
+    tally::fuzz::Broken("a file was looked at", __FILE__, __LINE__);
+  }
+  tally::platform::ReplacementLook LookAtReplacement(const std::string&) override {
+    tally::fuzz::Broken("a replacement was looked at", __FILE__, __LINE__);
   }
 };
 
@@ -136,6 +143,17 @@ void CheckView(const std::vector<std::string>& args) {
   CheckRefusal(status, out.str(), err.str(), "tallyday-view: ", command.error, tally::kViewUsage);
 }
 
+std::string_view MeasureName(tally::Measure measure) {
+  switch (measure) {
+    case tally::Measure::Calls: return "calls";
+    case tally::Measure::Minutes: return "minutes";
+    case tally::Measure::Messages: return "messages";
+    case tally::Measure::Uploads: return "uploads";
+    case tally::Measure::Downloads: return "downloads";
+  }
+  return "";
+}
+
 std::vector<std::string> ReportArguments(const tally::ReportOptions& options) {
   std::vector<std::string> args = {"--", options.homeDir};
   switch (options.kind) {
@@ -146,10 +164,14 @@ std::vector<std::string> ReportArguments(const tally::ReportOptions& options) {
     case tally::ReportKind::Top:
       args.insert(args.end(), {"top", std::to_string(options.count)});
       break;
+    case tally::ReportKind::Chart: args.push_back("chart"); break;
     case tally::ReportKind::Json: args.push_back("json"); break;
   }
   // After "--" nothing is an option: the options go in front.
   std::vector<std::string> front;
+  if (options.kind == tally::ReportKind::Top) {
+    front.insert(front.end(), {"--by", std::string(MeasureName(options.measure))});
+  }
   if (options.days) front.insert(front.end(), {"--days", std::to_string(*options.days)});
   if (options.timeMode == tally::TimeMode::TimeOfCall) front.push_back("--time");
   if (!options.outputPath.empty()) front.insert(front.end(), {"-o", options.outputPath});
@@ -158,8 +180,9 @@ std::vector<std::string> ReportArguments(const tally::ReportOptions& options) {
 }
 
 bool SameReport(const tally::ReportOptions& a, const tally::ReportOptions& b) {
-  return a.homeDir == b.homeDir && a.kind == b.kind && a.count == b.count && a.days == b.days &&
-         a.timeMode == b.timeMode && a.outputPath == b.outputPath &&
+  return a.homeDir == b.homeDir && a.kind == b.kind && a.count == b.count &&
+         a.measure == b.measure && a.days == b.days && a.timeMode == b.timeMode &&
+         a.outputPath == b.outputPath &&
          (a.kind != tally::ReportKind::Day ||
           tally::platform::FormatDate(a.date) == tally::platform::FormatDate(b.date));
 }
