@@ -23,6 +23,7 @@ Usage: tools/mutate.py [-n 60] [--seed S] [--only src/daily] [--list] [--restore
 
 import argparse
 import dataclasses
+import fcntl
 import os
 import pathlib
 import random
@@ -36,6 +37,7 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "mutate"
 PENDING = BUILD / "pending"
+LOCK = BUILD / "lock"  # held by the run in progress, for as long as it runs
 RUNNING = BUILD / "running-group"  # the process group of the build or suite running now
 
 
@@ -215,9 +217,22 @@ def commands_of_group(group):
     return commands
 
 
+def hold_lock():
+    """Takes the lock of runs in this worktree, or ends with a message while another run holds it:
+    what that run left in PENDING and RUNNING is its own, still in use. The lock goes with the
+    process, also when it is killed outright."""
+    BUILD.mkdir(parents=True, exist_ok=True)
+    held = open(LOCK, "a")
+    try:
+        fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        sys.exit(f"another run is in progress in this worktree (it holds {LOCK.relative_to(ROOT)})")
+    return held
+
+
 def restore_pending():
     """Puts back every file a killed run left mutated, and ends the suite it left running; says
-    which."""
+    which. Only under the lock, so only what a run that is gone left behind."""
     if RUNNING.exists():
         group = int(RUNNING.read_text())
         # Only while the group is still the one that run started (its id may have been reused).
@@ -334,8 +349,16 @@ def folder_of(path):
     return parts[1] if len(parts) > 2 else "src"
 
 
+def original_text(path):
+    """The text of a source file as it is in the tree: a run going on beside a --list may have
+    a mutant in it, whose original waits in PENDING."""
+    saved = PENDING / path
+    source = saved if saved.is_file() else ROOT / path
+    return source.read_bytes().decode("latin-1")
+
+
 def line_of(mutant):
-    return (ROOT / mutant.path).read_bytes().decode("latin-1").split("\n")[mutant.line - 1]
+    return original_text(mutant.path).split("\n")[mutant.line - 1]
 
 
 def mutated_line(mutant):
@@ -361,14 +384,16 @@ def main():
 
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
         signal.signal(number, on_signal)
-    restore_pending()
-    if args.restore:
-        return 0
+    if not args.list:  # a list touches nothing, and may be asked while a run goes on
+        lock = hold_lock()  # noqa: F841 (held until the process ends)
+        restore_pending()
+        if args.restore:
+            return 0
 
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     candidates = []
     for path in source_files(args.only):
-        candidates += places(path, (ROOT / path).read_bytes().decode("latin-1"))
+        candidates += places(path, original_text(path))
     random.Random(seed).shuffle(candidates)
     print(f"seed {seed}: {len(candidates)} places in {len(source_files(args.only))} files")
     if args.list:
@@ -398,12 +423,18 @@ def main():
             if len(results) == args.count:
                 break
             with Planted(mutant):
-                ok, _ = build(args.jobs, env)
-                if not ok:
+                ok, output = build(args.jobs, env)
+                # The build lists the tests by running their program: a mutant that breaks that
+                # run has built, and is caught.
+                listing_failed = not ok and "Error running test executable" in output
+                if not ok and not listing_failed:
                     not_built += 1
                     continue
-                status, failed, _ = test(args.jobs, bound, args.per_test, args.exclude, env)
-            if status is None:
+                if not listing_failed:
+                    status, failed, _ = test(args.jobs, bound, args.per_test, args.exclude, env)
+            if listing_failed:
+                outcome, detail = "killed", "the tests' program failed when the build listed its tests"
+            elif status is None:
                 outcome, detail = "killed", f"the suite ran past {bound} s"
             elif status != 0:
                 outcome, detail = "killed", failed[0] if failed else "ctest failed"
