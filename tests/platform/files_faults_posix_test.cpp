@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -196,6 +197,53 @@ TEST(FilesFaultsTest, AFolderFlushThatTheDiskFailsIsAFailure) {
               row.code);
     EXPECT_EQ(dir.Read("WHOTODAY"), "new bulletin");
   }
+}
+
+// From here on, every open of this process that asks to write fails with `error`: a filter on the
+// system call, as FailEveryFsync sets one. False when the system takes no such filter.
+bool RefuseEveryOpenToWrite(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      // The low word of the flags, on this little-endian system.
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_WRONLY | O_RDWR, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Each way the system refuses a write is one that still lets the file be read: a file of records
+// is then opened to read alone, as a report reads a history it may not write, and only a write
+// fails. The permissions (which do not apply to root), a read-only file system, a file the system
+// keeps unchanged (immutable).
+TEST(FilesFaultsTest, RecordsThatTheSystemRefusesToWriteAreReadAlone) {
+  constexpr int kNoFilter = 124;
+  if (test::FailureCodeInChild([] {
+        if (!RefuseEveryOpenToWrite(EACCES)) _exit(kNoFilter);
+      }) == kNoFilter) {
+    GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  }
+  test::TempDir dir;
+  dir.Write("TALLYDAY.HST", "the days");
+  for (const int error : {EACCES, EROFS, EPERM}) {
+    for (const platform::OpenMode mode :
+         {platform::OpenMode::Records, platform::OpenMode::ExistingRecords}) {
+      SCOPED_TRACE(std::string(strerror(error)) + ", " + test::ModeName(mode));
+      platform::SystemFiles files;
+      const auto read = test::ResultInChild([&] {
+        if (!RefuseEveryOpenToWrite(error)) return std::string("no filter");
+        auto file = files.Open(dir.File("TALLYDAY.HST"), mode);
+        return platform::ReadWhole(*file) +
+               ", a write: " + std::to_string(FailureCode([&] { file->WriteAt(0, "x"); }));
+      });
+      EXPECT_EQ(read, "the days, a write: " + std::to_string(platform::kPermissionDenied));
+    }
+  }
+  EXPECT_EQ(dir.Read("TALLYDAY.HST"), "the days");
 }
 
 // A signal that arrives while a write waits (a FIFO whose reader is slow) cuts the write short:
