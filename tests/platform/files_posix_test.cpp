@@ -215,6 +215,8 @@ TEST_F(FilesTest, FindsFileAndFolderNamesWithoutRegardToCase) {
   dir_.Write("caller/EXACT", "upper");
   dir_.Write("caller/exact", "lower");
   dir_.Write("caller/\x84x", "umlaut");
+  dir_.Write("caller/az", "ends");
+  dir_.Write("caller/`{", "signs");
   struct Row {
     std::string path;
     std::string expected;  // the content, or empty when the open fails with 53
@@ -223,6 +225,7 @@ TEST_F(FilesTest, FindsFileAndFolderNamesWithoutRegardToCase) {
       {"CALLER\\LOG.TXT", "mixed"}, {"Caller/log.txt", "mixed"}, {"CALLER\\EXACT", "upper"},
       {"CALLER\\exact", "lower"},   {"CALLER\\Exact", "upper"},  // of two matches the smaller name
       {"CALLER\\\x8EX", ""},                                     // only the ASCII letters fold
+      {"CALLER\\AZ", "ends"},       {"CALLER\\@[", ""},  // the signs beside A and Z are no letters
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
