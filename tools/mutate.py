@@ -361,7 +361,8 @@ def test(jobs, bound, per_test, exclude, env):
     status, output = run(command, bound=bound, env=env)
     # In the order they ended: the first is the one that failed, the others may be the ones that
     # --stop-on-failure cut short.
-    failed = re.findall(r"Test +#\d+: (\S+) \.*\*+(?!Skipped|Not Run)", output)
+    # ctest marks each outcome but a pass with three stars: "***Failed", "***Skipped".
+    failed = re.findall(r"Test +#\d+: (\S+) \.*\*\*\*(?!Skipped|Not Run)", output)
     return status, failed, output
 
 
