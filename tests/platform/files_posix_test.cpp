@@ -308,6 +308,8 @@ TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
 
 TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
   dir_.Write("PLAIN.TXT", "");
+  // A link to a file in a folder that is not there, as to a disk that is not mounted.
+  fs::create_symlink(dir_.File("NODIR/ERROR.LOG"), dir_.path() / "LOST.LOG");
   struct Row {
     std::string path;
     test::Opening opening;
@@ -323,13 +325,15 @@ TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
       {"PLAIN.TXT/NOPE.DAT", OpenMode::Records, kPathNotFound},
       {"NODIR/TALLYDAY.HST", OpenMode::ExistingRecords, kPathNotFound},
       {"PLAIN.TXT/TALLYDAY.HST", OpenMode::ExistingRecords, kPathNotFound},
+      {"LOST.LOG", OpenMode::Append, kPathNotFound},
+      {"LOST.LOG", OpenMode::Records, kPathNotFound},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files_, dir_.File(row.path), row.opening); }),
               row.expected);
   }
-  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"PLAIN.TXT"});
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"LOST.LOG", "PLAIN.TXT"}));
 }
 
 }  // namespace
