@@ -32,6 +32,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <ranges>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -198,8 +199,12 @@ std::string BlockFile(FuzzedDataProvider& in, int& first) {
 // a history holds in one piece of its reading (256 KiB) and many times the span its bisection
 // narrows a place to (64 KiB), or more than the longest block and the margin a place is looked for
 // in (2.4 MB).
-std::string WholeDays(int next, int count, int callers) {
-  std::string days;
+const std::string& WholeDays(int next, int count, int callers) {
+  // Made once for each day they end before: a fuzzer's run makes only a few kinds.
+  static std::map<std::array<int, 3>, std::string> made;
+  if (made.size() > 40) made.clear();
+  std::string& days = made[{next, count, callers}];
+  if (!days.empty()) return days;
   for (int day = next - count; day < next; ++day) {
     days += Header(day, callers);
     for (int caller = 0; caller < callers; ++caller) {
@@ -242,7 +247,7 @@ struct Piece {
 };
 
 struct WholeReading {
-  std::string bytes;
+  std::string_view bytes;
   std::vector<Piece> pieces;
   // Every header's date, wherever one starts, inside blocks and damage too, is no earlier than
   // the one before it: the order the bisection relies on.
@@ -253,10 +258,9 @@ int DayOf(std::string_view date) {
   return tally::DayNumber(*tally::ParseDatabaseDate(date));
 }
 
-WholeReading ReadWhole(std::string bytes) {
+WholeReading ReadWhole(std::string_view view) {
   WholeReading whole;
-  whole.bytes = std::move(bytes);
-  const std::string_view view = whole.bytes;
+  whole.bytes = view;
   const tally::HistoryLayout layout = tally::ScanHistory(view);
   tally::HistoryBytes reading(view);
   for (const tally::HistoryBlock& block : layout.blocks) {
@@ -964,9 +968,14 @@ void CheckUntouched(tally::test::MemoryFiles& files,
   }
   std::map<std::string, std::string> after = files.Contents();
   after.erase(OutputPath());
-  std::map<std::string, std::string> expected = before;
-  expected.erase(OutputPath());
-  FUZZ_CHECK(after == expected);
+  std::size_t kept = 0;
+  for (const auto& [path, bytes] : before) {
+    if (path == OutputPath()) continue;
+    const auto found = after.find(path);
+    FUZZ_CHECK(found != after.end() && found->second == bytes);
+    ++kept;
+  }
+  FUZZ_CHECK(kept == after.size());
   if (!database) return;
   const auto file = files.Open(Home("TALLYDAY.DAT"), tally::platform::OpenMode::ExistingRecords);
   try {
@@ -1053,7 +1062,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       history = wholeDaysAfter ? history + days : days + history;
     }
     // A document of every one of those days says nothing the shorter ones do not, slowly.
-    if (wholeDays == 15 && command.kind == ReportKind::Json && !command.days) command.days = 30;
+    if (wholeDays >= 12 && command.kind == ReportKind::Json && !command.days) command.days = 60;
   }
   const int waitingChoice = in.ConsumeIntegralInRange(0, 3);
   const Shape waitingShape = ShapeOf(waitingChoice % 3);
