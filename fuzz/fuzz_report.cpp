@@ -11,7 +11,8 @@
 //   damage named in the whole reading's words, from the last day before the period on;
 // - json: it parses (strictly), its strings are UTF-8, no <, > or & stands in it, its days are
 //   newest first and none twice, each caller's fields are its record's and each day's totals the
-//   sums of its records, as SumCallers gives them;
+//   sums of its records, as SumCallers gives them; and it is the document made whole from the
+//   days' decoded callers;
 // - top: the callers of the period ranked by the measure, then calls (then minutes, by calls),
 //   then name, at most N of them, and the period's totals; chart: each day's calls and each
 //   weekday's, bars in proportion to the busiest's, the period's totals; yesterday and day: that
@@ -46,12 +47,14 @@
 #include "daily/bulletin.h"
 #include "daily/bulletin_text.h"
 #include "daily/caller_record.h"
+#include "daily/daily_database.h"
 #include "daily/date_line.h"
 #include "daily/history.h"
 #include "fuzz_support.h"
 #include "platform/cp437.h"
 #include "platform/failure.h"
 #include "report/call_chart.h"
+#include "report/json_report.h"
 #include "report/period.h"
 #include "report/report.h"
 #include "report/report_command_line.h"
@@ -567,6 +570,12 @@ bool IsFlag(const JsonValue* value, bool flag) {
 }
 
 void CheckJson(const std::string& document, const Model& model) {
+  // Written as its days are read, the document is the one made whole from their decoded callers.
+  std::vector<tally::JsonDay> whole;
+  for (auto day = model.days.rbegin(); day != model.days.rend(); ++day) {
+    whole.push_back({tally::DateOfDay(day->first), tally::DecodeCallerRecords(day->second)});
+  }
+  FUZZ_CHECK(document == tally::BuildJsonReport(tally::test::Dec22(), whole));
   FUZZ_CHECK(document.find_first_of("<>&\r") == std::string::npos);
   FUZZ_CHECK(!document.empty() && document.back() == '\n');
   const std::optional<JsonValue> json = tally::fuzz::ParseJson(document);
@@ -618,8 +627,10 @@ void CheckJson(const std::string& document, const Model& model) {
       uploads += *caller.Member("uploads")->Integer();
       downloads += *caller.Member("downloads")->Integer();
     }
-    // The day's totals: the sums of the callers shown, and the flags as stored.
+    // The day's totals: the sums of the callers shown, and the flags as stored; the same of the
+    // decoded records.
     const tally::CallerTotals sums = tally::SumCallers(records);
+    FUZZ_CHECK(tally::SumCallers(tally::DecodeCallerRecords(records)) == sums);
     const JsonValue& totals = *day.Member("totals");
     FUZZ_CHECK(totals.keys ==
                (std::vector<std::string>{"callers", "calls", "minutes", "messages", "uploads",
