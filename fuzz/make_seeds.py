@@ -319,7 +319,10 @@ def command_line_seeds():
             ["-"], ["--ansi", "--", "-o"], ["A", "B"], ["-o"], ["--colour", "F"]]
     report = [["HOME", "top", "10", "--days", "7"], ["HOME", "day", "2026-12-01", "--time"],
               ["HOME", "day", "12-31-2026"], ["HOME", "json", "extra"], ["-o", "OUT", "HOME", "json"],
-              ["HOME", "top", "0"], ["HOME", "yesterday"], ["--help"], ["--", "-HOME", "json"]]
+              ["HOME", "top", "0"], ["HOME", "yesterday"], ["--help"], ["--", "-HOME", "json"],
+              ["HOME", "top", "3", "--by"], ["HOME", "top", "3", "--by", "Uploads"],
+              ["HOME", "top", "5", "--by", "downloads", "--days", "7"],
+              ["HOME", "chart", "--days", "367"]]
     for n, tail in enumerate(run):
         write("command_lines", f"run-{n}", b"\x00" + tail.encode("latin-1"))
     for n, args in enumerate(view):
@@ -366,7 +369,12 @@ def day_change_seeds():
             ("history-is-a-folder", (1, 0), 0, b"", b""),
             ("both-refuse", (2, 2), 5, dec19, b""),
             ("torn-history", (2, 2), 0, dec19 + dec20[:100], b"damage" + dec20),
-            ("no-history", (0, 2), 0, b"", dec20)]:
+            ("no-history", (0, 2), 0, b"", dec20),
+            # After the target's 2.6 MB of whole days ("%": an eighth of the inputs), one of them
+            # waiting too: found far back, it is not kept again.
+            ("long-history-holds-a-waiting-day", (2, 2), 0, b"%",
+             block("06-15-2009", [caller_record("CALLER %d" % n, "", "", 0, 1, 26)
+                                  for n in range(20)]) + dec20)]:
         p = Provider()
         p.integer(shapes[0])
         p.integer(shapes[1])
