@@ -373,7 +373,7 @@ def day_change_seeds():
             # After the target's 2.6 MB of whole days ("%": an eighth of the inputs), one of them
             # waiting too: found far back, it is not kept again.
             ("long-history-holds-a-waiting-day", (2, 2), 0, b"%",
-             block("06-15-2009", [caller_record("CALLER %d" % n, "", "", 0, 1, 26)
+             block("03-15-2008", [caller_record("CALLER %d" % n, "", "", 0, 1, 26)
                                   for n in range(20)]) + dec20)]:
         p = Provider()
         p.integer(shapes[0])
