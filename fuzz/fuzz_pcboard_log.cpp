@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!session.sessionFound || !session.notToday);
   FUZZ_CHECK(session.messages >= 0 && session.uploads >= 0 && session.downloads >= 0);
   FUZZ_CHECK(session.sessionFound || session.name.empty());
-  if (session.nameKey == tally::MakeNameKey("JOHN DOE")) {
+  // A name the log gives longer than 21 characters is matched on its 25, which the session no
+  // longer holds: only a shorter one is known to be the user file's JOHN DOE.
+  if (session.nameKey == tally::MakeNameKey("JOHN DOE") &&
+      session.name.size() < tally::kNameWidth) {
     FUZZ_CHECK(session.from == "Dallas, TX" + std::string(14, ' '));
   }
   return 0;

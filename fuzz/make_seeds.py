@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora fuzz/corpus/<target>/seed-* from the sample boards under examples/ and
 from the kinds of file the tests build: caller logs, activity logs, user files, exclusion files and
-daily databases of 22 December 2026, the day the targets' clock tells. The targets that take their
+daily databases of 22 December 2026, the day the targets' clock tells; display files, the three
+programs' command lines, numbers as the logs write them, and days of the calendar. The targets that take their
 input through FuzzedDataProvider get it laid out the way they consume it (strings from the front,
 numbers from the back). Regression cases (regression-*) are kept by hand. Usage: make_seeds.py"""
 
@@ -154,7 +155,10 @@ def main():
                        ("two-names", b"JOHN DOE, JANE ROE\r\n"),
                        ("quoted", b'  "DOE, JOHN" rest\r\n'),
                        ("end-of-file-mark", b"\x1a"),
-                       ("blanks-around", b" \t JOHN DOE   \r\nNEXT")]:
+                       ("blanks-around", b" \t JOHN DOE   \r\nNEXT"),
+                       # Past the 64 KiB read first; the fuzzer cuts it at -max_len, the coverage
+                       # run reads it whole.
+                       ("item-past-the-first-read", b" " * (100 * 1024) + b"JOHN DOE\r\n")]:
         write("exclusion", name, data)
 
     # The user file: a name, then the file.
@@ -262,6 +266,132 @@ def main():
     run_seed("wildcat-closing-line-alone", 1, 0, activity_log(WILDCAT_CLOSING_ALONE),
              DAY_OF_CALLERS)
     run_seed("pcboard-transfers", 0, 0, caller_log(PCBOARD_TRANSFERS), DAY_OF_CALLERS)
+
+    view_seeds()
+    command_line_seeds()
+    number_seeds()
+    date_seeds()
+    day_change_seeds()
+    call_end_seeds(pcboard, wildcat)
+
+
+def display_file(code, lines, pause):
+    """A small bulletin in the board's colour codes: `code(attribute)` writes one."""
+    box = [code("08") + "\xDA" + "\xC4" * 20 + "\xBF",
+           code("08") + "\xB3" + code("1F") + " Who Called Today   " + code("08") + "\xB3"]
+    box += [code("08") + "\xB3" + code("0E") + line.ljust(20)[:20] + code("08") + "\xB3"
+            for line in lines]
+    box += [code("08") + "\xC0" + "\xC4" * 20 + "\xD9", pause]
+    return ("@CLS@\r\n" + "\r\n".join(box) + "\r\n").encode("latin-1")
+
+
+def view_seeds():
+    """tallyday-view: the code set choice (detected, PCBoard, Wildcat), the file's name, the file."""
+    pcboard = lambda attribute: "@X" + attribute
+    wildcat = lambda attribute: "@" + attribute + "@"
+    files = [
+        ("pcboard-bulletin", 0, "WHOTODAY.BBS",
+         display_file(pcboard, ["John Doe  Dallas", "Mary Roe  Tulsa"], "@MORE@")),
+        ("wildcat-bulletin", 0, "WHOTODAY.BBS",
+         display_file(wildcat, ["Jane Roe  Salem"], "@PAUSE@")),
+        ("markup-in-the-text", 1, "<b>&amp;.txt",
+         b"@X1F<script>alert('x')</script> & \"quotes\"\r\n@X8C\xB3 Tom & Jerry \xB3\r\n"),
+        ("control-bytes", 2, "CTRL",
+         b"@0A@\x00\x01\x07\x08\x1b[31m\x7f\xff@CLS@\x1b]0;t\x07\rline\r\nnext\n\x1aafter"),
+        ("codes-split-by-cr", 2, "SPLIT", b"@C\rLS@ @0\rF@x @MO\rRE@ @X\r0F"),
+        ("clears-and-pauses", 1, "SCREENS",
+         b"@CLS@@CLS@first\r\n@MORE@@CLS@@X4Esecond@PAUSE@\r\n@CLS@"),
+    ]
+    for name, choice, file_name, data in files:
+        p = Provider()
+        p.integer(choice)
+        p.string(file_name.encode("latin-1"))
+        p.rest(data)
+        write("view", name, p.bytes())
+
+
+def command_line_seeds():
+    """The three command lines: 0 and tallyday's tail, 1 or 2 and arguments split at NUL."""
+    run = ["C:\\PCB\\TALLYDAY C:\\PCB\\MAIN\\CALLER", "HOME ACTIVITY.1 /TIME", "HOME /TIME",
+           "ONEWORD", "   HOME LOG\rrest", "home log/time"]
+    view = [["--html", "-o", "out.html", "WHOTODAY"], ["--pcboard", "--wildcat", "F"], ["--help"],
+            ["-"], ["--ansi", "--", "-o"], ["A", "B"], ["-o"], ["--colour", "F"]]
+    report = [["HOME", "top", "10", "--days", "7"], ["HOME", "day", "2026-12-01", "--time"],
+              ["HOME", "day", "12-31-2026"], ["HOME", "json", "extra"], ["-o", "OUT", "HOME", "json"],
+              ["HOME", "top", "0"], ["HOME", "yesterday"], ["--help"], ["--", "-HOME", "json"]]
+    for n, tail in enumerate(run):
+        write("command_lines", f"run-{n}", b"\x00" + tail.encode("latin-1"))
+    for n, args in enumerate(view):
+        write("command_lines", f"view-{n}", b"\x01" + b"\x00".join(a.encode() for a in args))
+    for n, args in enumerate(report):
+        write("command_lines", f"report-{n}", b"\x02" + b"\x00".join(a.encode() for a in args))
+
+
+def number_seeds():
+    for n, text in enumerate([b"14 400", b"33600/ARQ", b"  -2.5E-3", b"1D3", b"&H1F", b"&o17",
+                              b"12\r3", b".5e+2x", b"(2400)", b"&H" + b"F" * 20]):
+        write("number_text", f"number-{n}", text)
+
+
+def date_seeds():
+    """A date text of the files or the command line, then a day: year, month and day."""
+    for name, text, (year, month, day) in [("leap-day", b"02-29-2028", (2028, 2, 29)),
+                                           ("the-11th", b"2026-12-22", (1994, 3, 11)),
+                                           ("longest-line", b"09-31-1994", (1994, 9, 28)),
+                                           ("first-day", b"0001-01-01", (1, 1, 1)),
+                                           ("last-day", b"12-31-9999", (9999, 12, 31))]:
+        p = Provider()
+        p.string(text)
+        p.integer(year - 1, 2)
+        p.integer(month - 1)
+        p.integer(day - 1)
+        write("date_line", name, p.bytes())
+
+
+def day_change_seeds():
+    """A day change: the history's and the waiting file's shapes (missing, a folder, bytes), the
+    operation that fails (0: none) and its code, the history's bytes, the waiting file's."""
+    def block(date, records):
+        head = bytearray(header(date))
+        head[51:53] = struct.pack("<h", len(records))
+        return bytes(head) + b"".join(records)
+
+    john, mary = DAY_OF_CALLERS[65:130], DAY_OF_CALLERS[130:]
+    dec19, dec20 = block("12-19-2026", [john, mary]), block("12-20-2026", [mary])
+    for name, shapes, fail, history, waiting in [
+            ("history-takes-the-day", (2, 0), 0, dec19, b""),
+            ("waiting-days-go-first", (2, 2), 0, dec19, dec20),
+            ("history-refuses", (2, 2), 2, dec19, dec20),
+            ("history-is-a-folder", (1, 0), 0, b"", b""),
+            ("both-refuse", (2, 2), 5, dec19, b""),
+            ("torn-history", (2, 2), 0, dec19 + dec20[:100], b"damage" + dec20),
+            ("no-history", (0, 2), 0, b"", dec20)]:
+        p = Provider()
+        p.integer(shapes[0])
+        p.integer(shapes[1])
+        p.integer(fail)
+        p.integer(0)  # the code: a full disk
+        p.string(history)
+        p.rest(waiting)
+        write("day_change", name, p.bytes())
+
+
+def call_end_seeds(pcboard, wildcat):
+    """Where the calls of a log end: the board (0 PCBoard, 1 Wildcat), whether the bytes start a
+    line, the position they start at (6 bytes), the bytes."""
+    for name, board, starts, start, data in [
+            ("pcboard-sample", 0, 1, 0, pcboard),
+            ("pcboard-from-the-second-call", 0, 1, 640, pcboard[640:]),
+            ("pcboard-john-doe", 0, 1, 0, caller_log(JOHN_DOE_CALL)),
+            ("wildcat-node-1", 1, 1, 0, wildcat[0]),
+            ("wildcat-in-a-line", 1, 0, 7, wildcat[1][7:]),
+            ("wildcat-john-doe", 1, 1, 0, activity_log(WILDCAT_CALL))]:
+        p = Provider()
+        p.integer(board)
+        p.integer(starts)
+        p.integer(start, 6)
+        p.rest(data)
+        write("call_ends", name, p.bytes())
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "common/upper_case.h"
 #include "platform/failure.h"
 
 namespace tally {
@@ -18,12 +17,16 @@ class NumberText {
  public:
   explicit NumberText(std::string_view text) : text_(text) {}
 
-  // The next character that counts, upper-cased; 0 at the end of the text.
+  // The next character that counts, a to z upper-cased; 0 at the end of the text. The code page's
+  // other lower-case letters stay as they are: none is a letter of a number, though the ordinal
+  // indicators (A6 and A7) upper-case to A and O.
   char Peek() {
     while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n')) {
       ++at_;
     }
-    return at_ < text_.size() ? UpperCase(text_[at_]) : '\0';
+    if (at_ == text_.size()) return '\0';
+    const char c = text_[at_];
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   void Take() { ++at_; }
 
@@ -49,17 +52,35 @@ double Checked(double value) {
   return value;
 }
 
-// "&H1F" or "&O17", after the "&".
+// Octal digits as hexadecimal ones of the same value: each four octal digits, counted from the
+// right, are twelve bits, three hexadecimal digits.
+std::string OctalAsHex(std::string_view octal) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (std::size_t end = octal.size(); end > 0;) {
+    const std::size_t start = end >= 4 ? end - 4 : 0;
+    unsigned bits = 0;
+    for (std::size_t i = start; i < end; ++i)
+      bits = bits * 8 + static_cast<unsigned>(octal[i] - '0');
+    for (int shift = 0; shift < 12; shift += 4) hex.insert(hex.begin(), kHex[bits >> shift & 15]);
+    end = start;
+  }
+  return hex;
+}
+
+// "&H1F" or "&O17", after the "&". The digits go to strtod as one hexadecimal number, which it
+// rounds to the nearest real once; adding them up one by one in a real would round again at every
+// digit past the 53 bits a real holds.
 double ReadRadixNumber(NumberText& in) {
   const char letter = in.Peek();
   const int base = letter == 'H' ? 16 : letter == 'O' ? 8 : 0;
   if (base == 0) return 0;
   in.Take();
-  double value = 0;
-  for (int digit; (digit = DigitValue(in.Peek(), base)) >= 0; in.Take()) {
-    value = value * base + digit;
-  }
-  return Checked(value);
+  std::string digits;
+  for (; DigitValue(in.Peek(), base) >= 0; in.Take()) digits += in.Peek();
+  if (digits.empty()) return 0;
+  const std::string number = "0x" + (base == 16 ? digits : OctalAsHex(digits));
+  return Checked(std::strtod(number.c_str(), nullptr));
 }
 
 template <typename Int>

@@ -3,7 +3,6 @@
 // and writes the whole bulletin there, leaving the link a link and no new file behind.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "binary/child_posix.h"
 #include "binary/sample_board.h"
 #include "daily/caller_record.h"
+#include "support/reachable_folder_posix.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
@@ -66,7 +66,16 @@ TEST(BulletinPathTest, ABulletinLinkedFromTheBoardsFolderIsWrittenWhereTheLinkPo
 
 // The board runs as its own user, which owns the bulletin but not the web folder it lies in.
 TEST(BulletinPathTest, ABulletinInAFolderTheBoardsUserCannotWriteIsRewritten) {
-  TempDir dir;
+  std::optional<User> user;
+  fs::path parent = fs::temp_directory_path();
+  if (geteuid() == 0) {
+    user = Nobody();
+    if (!user) GTEST_SKIP() << "no user nobody to run as";
+    const std::optional<fs::path> reachable = TempParentFor(*user);
+    if (!reachable) GTEST_SKIP() << NoFolderItCanReach();
+    parent = *reachable;
+  }
+  TempDir dir(parent);
   const fs::path home = dir.path() / "board";
   const fs::path web = dir.path() / "web";
   fs::create_directories(home);
@@ -74,12 +83,12 @@ TEST(BulletinPathTest, ABulletinInAFolderTheBoardsUserCannotWriteIsRewritten) {
   WriteFile(web / "WHOTODAY", "yesterday's bulletin, longer than the line of today's");
   MakeHome(home, web / "WHOTODAY");
   ChildSetup setup;
-  if (geteuid() == 0) {
-    const passwd* nobody = getpwuid(65534);
-    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run as";
-    setup.user = nobody->pw_uid;
-    setup.group = nobody->pw_gid;
-    ASSERT_EQ(chown((web / "WHOTODAY").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  if (user) {
+    setup.user = user->uid;
+    setup.group = user->gid;
+    ASSERT_EQ(chown((web / "WHOTODAY").c_str(), user->uid, user->gid), 0);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(web, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(home, fs::perms::all);  // TALLYDAY.DAT and ERROR.LOG
   } else {
     fs::permissions(web, fs::perms::owner_read | fs::perms::owner_exec);

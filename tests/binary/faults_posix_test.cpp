@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 #include "platform/failure.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
+#include "support/reachable_folder_posix.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
@@ -37,17 +37,34 @@ using platform::kPathFileAccessError;
 using platform::kPathNotFound;
 using platform::kPermissionDenied;
 
-constexpr int kNobody = 65534;
-
-// A user for whom permissions apply: this one, or nobody when the tests run as root.
-std::optional<ChildSetup> Unprivileged() {
+// A user for whom permissions apply: this one, or nobody when the tests run as root. None when
+// there is no such user or it cannot reach `folder`, and `why` says which.
+std::optional<ChildSetup> Unprivileged(const fs::path& folder, std::string& why) {
   if (geteuid() != 0) return ChildSetup{};
-  const passwd* nobody = getpwuid(kNobody);
-  if (nobody == nullptr) return std::nullopt;
+  const std::optional<User> nobody = Nobody();
+  if (!nobody) {
+    why = "no unprivileged user to run as";
+    return std::nullopt;
+  }
+  if (!CanReach(*nobody, folder)) {
+    why = NoFolderItCanReach();
+    return std::nullopt;
+  }
   ChildSetup setup;
-  setup.user = nobody->pw_uid;
-  setup.group = nobody->pw_gid;
+  setup.user = nobody->uid;
+  setup.group = nobody->gid;
   return setup;
+}
+
+// Where the tests' homes lie: a folder that nobody can reach when the tests run as root, for the
+// runs that are nobody's.
+fs::path HomesFolder() {
+  if (geteuid() == 0) {
+    if (const std::optional<User> nobody = Nobody()) {
+      if (const std::optional<fs::path> parent = TempParentFor(*nobody)) return *parent;
+    }
+  }
+  return fs::temp_directory_path();
 }
 
 // A PCBoard home in `folder` whose morning caller has been counted and whose bulletin has been
@@ -156,7 +173,7 @@ void ExpectSecondCallerCounted(const Home& home, std::size_t callersBefore = 1) 
 
 class FaultTest : public ::testing::Test {
  protected:
-  TempDir dir_;
+  TempDir dir_{HomesFolder()};
   Home home_{dir_.path()};
 };
 
@@ -269,8 +286,9 @@ TEST_F(FaultTest, LogThatIsAFolder) {
 }
 
 TEST_F(FaultTest, LogThatCannotBeRead) {
-  const std::optional<ChildSetup> user = Unprivileged();
-  if (!user) GTEST_SKIP() << "no unprivileged user to run as";
+  std::string why;
+  const std::optional<ChildSetup> user = Unprivileged(dir_.path().parent_path(), why);
+  if (!user) GTEST_SKIP() << why;
   const Home::Files before = home_.Snapshot();
   fs::permissions(home_.Log(), fs::perms::none);
   fs::permissions(dir_.path(), fs::perms::all);  // ERROR.LOG can be written
@@ -283,8 +301,9 @@ TEST_F(FaultTest, LogThatCannotBeRead) {
 // The database opens for reading alone, and its first write is refused, as the open of a new one
 // in that folder would be.
 TEST_F(FaultTest, ReadOnlyHome) {
-  const std::optional<ChildSetup> user = Unprivileged();
-  if (!user) GTEST_SKIP() << "no unprivileged user to run as";
+  std::string why;
+  const std::optional<ChildSetup> user = Unprivileged(dir_.path().parent_path(), why);
+  if (!user) GTEST_SKIP() << why;
   const Home::Files before = home_.Snapshot();
   fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                    fs::perms::group_read | fs::perms::group_exec |

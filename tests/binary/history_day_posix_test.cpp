@@ -22,6 +22,7 @@
 #include "daily/caller_record.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
+#include "support/reachable_folder_posix.h"
 #include "support/temp_dir.h"
 
 namespace tally::test {
@@ -139,13 +140,20 @@ class HistoryDayTest : public ::testing::Test {
   void SetUp() override {
     user_ = BoardsUser();
     if (!user_) GTEST_SKIP() << "running as root, and there is no user nobody to be the board's";
+    fs::path parent = fs::temp_directory_path();
+    if (user_->user) {
+      const std::optional<fs::path> reachable = TempParentFor({*user_->user, *user_->group});
+      if (!reachable) GTEST_SKIP() << NoFolderItCanReach();
+      parent = *reachable;
+    }
+    dir_.emplace(parent);
     // The board's user must reach its home through the test's folder.
-    fs::permissions(dir_.path(),
+    fs::permissions(dir_->path(),
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    board_.emplace(dir_.path() / "board", user_);
+    board_.emplace(dir_->path() / "board", user_);
   }
 
-  TempDir dir_;
+  std::optional<TempDir> dir_;
   std::optional<ChildSetup> user_;
   std::optional<BoardHome> board_;
 };

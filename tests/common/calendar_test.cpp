@@ -67,5 +67,22 @@ TEST(CalendarTest, WeekdayAndTheDayBeforeFollowTheDayNumber) {
   }
 }
 
+// A year that ends a century is a leap year only when it also ends four.
+TEST(CalendarTest, CenturiesAreLeapYearsOnlyEveryFourHundredYears) {
+  const struct {
+    int year;
+    bool leap;
+  } rows[] = {{1600, true}, {1700, false}, {1900, false}, {2000, true},
+              {2024, true}, {2026, false}, {2100, false}, {2400, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.year);
+    EXPECT_EQ(IsLeapYear(row.year), row.leap);
+    EXPECT_EQ(DaysInMonth(row.year, 2), row.leap ? 29 : 28);
+    char text[16];
+    std::snprintf(text, sizeof text, "02-29-%04d", row.year);
+    EXPECT_EQ(ParseDatabaseDate(text).has_value(), row.leap);
+  }
+}
+
 }  // namespace
 }  // namespace tally

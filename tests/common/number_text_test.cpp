@@ -67,6 +67,49 @@ TEST(ReadNumberTest, ReadsAsFarAsTheNumberGoes) {
   }
 }
 
+// Only a to z count as the letters of a number in lower case: the ordinal indicators A6 and A7,
+// which the upper-casing of names makes A and O, are no hexadecimal digit and no octal mark.
+TEST(ReadNumberTest, LettersOfANumberAreAToZInEitherCase) {
+  const struct {
+    std::string input;
+    double expected;
+  } rows[] = {
+      {"&\xA7"
+       "17",
+       0},
+      {"&H\xA6", 0},
+      {"&Hf\xA6", 15},
+      {"&hF", 15},
+      {"&o17", 15},
+      {"2e\xA7", 2},
+      {"3d1", 30},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.input);
+    EXPECT_EQ(ReadNumber(row.input), row.expected);
+  }
+}
+
+// A whole number of more bits than a real holds is the real nearest to it, as the compiler reads
+// the same digits in a hexadecimal literal.
+TEST(ReadNumberTest, LongHexadecimalAndOctalNumbersAreTheNearestReal) {
+  const struct {
+    std::string input;
+    double expected;
+  } rows[] = {
+      {"&H55D404A84747EA947", 0x55D404A84747EA947p0},
+      {"&H23dddddddddd21324", 0x23DDDDDDDDDD21324p0},
+      {"&HFFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFp0},
+      {"&O7120451047775615615", 0x1CA12913FF71B8Dp0},
+      {"&O1777777777777777777777", 0xFFFFFFFFFFFFFFFFp0},
+      {"&O0000000000000000000000017", 15},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.input);
+    EXPECT_EQ(ReadNumber(row.input), row.expected);
+  }
+}
+
 TEST(ReadNumberTest, ANumberBeyondTheRangeOfARealOverflows) {
   EXPECT_EQ(FailureCode([] { ReadNumber("1E999"); }), platform::kOverflow);
   EXPECT_EQ(FailureCode([] { ReadNumber("-1D400"); }), platform::kOverflow);

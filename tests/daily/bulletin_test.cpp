@@ -483,5 +483,57 @@ TEST_F(BulletinTest, MissingFolderOfTheBulletinIsNamed) {
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
 }
 
+// A row with a number too wide for its cell is written cell by cell; each cell still has the
+// colour of its column, as in a row whose numbers fit.
+TEST(BulletinLayoutTest, ARowWithATooWideNumberKeepsTheColourOfEachColumn) {
+  const test::BoardColors colors = ColorsOf(Board::Pcboard);
+  const Config config = test::WithColorLines(Config{}, colors);
+  const struct {
+    const char* what;
+    CallerRecord record;
+    std::vector<std::string> cells;  // speed, calls, minutes, messages, uploads, downloads, flags
+  } rows[] = {
+      {"numbers that fit",
+       {.baud = 2400, .calls = 2, .minutes = 45, .messages = 3, .uploads = 1, .downloads = 4},
+       {" 2400", "    2", "  45", "  3", "  1", "  4", "    "}},
+      {"10000 minutes",
+       {.baud = 2400, .calls = 1, .minutes = 10000, .messages = 3, .newUser = 1},
+       {" 2400", "    1", "10000", "  3", "  0", "  0", " N  "}},
+      {"1000 messages",
+       {.baud = 9600, .calls = 1, .minutes = 7, .messages = 1000, .carrierDropped = 1},
+       {" 9600", "    1", "   7", "1000", "  0", "  0", "  C "}},
+      {"1000 uploads",
+       {.baud = 300, .calls = 3, .minutes = 8, .messages = 2, .uploads = 1000, .downloads = 5},
+       {"  300", "    3", "   8", "  2", "1000", "  5", "    "}},
+      {"1000 downloads",
+       {.calls = 1, .minutes = 9, .messages = 4, .uploads = 6, .downloads = 1000},
+       {"Local", "    1", "   9", "  4", "  6", "1000", "    "}},
+      {"negative calls",
+       {.baud = 2400, .calls = -3, .minutes = 1, .messages = 2},
+       {" 2400", "   -3", "   1", "  2", "  0", "  0", "    "}},
+      {"a speed of six characters",
+       {.baud = -2147483647 - 1, .calls = 1, .minutes = 2, .messages = 3},
+       {"-2147M", "    1", "   2", "  3", "  0", "  0", "    "}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CallerRecord record = row.record;
+    record.name = "A";
+    record.from = "B";
+    const auto lines = SplitLines(BuildBulletin(config, TimeMode::Baud, "", std::vector{record}));
+    ASSERT_EQ(lines.size(), 14u);
+    const std::string bar = colors.frame + kBar;
+    const std::string* cellColors[] = {&colors.timeOrBaud, &colors.calls,   &colors.minutes,
+                                       &colors.messages,   &colors.uploads, &colors.downloads,
+                                       &colors.stat};
+    std::string expected =
+        bar + colors.name + "A" + Blanks(20) + bar + colors.from + "B" + Blanks(20);
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+      expected += bar + *cellColors[i] + row.cells[i];
+    }
+    EXPECT_TRUE(SameBytes(expected + bar, lines[7]));
+  }
+}
+
 }  // namespace
 }  // namespace tally

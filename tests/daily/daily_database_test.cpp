@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -384,6 +385,101 @@ TEST_F(DailyDatabaseTest, ReadsADayOfCallersInOneRead) {
   EXPECT_EQ(ReadCallers(*run.state.database).size(), 3001u);
   run.state.database.reset();
   EXPECT_TRUE(SameBytes(day + kJohn, Dat()));
+}
+
+// A file whose size, asked before the read, is smaller than what the read then finds: another
+// program appended to it in between.
+class GrownFile final : public platform::File {
+ public:
+  GrownFile(std::string bytes, std::int64_t sizeBefore)
+      : bytes_(std::move(bytes)), sizeBefore_(sizeBefore) {}
+  std::int64_t Size() override { return sizeBefore_; }
+  std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
+    const auto at = std::min(static_cast<std::size_t>(offset), bytes_.size());
+    const std::size_t count = std::min(size, bytes_.size() - at);
+    std::copy_n(bytes_.data() + at, count, data);
+    return count;
+  }
+  std::optional<std::string_view> Map() override { return std::nullopt; }
+  void WriteAt(std::int64_t, std::string_view) override {}
+  void Append(std::string_view) override {}
+  void Truncate(std::int64_t) override {}
+  void Flush() override {}
+  bool Created() const override { return false; }
+  void Lock() override {}
+
+ private:
+  std::string bytes_;
+  std::int64_t sizeBefore_;
+};
+
+TEST(ReadDatabaseTest, ReadsWhatTheFileHoldsWhenItGrewSinceItsSizeWasTaken) {
+  std::string day = kToday;
+  for (int i = 0; i < 40; ++i) {
+    day += RecordBytes({.name = "Caller " + std::to_string(i), .timeOfCall = "0800", .calls = 1});
+  }
+  const struct {
+    const char* what;
+    std::size_t size;
+    std::int64_t sizeBefore;
+  } rows[] = {
+      {"an empty file", 0, 0},
+      {"no growth", day.size(), static_cast<std::int64_t>(day.size())},
+      {"a record more than its size", 2 * kRecordSize, static_cast<std::int64_t>(kRecordSize)},
+      {"a day of callers where the size said empty", day.size(), 0},
+      {"a partial record more", 3 * kRecordSize + 20, static_cast<std::int64_t>(kRecordSize)},
+      {"many records more", day.size(), static_cast<std::int64_t>(2 * kRecordSize)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    GrownFile file(day.substr(0, row.size), row.sizeBefore);
+    EXPECT_TRUE(SameBytes(day.substr(0, row.size), ReadDatabase(file)));
+  }
+}
+
+// The date ends at byte 11: a header cut there still says which day the file holds.
+TEST(ReadDatabaseTest, AHeaderCarriesTheDateOfTodayWhenItHoldsItsElevenBytes) {
+  const platform::LocalTime today = test::Dec22();
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool ofToday;
+  } rows[] = {
+      {"a whole header of today", kToday, true},
+      {"the mark and the date of today", kToday.substr(0, 11), true},
+      {"the date cut short", kToday.substr(0, 10), false},
+      {"the mark and the date of yesterday", kYesterday.substr(0, 11), false},
+      {"nothing", "", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(IsOfDay(row.bytes, today), row.ofToday);
+  }
+}
+
+TEST_F(DailyDatabaseTest, ADatabaseOfTodayCutShortAfterItsDateIsNotEmptiedAsAnotherDays) {
+  const struct {
+    const char* what;
+    std::string before;
+    bool emptied;
+  } rows[] = {
+      {"the mark and the date of today", kToday.substr(0, 11), false},
+      {"the date of today cut short", kToday.substr(0, 10), true},
+      {"the mark and the date of yesterday", kYesterday.substr(0, 11), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir_.Write("TALLYDAY.DAT", row.before);
+    test::RecordingFiles journal(files_);
+    {
+      Run run(*this, John(), &journal);
+      UpdateDailyDatabase(run.state);
+    }
+    const std::vector<std::string> steps = journal.Journal();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "truncate 0 TALLYDAY.DAT"),
+              row.emptied ? 1 : 0);
+    EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  }
 }
 
 }  // namespace

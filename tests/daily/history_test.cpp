@@ -1111,5 +1111,38 @@ TEST_F(HistoryTest, ADayOfMoreCallersThanABlockHoldsKeepsItsFirstOnes) {
   EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
 }
 
+// An append cut short in its callers, or right after its header, behind a damaged byte: the
+// search for the next day after the damage finds that header even where it ends the file, so the
+// torn block keeps its whole records (none: it goes) and the next day follows them.
+TEST_F(HistoryTest, ATornLastBlockBehindADamagedByteIsFoundAndTheNextDayFollowsIt) {
+  const struct {
+    const char* what;
+    std::string torn;
+    std::string kept;
+  } rows[] = {
+      {"cut right after its header", HistoryHeaderBytes("12-20-2026", 1), ""},
+      {"cut among its callers", HistoryHeaderBytes("12-20-2026", 3) + kMary,
+       HistoryHeaderBytes("12-20-2026", 1) + kMary},
+      {"cut in its caller", HistoryHeaderBytes("12-20-2026", 1) + kMary.substr(0, 64), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string history = kDec19 + "x" + row.torn;
+    const HistoryLayout layout = ScanHistory(history);
+    ASSERT_EQ(layout.blocks.size(), 1u);
+    EXPECT_EQ(layout.blocks[0].end(), kDec19.size());
+    ASSERT_EQ(layout.skipped.size(), 1u);
+    EXPECT_EQ(layout.skipped[0].offset, kDec19.size());
+    EXPECT_EQ(layout.skipped[0].size, 1u);
+    EXPECT_EQ(layout.keptEnd, kDec19.size() + 1);
+
+    dir_.Write("TALLYDAY.HST", history);
+    dir_.Write("TALLYDAY.DAT", kYesterday + kMary + kKate);
+    Merge(John());
+    EXPECT_TRUE(SameBytes(kDec19 + "x" + row.kept + kDec21, Hst()));
+    EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
+  }
+}
+
 }  // namespace
 }  // namespace tally

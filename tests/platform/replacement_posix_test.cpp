@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -23,6 +22,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "support/reachable_folder_posix.h"
 #include "support/run_fixture.h"
 #include "support/step_in_child_posix.h"
 #include "support/temp_dir.h"
@@ -268,9 +268,13 @@ TEST(ReplacementTest, ALinkInProcToARemovedFileIsWrittenThrough) {
 
 TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
   std::optional<test::User> user;
+  fs::path parent = fs::temp_directory_path();
   if (geteuid() == 0) {
     user = test::Nobody();
     if (!user) GTEST_SKIP() << "no user nobody to run as";
+    const std::optional<fs::path> reachable = test::TempParentFor(*user);
+    if (!reachable) GTEST_SKIP() << test::NoFolderItCanReach();
+    parent = *reachable;
   }
   struct Row {
     const char* what;
@@ -289,11 +293,12 @@ TEST(ReplacementTest, ABulletinInAFolderItsUserCannotWriteIsRewrittenInPlace) {
   const std::string old = "the old bulletin, longer than the new one";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TempDir dir;
+    TempDir dir(parent);
     const fs::path board = dir.path() / "board";
     dir.Write("board/WHOTODAY", old);
     const std::string bulletin = dir.File("board/WHOTODAY");
     if (user) {
+      fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
       // The folder is root's and the user's only to read; the file is the user's, or root's.
       fs::permissions(board, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,37 @@ TEST(TopCallersTest, EachListNamesItselfAndAMeasureNoOneHasSaysSoInPlaceOfTheTab
   // The longest heading fits the box, with a margin.
   const Period september = {DayNumber({2026, 9, 23}), DayNumber({2026, 9, 30})};
   EXPECT_EQ(TopHeading(Measure::Messages, kMostOfANumber, september).size(), 75u);
+}
+
+// Thousands of callers, each found again on the second day under its name in another case: each
+// is one caller, its counts summed over both days.
+TEST(TopCallersTest, APeriodOfThousandsOfCallersCountsEachOnce) {
+  constexpr int kCallers = 5000;
+  std::vector<CallerRecord> first, second;
+  for (int i = 0; i < kCallers; ++i) {
+    const std::string name = "Caller " + std::to_string(i);
+    first.push_back({.name = name, .calls = static_cast<std::int16_t>(1 + i % 5)});
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    second.push_back({.name = upper, .calls = 1, .minutes = static_cast<std::int16_t>(i % 100)});
+  }
+  CallerTally tally;
+  tally.AddDay(Records(first));
+  tally.AddDay(Records(second));
+  const TopCallers top = tally.Top(Measure::Calls, kCallers);
+  EXPECT_EQ(top.totals.callers, kCallers);
+  ASSERT_EQ(top.ranked.size(), static_cast<std::size_t>(kCallers));
+  std::set<std::string> names;
+  for (const RankedCaller& caller : top.ranked) {
+    names.insert(caller.name);
+    const int i = std::stoi(caller.name.substr(7));
+    ASSERT_EQ(caller.name, FitText("Caller " + std::to_string(i), kNameWidth));
+    EXPECT_EQ(caller.calls, 2 + i % 5) << caller.name;
+    EXPECT_EQ(caller.minutes, i % 100) << caller.name;
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kCallers));
+  EXPECT_EQ(top.ranked.front().calls, 6);
+  EXPECT_EQ(top.ranked.back().calls, 2);
 }
 
 }  // namespace

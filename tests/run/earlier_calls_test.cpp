@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -283,7 +284,19 @@ TEST_P(EarlierCallsTest, AFailedRunIsMadeGoodByTheNextRun) {
     message = "File " + platform::HomeFile(Home(), "TALLYDAY.USR") + " not found";
   }
   RunsAfter(kMary);
-  EXPECT_EQ(StatusLines().back(), " Error:  " + message);
+  // The error line as far as its row holds it: a long temporary folder runs it past the frame.
+  // ERROR.LOG has the whole message.
+  const std::vector<std::string> lines = StatusLines();
+  const std::string error = " Error:  " + message;
+  const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with(" Error:");
+  });
+  ASSERT_NE(shown, lines.end());
+  EXPECT_EQ(*shown, error.substr(0, shown->size()));
+  if (shown->size() == error.size()) {
+    EXPECT_EQ(shown + 1, lines.end());
+  }
+  EXPECT_TRUE(dir_.Read("ERROR.LOG").ends_with(message + "\r\n"));
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(positions, Positions()));
 

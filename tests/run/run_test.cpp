@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -39,6 +40,12 @@ class RunTest : public ::testing::Test {
   // The text inside the frame on `row`, from column 3, trailing blanks dropped.
   std::string Line(int row) const {
     std::string text = screen_.Row(row).substr(2, 77);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  // What Line shows of a line of `text`: as much as the frame holds, without trailing blanks. A
+  // long temporary folder (`mktemp -d`, Windows') runs past the frame.
+  static std::string Framed(std::string text) {
+    text.resize(std::min<std::size_t>(text.size(), 77));
     return text.erase(text.find_last_not_of(' ') + 1);
   }
 
@@ -130,7 +137,7 @@ TEST_F(RunTest, UsageScreenWhenTheTailHasNoBlank) {
 TEST_F(RunTest, MissingConfigurationIsShownAndLogged) {
   EXPECT_EQ(RunWith(Home() + " " + Home() + "/CALLER"), 0);
   const std::string message = "File " + Shown(Home(), "TALLYDAY.CFG") + " not found";
-  EXPECT_EQ(Line(9), "  \xFE Error:  " + message);
+  EXPECT_EQ(Line(9), Framed("  \xFE Error:  " + message));
   EXPECT_EQ(screen_.ColorAt(9, 3), 12);
   EXPECT_EQ(screen_.ColorAt(9, 5), 12);
   EXPECT_EQ(screen_.ColorAt(9, 6), 11);
@@ -158,8 +165,8 @@ TEST_F(RunTest, MissingHomeDirGoesToStandardError) {
   const std::string home = Home() + "/NOWHERE";
   RunWith(home + " " + home + "/CALLER");
   const std::string message = "Path Not Found:  " + Shown(home, "TALLYDAY.CFG");
-  // A long temporary folder (Windows') runs past the frame; the record has the whole message.
-  EXPECT_EQ(Line(9), ("  \xFE Error:  " + message).substr(0, 77));
+  // The record has the whole message.
+  EXPECT_EQ(Line(9), Framed("  \xFE Error:  " + message));
   EXPECT_EQ(screen_.standardError(),
             kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay:  76\r\n" + message + "\r\n");
   EXPECT_FALSE(std::filesystem::exists(home));

@@ -12,12 +12,14 @@
 
 namespace tally::test {
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& parent) {
   // Short names keep paths inside the 80-column screen lines that tests read back.
   std::random_device random;
   char name[32];
   std::snprintf(name, sizeof name, "tallyday-%08x", static_cast<unsigned>(random()));
-  path_ = std::filesystem::temp_directory_path() / name;
+  path_ = parent / name;
   std::filesystem::create_directories(path_);
 }
 

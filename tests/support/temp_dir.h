@@ -13,6 +13,8 @@ namespace tally::test {
 class TempDir {
  public:
   TempDir();
+  // The folder inside `parent` rather than the temporary folder.
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
