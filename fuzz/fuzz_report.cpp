@@ -19,8 +19,8 @@
 //   day's bulletin, or no output and the days the files hold for a day before them;
 // - every framed line of a bulletin is 79 columns when every number fits its cell, codes left out;
 // - a report that fails exits with 2 and one line after the damage it named, writes to standard
-//   output only a first part of the whole report, and leaves the -o file as it was; no report
-//   creates, writes or keeps locked a file but its -o file.
+//   output only a first part of the whole report, and leaves the -o file as it was (one rewritten
+//   in place holds a first part); no report creates, writes or keeps locked a file but its -o file.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -33,7 +33,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <ranges>
 #include <sstream>
 #include <streambuf>
 #include <string>
