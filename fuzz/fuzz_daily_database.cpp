@@ -1,11 +1,12 @@
 // The merge of one session into any TALLYDAY.DAT: afterwards the file is whole records behind
 // today's header, only the caller's record changed (added 1 call, or nothing when the call was
 // counted already), names stay unique when they were, the file stays locked and open for the
-// bulletin, the run holds the file's bytes as they are now, and the bulletin made from those is
-// the one read from the file and passes its checks. An overflow (6) leaves the file
+// bulletin, the run holds the file's bytes as they are now (today's callers read from the file are
+// its records), and the bulletin made from those is the one read from the file and passes its
+// checks. An overflow (6) leaves the file
 // as it was, or empty when it was of another day; a session not of today leaves it untouched, read
 // under the lock (unless another day's call found no file), and says whether it holds today's
-// callers.
+// callers, as a reading of today's callers from it finds.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -117,6 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool callersOfToday = ofToday && before.size() >= 2 * kRecordSize;
     FUZZ_CHECK(run.screen.Text(9, 6) ==
                (callersOfToday ? " No new Call to add Today..." : " No one has Called Today..."));
+    // And so does a reading of today's callers from the file held.
+    if (opened) {
+      const auto todays = tally::ReadCallersOfDay(*state.database, state.today);
+      FUZZ_CHECK(todays.has_value() == callersOfToday);
+      if (todays) FUZZ_CHECK(*todays == tally::fuzz::DecodeCallers(before));
+    }
     return 0;
   }
   FUZZ_CHECK(state.database != nullptr);
@@ -161,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(state.databaseBytes && *state.databaseBytes == after);
   const std::vector<CallerRecord> callers = tally::ReadCallers(*state.database);
   FUZZ_CHECK(callers.size() == now.size());
+  FUZZ_CHECK(tally::ReadCallersOfDay(*state.database, state.today) ==
+             (now.empty() ? std::nullopt : std::optional(now)));
   const tally::Config config = tally::fuzz::BulletinConfig(input.ConsumeBool(), "Title", "");
   const tally::TimeMode timeMode =
       input.ConsumeBool() ? tally::TimeMode::TimeOfCall : tally::TimeMode::Baud;

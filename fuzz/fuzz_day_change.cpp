@@ -5,6 +5,8 @@
 // its day) can still be read, from the history or from TALLYDAY.HSP, unless the step failed,
 // naming TALLYDAY.HSP, and the database keeps the day.
 // Without a history nothing is made or changed, and the run shows five status lines at most.
+// An eighth of the inputs put the history's bytes after 2.6 MB of whole days, more than the tail
+// a day change reads, so that a waiting day is looked for further back by its date.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/calendar.h"
 #include "daily/caller_record.h"
 #include "daily/history.h"
 #include "fuzz_support.h"
@@ -65,6 +68,24 @@ void Print(const char* what, const std::vector<Day>& days) {
   }
 }
 
+// Whole days of twenty callers each, from the 1st of January 2008 on.
+const std::string& LongHistory() {
+  static const std::string days = [] {
+    std::string bytes;
+    const int first = tally::DayNumber({2008, 1, 1});
+    for (int day = first; day < first + 1900; ++day) {
+      bytes += tally::EncodeCallerRecord(
+          {.name = "\x1A" + tally::platform::FormatDate(tally::DateOfDay(day)), .calls = 20});
+      for (int caller = 0; caller < 20; ++caller) {
+        bytes += tally::EncodeCallerRecord(
+            {.name = "CALLER " + std::to_string(caller), .calls = 1, .minutes = 26});
+      }
+    }
+    return bytes;
+  }();
+  return days;
+}
+
 // What the input puts at one of the two paths.
 enum class Shape { Missing, Folder, Bytes };
 
@@ -90,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto waitingShape = static_cast<Shape>(input.ConsumeIntegralInRange(0, 2));
   const int failAt = input.ConsumeIntegralInRange(0, 24);  // 0: nothing fails
   const int code = kCodes[input.ConsumeIntegralInRange<std::size_t>(0, kCodes.size() - 1)];
-  const std::string historyBytes = input.ConsumeRandomLengthString(4000);
+  std::string historyBytes = input.ConsumeRandomLengthString(4000);
+  if (size > 0 && (data[0] & 7) == 5) historyBytes = LongHistory() + historyBytes;
   const std::string waitingBytes = input.ConsumeRemainingBytesAsString();
 
   tally::test::MemoryFiles memory;

@@ -14,6 +14,7 @@
 
 #include "common/config.h"
 #include "common/run_state.h"
+#include "daily/bulletin_text.h"
 #include "daily/caller_record.h"
 #include "platform/paths.h"
 #include "support/fixed_clock.h"
@@ -77,6 +78,20 @@ void CheckBulletin(std::string_view bulletin, const Config& config, TimeMode tim
 void CheckBulletinShape(std::string_view bulletin, const Config& config,
                         const std::optional<std::vector<CallerRecord>>& callers);
 
+// The lines of a bulletin, each ended by CR LF (the last too), without their line ends.
+std::vector<std::string_view> BulletinLines(std::string_view bulletin);
+
+// What the board shows of one line of a bulletin: its text, colour codes taken out. Aborts on a
+// clear or a pause inside it, which would be a caller's text turned into a board code.
+std::string ShownText(std::string_view line, CodeSet codes);
+
+// Checks each line of a bulletin's between its first and its last as the board shows it: no "@"
+// and no control byte, and 79 columns wide when every number fits its cell (never narrower).
+void CheckFramedLines(const std::vector<std::string_view>& lines, CodeSet codes, bool fits);
+
+// A caller's text as a bulletin must show it: "@" and control bytes turned into "?".
+std::string Neutral(std::string_view text);
+
 // Checks a daily database after a completed merge on `today`: whole 65-byte records behind
 // today's date header.
 void CheckDatabaseShape(std::string_view bytes, const platform::LocalTime& today);
@@ -86,5 +101,27 @@ std::vector<CallerRecord> DecodeCallers(std::string_view bytes);
 
 // True when no two caller records have names that are equal upper-cased.
 bool NamesAreUnique(const std::vector<CallerRecord>& callers);
+
+// A JSON value as a strict reading of RFC 8259 gives it: numbers as their text, strings decoded
+// into UTF-8, an object's members in the order written (a key written twice is kept twice).
+struct JsonValue {
+  enum class Kind { Null, Boolean, Number, String, Array, Object };
+  Kind kind = Kind::Null;
+  bool boolean = false;
+  std::string text;               // Number: as written; String: decoded
+  std::vector<JsonValue> items;   // Array
+  std::vector<std::string> keys;  // Object: its members' keys,
+  std::vector<JsonValue> values;  // and their values
+
+  // The member of that key, when it is there once; null otherwise.
+  const JsonValue* Member(std::string_view key) const;
+  // A number written as a whole number (no fraction, no exponent) that fits 64 bits.
+  std::optional<std::int64_t> Integer() const;
+};
+
+// The one value `text` holds, blanks around it allowed; nothing for anything else: a trailing
+// comma, a control byte or a bad escape in a string, a lone surrogate, bytes that are no UTF-8
+// (overlong forms and surrogates included), a number JSON does not write, nesting past 64 levels.
+std::optional<JsonValue> ParseJson(std::string_view text);
 
 }  // namespace tally::fuzz

@@ -273,6 +273,7 @@ def main():
     date_seeds()
     day_change_seeds()
     call_end_seeds(pcboard, wildcat)
+    report_seeds()
 
 
 def display_file(code, lines, pause):
@@ -318,7 +319,10 @@ def command_line_seeds():
             ["-"], ["--ansi", "--", "-o"], ["A", "B"], ["-o"], ["--colour", "F"]]
     report = [["HOME", "top", "10", "--days", "7"], ["HOME", "day", "2026-12-01", "--time"],
               ["HOME", "day", "12-31-2026"], ["HOME", "json", "extra"], ["-o", "OUT", "HOME", "json"],
-              ["HOME", "top", "0"], ["HOME", "yesterday"], ["--help"], ["--", "-HOME", "json"]]
+              ["HOME", "top", "0"], ["HOME", "yesterday"], ["--help"], ["--", "-HOME", "json"],
+              ["HOME", "top", "3", "--by"], ["HOME", "top", "3", "--by", "Uploads"],
+              ["HOME", "top", "5", "--by", "downloads", "--days", "7"],
+              ["HOME", "chart", "--days", "367"]]
     for n, tail in enumerate(run):
         write("command_lines", f"run-{n}", b"\x00" + tail.encode("latin-1"))
     for n, args in enumerate(view):
@@ -365,7 +369,12 @@ def day_change_seeds():
             ("history-is-a-folder", (1, 0), 0, b"", b""),
             ("both-refuse", (2, 2), 5, dec19, b""),
             ("torn-history", (2, 2), 0, dec19 + dec20[:100], b"damage" + dec20),
-            ("no-history", (0, 2), 0, b"", dec20)]:
+            ("no-history", (0, 2), 0, b"", dec20),
+            # After the target's 2.6 MB of whole days ("%": an eighth of the inputs), one of them
+            # waiting too: found far back, it is not kept again.
+            ("long-history-holds-a-waiting-day", (2, 2), 0, b"%",
+             block("03-15-2008", [caller_record("CALLER %d" % n, "", "", 0, 1, 26)
+                                  for n in range(20)]) + dec20)]:
         p = Provider()
         p.integer(shapes[0])
         p.integer(shapes[1])
@@ -392,6 +401,229 @@ def call_end_seeds(pcboard, wildcat):
         p.integer(start, 6)
         p.rest(data)
         write("call_ends", name, p.bytes())
+
+
+def in_range(p, value, low, high):
+    """ConsumeIntegralInRange(low, high) giving `value`: as many bytes as the range needs."""
+    p.integer(value - low, (max(high - low, 0).bit_length() + 7) // 8)
+
+
+class ReportInput:
+    """fuzz_report's input, laid out in the order the target reads it."""
+    NAMES = 16  # the target's pool of names, of places (7) and of speeds (8)
+
+    def __init__(self):
+        self.p = Provider()
+
+    def command(self, kind, day=0, iso=1, time=0, count=1, measure=5, days=None, wide_days=False):
+        """kind: 0 yesterday, 1 day (days before today), 2 top, 3 chart, 4 json; measure 5: none."""
+        p = self.p
+        in_range(p, kind, 0, 4)
+        if kind == 0:
+            p.integer(time)
+        elif kind == 1:
+            in_range(p, 7 if day > 40 else 0, 0, 7)
+            in_range(p, day, -2, 800 if day > 40 else 40)
+            p.integer(iso)
+            p.integer(time)
+        if kind == 2:
+            in_range(p, 0, 0, 7)
+            in_range(p, count, 1, 12)
+            in_range(p, measure, 0, 5)
+        if kind >= 2:
+            in_range(p, 0 if days is None else 1, 0, 3)
+            if days is not None:
+                in_range(p, 7 if wide_days else 0, 0, 7)
+                in_range(p, days, 1, (366 if kind == 3 else 99999) if wide_days else 45)
+
+    def run(self, output=0, fault=0, operation=0, room=0, code=0, refuse_maps=0):
+        """output: 0 standard output, 1 a new file, 2 over an old one, 3 a folder, 4 in place,
+        5 a folder that takes no new file; fault: 0 none, 1 an operation (its number), 2 the -o
+        file's writes, 3 standard output of `room` bytes; code: 0 disk error, 1 permission
+        denied, 2 path not found, 3 disk full."""
+        p = self.p
+        in_range(p, output, 0, 5)
+        in_range(p, fault, 0, 3)
+        p.integer(operation, 2)
+        p.integer(room, 2)
+        in_range(p, code, 0, 3)
+        p.integer(refuse_maps)
+
+    def config(self, shape=0, wildcat=0, title=b"The Lantern Room BBS", raw=b""):
+        """shape: 0 board codes, 1 missing, 2 a folder, 3 any bytes."""
+        p = self.p
+        in_range(p, shape, 0, 3)
+        if shape == 0:
+            p.integer(wildcat)
+            p.raw(bytes([1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2]))
+            p.string(title)
+        elif shape == 3:
+            p.string(raw)
+
+    def record(self, day_kind):
+        """A caller as a run writes one: (name, place, speed, calls, minutes, messages, uploads,
+        downloads, carrier, new user); or ("raw", 65 bytes), ("named", name, 44 bytes),
+        ("header", days after the block's, callers)."""
+        p = self.p
+        if day_kind[0] == "raw":
+            in_range(p, 6, 0, 7)
+            p.raw(day_kind[1])
+        elif day_kind[0] == "named":
+            in_range(p, 4, 0, 7)
+            in_range(p, day_kind[1], 0, self.NAMES - 1)
+            p.raw(day_kind[2])
+        elif day_kind[0] == "header":
+            in_range(p, 7, 0, 7)
+            in_range(p, day_kind[1], -5, 5)
+            in_range(p, day_kind[2], 1, 4)
+        else:
+            name, place, speed, calls, minutes, messages, uploads, downloads, carrier, new = day_kind
+            in_range(p, 0, 0, 7)
+            in_range(p, 14 * 60 + 32, 0, 1439)
+            p.integer(1)  # 14:32
+            in_range(p, name, 0, self.NAMES - 1)
+            in_range(p, place, 0, 6)
+            in_range(p, speed, 0, 7)
+            for value, high in [(calls, 6), (minutes, 240), (messages, 9), (uploads, 9),
+                                (downloads, 9), (carrier, 2), (new, 1)]:
+                in_range(p, value, 0, high)
+
+    def database(self, shape=0, date=0, days_ago=0, raw_date=b"", callers=(), tail=b""):
+        """shape: 0 bytes, 1 missing, 2 a folder; date: 0 yesterday, 1 today, 2 days_ago, 3 raw."""
+        p = self.p
+        in_range(p, shape, 0, 2)
+        if shape != 0:
+            return
+        in_range(p, date, 0, 3)
+        if date == 2:
+            in_range(p, days_ago, -3, 60)
+        elif date == 3:
+            p.raw(raw_date)
+        in_range(p, len(callers), 0, 8)
+        for caller in callers:
+            self.record(caller)
+        in_range(p, len(tail), 0, 70)
+        p.raw(tail)
+
+    def blocks(self, choice=0, pieces=(), days_ago=10, whole_days=0, after=0, raw=b""):
+        """A file of blocks. choice: 0 pieces, 1 missing, 2 a folder, 3 any bytes; whole_days: 12
+        some whole days (278 KB), 15 many (2.6 MB), up to the day before the pieces' first, before
+        them or after them. A piece is
+        ("block", step, callers), ("torn", step, callers, more counted, cut bytes),
+        ("cut", step, callers, bytes of its header) or ("damage", bytes)."""
+        p = self.p
+        in_range(p, choice, 0, 3)
+        if whole_days is not None:
+            in_range(p, whole_days, 0, 15)
+            p.integer(after)
+        if choice == 3:
+            p.string(raw)
+        if choice != 0:
+            return
+        in_range(p, days_ago, 0, 70)
+        in_range(p, len(pieces), 0, 10)
+        for piece in pieces:
+            if piece[0] == "damage":
+                in_range(p, 6, 0, 7)
+                p.string(piece[1])
+                continue
+            kind = {"block": 0, "torn": 5, "cut": 7}[piece[0]]
+            in_range(p, kind, 0, 7)
+            in_range(p, piece[1], -1, 4)
+            callers = piece[2]
+            in_range(p, len(callers) if kind != 7 else callers, 1, 5)
+            if kind == 7:
+                in_range(p, piece[3], 1, 64)
+                continue
+            if kind == 5:
+                in_range(p, piece[3], 1, 3)
+            for caller in callers:
+                self.record(caller)
+            if kind == 5:
+                in_range(p, len(piece[4]), 0, 64)
+                p.raw(piece[4])
+
+    def waiting(self, **blocks):
+        self.blocks(whole_days=None, **blocks)
+
+    def bytes(self):
+        return self.p.bytes()
+
+
+def report_seeds():
+    """tallyday-report: a command, its output and a failure, then TALLYDAY.CFG, TALLYDAY.DAT,
+    TALLYDAY.HST and TALLYDAY.HSP."""
+    john = (0, 0, 3, 1, 41, 2, 0, 3, 0, 0)       # John Doe of Dallas at 9600
+    john_upper = (1, 1, 4, 2, 12, 0, 1, 0, 1, 0)  # JOHN DOE, the same caller
+    mary = (3, 3, 1, 1, 31, 0, 0, 1, 0, 1)
+    long_jr = (4, 4, 5, 1, 9, 1, 0, 0, 0, 0)      # Christopher Montgomery Jr: the same as Sr
+    long_sr = (5, 0, 2, 2, 7, 1, 0, 0, 2, 0)
+    uber = (6, 5, 0, 3, 60, 9, 9, 9, 1, 1)        # and its upper case, 7
+    markup = (12, 6, 7, 1, 5, 0, 0, 0, 0, 0)      # <b>Tom & "Jerry"</b>, a city of control bytes
+    sneaky = (9, 3, 6, 6, 240, 9, 9, 9, 2, 1)
+    week = [("block", 1, [john, mary]), ("block", 1, [john_upper, long_jr]),
+            ("block", 2, [long_sr, uber, (7, 2, 1, 1, 3, 0, 0, 0, 0, 0)]),
+            ("block", 1, [markup, sneaky]), ("block", 3, [mary])]
+    damaged = [("block", 1, [john]), ("damage", b"not a day, " * 4),
+               ("block", 2, [mary, ("header", 1, 2)]), ("block", 0, [john_upper]),
+               ("torn", 1, [mary, uber], 2, b"half a record")]
+
+    def seed(name, command, run, config, database, history, waiting):
+        r = ReportInput()
+        r.command(**command)
+        r.run(**run)
+        r.config(**config)
+        r.database(**database)
+        r.blocks(**history)
+        r.waiting(**waiting)
+        write("report", name, r.bytes())
+
+    yesterday = dict(date=0, callers=[john, mary, markup])
+    seed("yesterday", dict(kind=0), {}, {}, yesterday, dict(pieces=week), dict(choice=1))
+    seed("day-with-damage", dict(kind=1, day=5, iso=0, time=1), {}, dict(wildcat=1),
+         dict(date=1, callers=[sneaky]), dict(pieces=damaged, days_ago=8),
+         dict(pieces=[("block", 2, [mary])], days_ago=4))
+    seed("day-before-the-history", dict(kind=1, day=40), {}, {}, dict(shape=1),
+         dict(pieces=week), dict(choice=1))
+    seed("day-far-back-in-a-long-history", dict(kind=1, day=200), dict(fault=1, operation=9), {},
+         dict(shape=1), dict(pieces=week, whole_days=12), dict(choice=1))
+    seed("day-after-today", dict(kind=1, day=-1), {}, {}, dict(shape=1), dict(choice=1),
+         dict(choice=1))
+    seed("top-by-minutes", dict(kind=2, count=5, measure=1, days=7), {}, {}, yesterday,
+         dict(pieces=week), dict(choice=1))
+    seed("top-of-a-year", dict(kind=2, count=3, measure=4, days=365, wide_days=True),
+         dict(output=2), dict(wildcat=1), dict(date=1, callers=[uber, long_jr]),
+         dict(pieces=week, whole_days=12), dict(pieces=[("block", 1, [john, markup])]))
+    seed("top-of-a-long-history", dict(kind=2, count=4, days=150, wide_days=True), {}, {},
+         yesterday, dict(pieces=damaged, whole_days=13), dict(choice=1))
+    seed("top-nobody-uploaded", dict(kind=2, count=10, measure=3), {}, {},
+         dict(date=1, callers=[john]), dict(choice=1), dict(choice=1))
+    seed("chart", dict(kind=3, days=10), {}, {}, yesterday, dict(pieces=week, whole_days=12),
+         dict(choice=1))
+    seed("chart-of-366-days", dict(kind=3, days=366, wide_days=True), dict(output=4),
+         dict(wildcat=1), dict(date=2, days_ago=3, callers=[sneaky, uber]),
+         dict(pieces=damaged, days_ago=60), dict(pieces=week, days_ago=30))
+    seed("chart-any-config", dict(kind=3), {},
+         dict(shape=3, raw=b"Title\r\nPCBOARD\r\n" + b"@X0F\r\n" * 13), yesterday,
+         dict(pieces=week), dict(choice=1))
+    seed("json", dict(kind=4), {}, dict(shape=1), dict(date=3, raw_date=b"12-21-2026",
+                                                       callers=[markup, ("raw", bytes(range(65)))],
+                                                       tail=b"part"),
+         dict(pieces=damaged), dict(pieces=week, days_ago=20))
+    seed("json-of-days-out-of-order", dict(kind=4, days=30), dict(output=1), {},
+         dict(shape=1), dict(pieces=week, whole_days=15, after=1), dict(choice=3, raw=b"\x1a"))
+    seed("json-standard-output-full", dict(kind=4), dict(fault=3, room=300), {}, yesterday,
+         dict(pieces=week), dict(choice=1))
+    seed("json-history-read-fails", dict(kind=4), dict(output=2, fault=1, operation=5), {},
+         yesterday, dict(pieces=week, whole_days=12), dict(choice=1))
+    seed("top-output-write-fails", dict(kind=2, count=2), dict(output=2, fault=2, code=3), {},
+         yesterday, dict(pieces=week), dict(choice=1))
+    seed("yesterday-no-home", dict(kind=0), dict(fault=1, code=2), {}, yesterday,
+         dict(choice=1), dict(choice=1))
+    seed("files-that-are-folders", dict(kind=0), dict(output=3), dict(shape=2), dict(shape=2),
+         dict(choice=2), dict(choice=2))
+    seed("history-a-folder", dict(kind=4), dict(output=5), {}, dict(shape=1), dict(choice=2),
+         dict(choice=1))
 
 
 if __name__ == "__main__":

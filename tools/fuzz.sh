@@ -19,7 +19,7 @@ fi
 seconds=${1:-8}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 targets=(config pcboard_log wildcat_log exclusion pcboard_users daily_database bulletin run history
-  positions call_ends view command_lines number_text date_line day_change)
+  positions call_ends view command_lines number_text date_line day_change report)
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)

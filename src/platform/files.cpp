@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/error_codes.h"
+#include "platform/failure.h"
+
 namespace tally::platform {
 
 std::string ReadStart(File& file, std::size_t size) {
@@ -22,6 +25,16 @@ std::string ReadStart(File& file, std::size_t size) {
 
 std::string ReadWhole(File& file) {
   return ReadStart(file, std::numeric_limits<std::size_t>::max());
+}
+
+void ReadOnlyFile::WriteAt(std::int64_t, std::string_view) {
+  Fail(kPermissionDenied);
+}
+void ReadOnlyFile::Append(std::string_view) {
+  Fail(kPermissionDenied);
+}
+void ReadOnlyFile::Truncate(std::int64_t) {
+  Fail(kPermissionDenied);
 }
 
 namespace {

@@ -57,6 +57,18 @@ class File {
   virtual void Lock() = 0;
 };
 
+// A file the program's own code serves to a reader, which only reads it: every change fails with
+// kPermissionDenied, as on a file opened to read alone; a flush and a lock have nothing to do.
+class ReadOnlyFile : public File {
+ public:
+  std::optional<std::string_view> Map() override { return std::nullopt; }
+  void WriteAt(std::int64_t offset, std::string_view bytes) override;
+  void Append(std::string_view bytes) override;
+  void Truncate(std::int64_t size) override;
+  void Flush() override {}
+  void Lock() override {}
+};
+
 // A file that takes the place of its target whole. The new bytes go to a new file beside the
 // target, which Commit renames over it; Flush before the commit makes them durable, FlushFolder
 // after it the rename. A replacement destroyed before its commit is removed, and the target stays

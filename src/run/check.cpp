@@ -39,19 +39,11 @@ using platform::ReplacementLook;
 // ---- The files as the check sees them ----
 
 // The empty file that a run's open makes where there is none.
-class EmptyFile final : public platform::File {
+class EmptyFile final : public platform::ReadOnlyFile {
  public:
   std::int64_t Size() override { return 0; }
   std::size_t ReadAt(std::int64_t, char*, std::size_t) override { return 0; }
-  std::optional<std::string_view> Map() override { return std::nullopt; }
-  void WriteAt(std::int64_t, std::string_view) override {
-    platform::Fail(platform::kPermissionDenied);
-  }
-  void Append(std::string_view) override { platform::Fail(platform::kPermissionDenied); }
-  void Truncate(std::int64_t) override { platform::Fail(platform::kPermissionDenied); }
-  void Flush() override {}
   bool Created() const override { return true; }
-  void Lock() override {}
 };
 
 // The files opened to read only, whatever a run would open them for, so that the run's own

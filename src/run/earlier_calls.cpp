@@ -77,7 +77,7 @@ class Lent final : public platform::File {
 
 // The log as it was when it ended at `end`. Its bytes from `windowStart` on are the ones this run
 // read into `window`; an analysis that reads further back reads the log itself.
-class CutLog final : public platform::File {
+class CutLog final : public platform::ReadOnlyFile {
  public:
   CutLog(platform::File& log, std::string_view window, std::int64_t windowStart, std::int64_t end)
       : log_(log), window_(window), windowStart_(windowStart), end_(end) {}
@@ -98,16 +98,7 @@ class CutLog final : public platform::File {
     std::copy(part.begin(), part.end(), data);
     return part.size();
   }
-  std::optional<std::string_view> Map() override { return std::nullopt; }
-  // An analyser only reads its log.
-  void WriteAt(std::int64_t, std::string_view) override {
-    platform::Fail(platform::kPermissionDenied);
-  }
-  void Append(std::string_view) override { platform::Fail(platform::kPermissionDenied); }
-  void Truncate(std::int64_t) override { platform::Fail(platform::kPermissionDenied); }
-  void Flush() override {}
   bool Created() const override { return false; }
-  void Lock() override {}
 
  private:
   platform::File& log_;

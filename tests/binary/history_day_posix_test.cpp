@@ -142,7 +142,12 @@ class HistoryDayTest : public ::testing::Test {
     if (!user_) GTEST_SKIP() << "running as root, and there is no user nobody to be the board's";
     fs::path parent = fs::temp_directory_path();
     if (user_->user) {
-      const std::optional<fs::path> reachable = TempParentFor({*user_->user, *user_->group});
+      const User user{*user_->user, *user_->group};
+      const fs::path programs = fs::path(TALLYDAY_BINARY).parent_path();
+      if (!CanReach(user, programs)) {
+        GTEST_SKIP() << "the board's user cannot reach the built programs in " << programs;
+      }
+      const std::optional<fs::path> reachable = TempParentFor(user);
       if (!reachable) GTEST_SKIP() << NoFolderItCanReach();
       parent = *reachable;
     }
