@@ -10,7 +10,9 @@ that does not compile is no mutant: another is drawn in its place, so N are trie
 
 It reports each mutant as killed (a test failed or the suite ran past its bound) or survived, the
 score per folder of src/, and the survivors with their changed line, for a person to judge: a
-survivor is either equivalent (no behaviour changed) or a gap in the tests.
+survivor is either equivalent (no behaviour changed) or a gap in the tests. The survivors are kept
+in build/mutate/survivors.json too, and --again plants exactly those once more: after new tests,
+to see them killed (a line that has moved is found again by its text).
 
 Everything stays inside the worktree this script lies in: the build in build/mutate, the tests'
 temporary folders in build/mutate/tmp, the report in build/mutate/report.txt. The source is
@@ -18,11 +20,13 @@ restored after every mutant, also when the run is interrupted (Ctrl-C, SIGTERM, 
 that was killed outright has its file restored from build/mutate/pending/ by the next start (or
 by --restore). Not part of CI: it takes about a minute a mutant.
 
-Usage: tools/mutate.py [-n 60] [--seed S] [--only src/daily] [--list] [--restore]
+Usage: tools/mutate.py [-n 60] [--seed S] [--only src/daily] [--list] [--restore] [--again]
 """
 
 import argparse
 import dataclasses
+import fcntl
+import json
 import os
 import pathlib
 import random
@@ -36,6 +40,8 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "mutate"
 PENDING = BUILD / "pending"
+LOCK = BUILD / "lock"  # held by the run in progress, for as long as it runs
+SURVIVORS = BUILD / "survivors.json"  # the last run's survivors, for --again
 RUNNING = BUILD / "running-group"  # the process group of the build or suite running now
 
 
@@ -176,6 +182,25 @@ def places(path, text):
     return mutants
 
 
+def saved_survivors():
+    """The survivors of the last run, each where its line is now: (seed, mutants, lines not found)."""
+    saved = json.loads(SURVIVORS.read_text())
+    mutants, lost = [], []
+    for entry in saved["survivors"]:
+        original = entry.pop("original")
+        mutant = Mutant(**entry)
+        lines = original_text(mutant.path).split("\n")
+        if mutant.line > len(lines) or lines[mutant.line - 1] != original:
+            # The file has changed above it: the same line, the nearest if there are several.
+            found = [n for n, text in enumerate(lines, 1) if text == original]
+            if not found:
+                lost.append(f"{mutant.ident()}: {original.strip()}")
+                continue
+            mutant.line = min(found, key=lambda n: abs(n - mutant.line))
+        mutants.append(mutant)
+    return saved["seed"], mutants, lost
+
+
 def source_files(only):
     # The files of the other system are not built here: their mutants would all survive.
     other = "_windows" if os.name != "nt" else "_posix"
@@ -215,9 +240,22 @@ def commands_of_group(group):
     return commands
 
 
+def hold_lock():
+    """Takes the lock of runs in this worktree, or ends with a message while another run holds it:
+    what that run left in PENDING and RUNNING is its own, still in use. The lock goes with the
+    process, also when it is killed outright."""
+    BUILD.mkdir(parents=True, exist_ok=True)
+    held = open(LOCK, "a")
+    try:
+        fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        sys.exit(f"another run is in progress in this worktree (it holds {LOCK.relative_to(ROOT)})")
+    return held
+
+
 def restore_pending():
     """Puts back every file a killed run left mutated, and ends the suite it left running; says
-    which."""
+    which. Only under the lock, so only what a run that is gone left behind."""
     if RUNNING.exists():
         group = int(RUNNING.read_text())
         # Only while the group is still the one that run started (its id may have been reused).
@@ -323,7 +361,8 @@ def test(jobs, bound, per_test, exclude, env):
     status, output = run(command, bound=bound, env=env)
     # In the order they ended: the first is the one that failed, the others may be the ones that
     # --stop-on-failure cut short.
-    failed = re.findall(r"Test +#\d+: (\S+) \.*\*+(?!Skipped|Not Run)", output)
+    # ctest marks each outcome but a pass with three stars: "***Failed", "***Skipped".
+    failed = re.findall(r"Test +#\d+: (\S+) \.*\*\*\*(?!Skipped|Not Run)", output)
     return status, failed, output
 
 
@@ -334,8 +373,16 @@ def folder_of(path):
     return parts[1] if len(parts) > 2 else "src"
 
 
+def original_text(path):
+    """The text of a source file as it is in the tree: a run going on beside a --list may have
+    a mutant in it, whose original waits in PENDING."""
+    saved = PENDING / path
+    source = saved if saved.is_file() else ROOT / path
+    return source.read_bytes().decode("latin-1")
+
+
 def line_of(mutant):
-    return (ROOT / mutant.path).read_bytes().decode("latin-1").split("\n")[mutant.line - 1]
+    return original_text(mutant.path).split("\n")[mutant.line - 1]
 
 
 def mutated_line(mutant):
@@ -357,20 +404,33 @@ def main():
     parser.add_argument("--list", action="store_true", help="only show the mutants chosen")
     parser.add_argument("--restore", action="store_true",
                         help="only restore files that a killed run left mutated")
+    parser.add_argument("--again", action="store_true",
+                        help="plant the last run's survivors again, and only those")
     args = parser.parse_args()
 
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
         signal.signal(number, on_signal)
-    restore_pending()
-    if args.restore:
-        return 0
+    if not args.list:  # a list touches nothing, and may be asked while a run goes on
+        lock = hold_lock()  # noqa: F841 (held until the process ends)
+        restore_pending()
+        if args.restore:
+            return 0
 
-    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
-    candidates = []
-    for path in source_files(args.only):
-        candidates += places(path, (ROOT / path).read_bytes().decode("latin-1"))
-    random.Random(seed).shuffle(candidates)
-    print(f"seed {seed}: {len(candidates)} places in {len(source_files(args.only))} files")
+    if args.again:
+        if not SURVIVORS.exists():
+            sys.exit(f"no survivors kept: {SURVIVORS.relative_to(ROOT)} is not there")
+        seed, candidates, lost = saved_survivors()
+        for line in lost:
+            print(f"no longer in the source, left out: {line}")
+        args.count = len(candidates)
+        print(f"seed {seed}: its {len(candidates)} survivors again")
+    else:
+        seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
+        candidates = []
+        for path in source_files(args.only):
+            candidates += places(path, original_text(path))
+        random.Random(seed).shuffle(candidates)
+        print(f"seed {seed}: {len(candidates)} places in {len(source_files(args.only))} files")
     if args.list:
         for mutant in candidates[:args.count]:
             print(f"  {mutant.ident()} {mutant.kind}: {mutated_line(mutant).strip()}")
@@ -398,12 +458,18 @@ def main():
             if len(results) == args.count:
                 break
             with Planted(mutant):
-                ok, _ = build(args.jobs, env)
-                if not ok:
+                ok, output = build(args.jobs, env)
+                # The build lists the tests by running their program: a mutant that breaks that
+                # run has built, and is caught.
+                listing_failed = not ok and "Error running test executable" in output
+                if not ok and not listing_failed:
                     not_built += 1
                     continue
-                status, failed, _ = test(args.jobs, bound, args.per_test, args.exclude, env)
-            if status is None:
+                if not listing_failed:
+                    status, failed, _ = test(args.jobs, bound, args.per_test, args.exclude, env)
+            if listing_failed:
+                outcome, detail = "killed", "the tests' program failed when the build listed its tests"
+            elif status is None:
                 outcome, detail = "killed", f"the suite ran past {bound} s"
             elif status != 0:
                 outcome, detail = "killed", failed[0] if failed else "ctest failed"
@@ -423,14 +489,19 @@ def main():
         # The build folder's objects are of the last mutant: the next build compiles them again,
         # as the restored file is newer.
 
-    report = summary(seed, results, not_built)
+    report = summary(seed, results, not_built, again=args.again)
     print(report)
     (BUILD / "report.txt").write_text(report)
+    if exit_status == 0:  # an interrupted run keeps the survivors of the last whole one
+        survivors = [dict(dataclasses.asdict(m), original=line_of(m))
+                     for m, outcome, _ in results if outcome == "survived"]
+        SURVIVORS.write_text(json.dumps({"seed": seed, "survivors": survivors}, indent=1) + "\n")
     return exit_status
 
 
-def summary(seed, results, not_built):
-    lines = [f"\n== seed {seed}: {len(results)} mutants ({not_built} more did not build)"]
+def summary(seed, results, not_built, again=False):
+    what = f"the survivors of seed {seed} again" if again else f"seed {seed}"
+    lines = [f"\n== {what}: {len(results)} mutants ({not_built} more did not build)"]
     folders = {}
     for mutant, outcome, _ in results:
         counts = folders.setdefault(folder_of(mutant.path), {"killed": 0, "survived": 0})

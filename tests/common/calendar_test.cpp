@@ -16,6 +16,7 @@ TEST(CalendarTest, DaysCountFromTheFirstOfJanuary1970BothWays) {
   } rows[] = {
       {{1970, 1, 1}, 0},       {{1969, 12, 31}, -1},     {{2000, 3, 1}, 11017},
       {{2026, 12, 22}, 20809}, {{1600, 2, 29}, -135081}, {{2400, 12, 31}, 157419},
+      {{0, 1, 1}, -719528},  // before the March of year 0, where the eras count below zero
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(IsoDate(row.date));

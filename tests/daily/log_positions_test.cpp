@@ -93,6 +93,8 @@ TEST(LogPositionsTest, AnythingButWhatTheProgramWritesIsDamaged) {
       {"a position of 0", replaced("log 5 ", "log 0 ")},
       {"a leading zero", replaced("log 5 ", "log 05 ")},
       {"a sign", replaced("log 5 ", "log +5 ")},
+      // A number reader would take it for 0, whose check holds no byte.
+      {"a minus sign", replaced("log 5 " + Check("ab\r\n\x1A"), "log -0 ")},
       {"a position past 64 bits", replaced("log 5 ", "log 9223372036854775808 ")},
       {"fewer bytes than the position asks",
        replaced("log 5 " + Check("ab\r\n\x1A"), "log 5 6162")},

@@ -233,6 +233,10 @@ TEST_F(PcboardLogTest, FailsWithTheCodeOfTheFault) {
        platform::kInvalidArgument},
       {"( at the node's name start", WithCallerLine(CallerLine("(2400) (Q) DALLAS", "3")),
        platform::kInvalidArgument},
+      // The name starts past the line: nothing ends it, though a "(" stands in column 22.
+      {"a node whose ) is the line's last column",
+       WithCallerLine(test::DateLine("12-22-26", "14:47", "(123(" + std::string(39, '9') + ")")),
+       platform::kOverflow},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

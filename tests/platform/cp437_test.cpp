@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace tally::platform {
 namespace {
@@ -39,7 +40,19 @@ TEST(Cp437Test, NoByteReachesTheTerminalRawAndEveryByteHasItsOwnGlyph) {
 }
 
 TEST(Cp437Test, LinesKeepTheirLineEndsOnly) {
-  EXPECT_EQ(Cp437LinesToUtf8("one\r\ntwo\nthree\rfour\x1B\r\n"), "one\ntwo\nthree♪four←\n");
+  const struct {
+    std::string_view cp437;
+    std::string utf8;
+  } rows[] = {
+      {"one\r\ntwo\nthree\rfour\x1B\r\n", "one\ntwo\nthree♪four←\n"},
+      {"\r\nafter an empty line", "\nafter an empty line"},
+      // A CR that ends the text is a glyph, whatever lies after the text.
+      {std::string_view("cut\r\n").substr(0, 4), "cut♪"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.utf8);
+    EXPECT_EQ(Cp437LinesToUtf8(row.cp437), row.utf8);
+  }
 }
 
 TEST(Cp437Test, AConsoleOfTheCodePageGetsTheBytesThemselves) {

@@ -1,8 +1,10 @@
 // The real files where a run can be cut short or meets a hostile system: a write that a full disk
 // stops part way leaves the file as it was; the replacements of a bulletin that killed runs left
 // behind are removed by the next replacement once nobody owns them, and only those; a folder's
-// flush that the disk refuses is a failure; signals that cut writes short lose no byte; a program
-// started without standard input uses descriptor 0 as any other; a mapping ends with its file.
+// flush that the disk refuses is a failure; records the system refuses to write are read alone, and
+// a bulletin is rewritten in place only where its folder refuses the user; a link the disk fails to
+// read is a failure; signals that cut writes short lose no byte; a program started without
+// standard input uses descriptor 0 as any other; a mapping ends with its file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -196,6 +199,153 @@ TEST(FilesFaultsTest, AFolderFlushThatTheDiskFailsIsAFailure) {
               row.code);
     EXPECT_EQ(dir.Read("WHOTODAY"), "new bulletin");
   }
+}
+
+// From here on, every open of this process that asks to write fails with `error`: a filter on the
+// system call, as FailEveryFsync sets one. False when the system takes no such filter.
+bool RefuseEveryOpenToWrite(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      // The low word of the flags, on this little-endian system.
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_WRONLY | O_RDWR, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Each way the system refuses a write is one that still lets the file be read: a file of records
+// is then opened to read alone, as a report reads a history it may not write, and only a write
+// fails. The permissions (which do not apply to root), a read-only file system, a file the system
+// keeps unchanged (immutable).
+TEST(FilesFaultsTest, RecordsThatTheSystemRefusesToWriteAreReadAlone) {
+  constexpr int kNoFilter = 124;
+  if (test::FailureCodeInChild([] {
+        if (!RefuseEveryOpenToWrite(EACCES)) _exit(kNoFilter);
+      }) == kNoFilter) {
+    GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  }
+  test::TempDir dir;
+  dir.Write("TALLYDAY.HST", "the days");
+  for (const int error : {EACCES, EROFS, EPERM}) {
+    for (const platform::OpenMode mode :
+         {platform::OpenMode::Records, platform::OpenMode::ExistingRecords}) {
+      SCOPED_TRACE(std::string(strerror(error)) + ", " + test::ModeName(mode));
+      platform::SystemFiles files;
+      const auto read = test::ResultInChild([&] {
+        if (!RefuseEveryOpenToWrite(error)) return std::string("no filter");
+        auto file = files.Open(dir.File("TALLYDAY.HST"), mode);
+        return platform::ReadWhole(*file) +
+               ", a write: " + std::to_string(FailureCode([&] { file->WriteAt(0, "x"); }));
+      });
+      EXPECT_EQ(read, "the days, a write: " + std::to_string(platform::kPermissionDenied));
+    }
+  }
+  EXPECT_EQ(dir.Read("TALLYDAY.HST"), "the days");
+}
+
+// From here on, every open of this process that would create a file fails with `error`. False
+// when the system takes no such filter.
+bool RefuseEveryCreate(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A bulletin whose folder takes no new file beside it is rewritten in place only where the folder
+// refuses this user (its permissions, or a rule of the system's); a full disk or a read-only file
+// system fails the replacement, and the old bulletin stays whole.
+TEST(FilesFaultsTest, OnlyAFolderThatRefusesTheUserHasItsBulletinRewrittenInPlace) {
+  constexpr int kNoFilter = 124;
+  if (test::FailureCodeInChild([] {
+        if (!RefuseEveryCreate(EACCES)) _exit(kNoFilter);
+      }) == kNoFilter) {
+    GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  }
+  const struct {
+    int error;
+    std::string outcome;  // "in place", or the failure's code
+    std::string bulletin;
+  } rows[] = {
+      {EACCES, "in place", "new bulletin"},
+      {EPERM, "in place", "new bulletin"},
+      {ENOSPC, std::to_string(platform::kDiskFull), "the old bulletin"},
+      {EDQUOT, std::to_string(platform::kDiskFull), "the old bulletin"},
+      {EROFS, std::to_string(platform::kPermissionDenied), "the old bulletin"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(strerror(row.error));
+    test::TempDir dir;
+    dir.Write("WHOTODAY", "the old bulletin");
+    platform::SystemFiles files;
+    const auto outcome = test::ResultInChild([&] {
+      if (!RefuseEveryCreate(row.error)) return std::string("no filter");
+      bool inPlace = false;
+      const int code = FailureCode([&] {
+        auto replacement = files.OpenReplacement(dir.File("WHOTODAY"));
+        inPlace = replacement->InPlace();
+        replacement->Write("new bulletin");
+        replacement->Flush();
+        replacement->Commit();
+      });
+      return code != 0 ? std::to_string(code) : inPlace ? "in place" : "beside";
+    });
+    EXPECT_EQ(outcome, row.outcome);
+    EXPECT_EQ(dir.Read("WHOTODAY"), row.bulletin);
+  }
+}
+
+// From here on, every read of a symbolic link's text by this process fails with `error`. False
+// when the system takes no such filter.
+bool FailEveryLinkRead(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_readlink, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_readlinkat, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A bulletin reached through a link whose text the disk fails to give: the replacement fails with
+// the disk's error at once, and the look at it says so, rather than asking again for ever.
+TEST(FilesFaultsTest, ALinkTheDiskFailsToReadIsAFailure) {
+  constexpr int kNoFilter = 124;
+  if (test::FailureCodeInChild([] {
+        if (!FailEveryLinkRead(EIO)) _exit(kNoFilter);
+      }) == kNoFilter) {
+    GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  }
+  test::TempDir dir;
+  dir.Write("BULLETIN.TXT", "old bulletin");
+  fs::create_symlink(dir.File("BULLETIN.TXT"), dir.File("WHOTODAY"));
+  platform::SystemFiles files;
+  EXPECT_EQ(test::FailureCodeInChild([&] {
+              if (!FailEveryLinkRead(EIO)) _exit(kNoFilter);
+              files.OpenReplacement(dir.File("WHOTODAY"));
+            }),
+            platform::kDiskMediaError);
+  EXPECT_EQ(test::ResultInChild([&] {
+              if (!FailEveryLinkRead(EIO)) _exit(kNoFilter);
+              return std::to_string(files.LookAtReplacement(dir.File("WHOTODAY")).code);
+            }),
+            std::to_string(platform::kDiskMediaError));
+  EXPECT_EQ(dir.Read("BULLETIN.TXT"), "old bulletin");
 }
 
 // A signal that arrives while a write waits (a FIFO whose reader is slow) cuts the write short:

@@ -215,6 +215,8 @@ TEST_F(FilesTest, FindsFileAndFolderNamesWithoutRegardToCase) {
   dir_.Write("caller/EXACT", "upper");
   dir_.Write("caller/exact", "lower");
   dir_.Write("caller/\x84x", "umlaut");
+  dir_.Write("caller/az", "ends");
+  dir_.Write("caller/`{", "signs");
   struct Row {
     std::string path;
     std::string expected;  // the content, or empty when the open fails with 53
@@ -223,6 +225,7 @@ TEST_F(FilesTest, FindsFileAndFolderNamesWithoutRegardToCase) {
       {"CALLER\\LOG.TXT", "mixed"}, {"Caller/log.txt", "mixed"}, {"CALLER\\EXACT", "upper"},
       {"CALLER\\exact", "lower"},   {"CALLER\\Exact", "upper"},  // of two matches the smaller name
       {"CALLER\\\x8EX", ""},                                     // only the ASCII letters fold
+      {"CALLER\\AZ", "ends"},       {"CALLER\\@[", ""},  // the signs beside A and Z are no letters
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
@@ -305,6 +308,8 @@ TEST_F(FilesTest, AFolderOpenedAsAFileFailsAtTheOpen) {
 
 TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
   dir_.Write("PLAIN.TXT", "");
+  // A link to a file in a folder that is not there, as to a disk that is not mounted.
+  fs::create_symlink(dir_.File("NODIR/ERROR.LOG"), dir_.path() / "LOST.LOG");
   struct Row {
     std::string path;
     test::Opening opening;
@@ -320,13 +325,15 @@ TEST_F(FilesTest, AMissingFileIsNotFoundAndAMissingFolderIsPathNotFound) {
       {"PLAIN.TXT/NOPE.DAT", OpenMode::Records, kPathNotFound},
       {"NODIR/TALLYDAY.HST", OpenMode::ExistingRecords, kPathNotFound},
       {"PLAIN.TXT/TALLYDAY.HST", OpenMode::ExistingRecords, kPathNotFound},
+      {"LOST.LOG", OpenMode::Append, kPathNotFound},
+      {"LOST.LOG", OpenMode::Records, kPathNotFound},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(FailureCode([&] { test::OpenAs(files_, dir_.File(row.path), row.opening); }),
               row.expected);
   }
-  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"PLAIN.TXT"});
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"LOST.LOG", "PLAIN.TXT"}));
 }
 
 }  // namespace

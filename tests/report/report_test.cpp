@@ -295,6 +295,17 @@ TEST_F(ReportTest, DamageIsNamedAndATornLastBlockGivesItsWholeRecords) {
                             ": the day 12-21-2026 at byte 130 is cut 100 bytes short: 1 of its 3 "
                             "callers are whole\n");
 
+  // Cut inside its first record: no caller of it is whole, and the files hold no such day.
+  dir_.Write("TALLYDAY.HST", day20 + HistoryHeaderBytes("12-21-2026", 3) + kMary.substr(0, 30));
+  EXPECT_EQ(Report({"json"}), kReportBadInput);
+  EXPECT_TRUE(SameBytes(
+      test::ExpectedJson("2026-12-22",
+                         {{"2026-12-20", {kKateJson}, {"1", "2", "9", "0", "0", "0", "0", "0"}}}),
+      out_.str()));
+  EXPECT_EQ(err_.str(), "tallyday-report: " + hst +
+                            ": the day 12-21-2026 at byte 130 is cut 165 bytes short: 0 of its 3 "
+                            "callers are whole\n");
+
   // Damage: the report says where, goes on with the days it can read, and exits with 2.
   dir_.Write("TALLYDAY.HST", day20 + std::string(70, '#') + day21 + "xyz");
   EXPECT_EQ(Report({"yesterday"}), kReportBadInput);

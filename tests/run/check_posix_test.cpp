@@ -67,6 +67,15 @@ TEST(CheckAsTheBoardsUserTest, TheCheckFailsWhereARunOfThatUserFails) {
        "error   : this user may not write it: a run that counts a call fails with error 70 "
        "(Permission Denied:  $): let the user that runs the program use it",
        "TALLYDAY.DAT", kCheckFailed, platform::kPermissionDenied},
+      {"positions the board's user may not read",
+       [](const test::TempDir& dir) {
+         dir.Write("TALLYDAY.POS", "TallyDay positions 1\r\n");
+         fs::permissions(dir.path() / "TALLYDAY.POS", fs::perms(0600));
+         fs::permissions(dir.path() / "TALLYDAY.DAT", fs::perms(0666));
+       },
+       "error   : a run fails with error 70 (Permission Denied:  $): let the user that runs the "
+       "program use it",
+       "TALLYDAY.POS", kCheckFailed, platform::kPermissionDenied},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

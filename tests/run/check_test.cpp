@@ -322,6 +322,18 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
                 " not found): make it; an empty file keeps nobody out";
        },
        kCheckFailed},
+      {"a folder where TALLYDAY.USR belongs", Board::Pcboard,
+       [](const test::TempDir& dir) {
+         std::filesystem::remove(dir.path() / "TALLYDAY.USR");
+         std::filesystem::create_directory(dir.path() / "TALLYDAY.USR");
+       },
+       [](const CheckTest& t) {
+         const std::string path = t.HomeFile("TALLYDAY.USR");
+         return "error   " + path +
+                ": a run fails with error 75 (Path/File Access Error:  " + path +
+                "): a folder stands where the file belongs";
+       },
+       kCheckFailed},
       {"TALLYDAY.USR names the caller", Board::Pcboard,
        [](const test::TempDir& dir) { dir.Write("TALLYDAY.USR", "john doe\r\n"); },
        [](const CheckTest& t) {

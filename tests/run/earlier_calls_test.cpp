@@ -544,6 +544,33 @@ TEST_P(EarlierCallsTest, OnlyTheLogsLastMegabyteIsReadForEarlierCalls) {
   ExpectCallers(22, {{"John Doe", 1, 18, 1, "09:20"}, {"Mary Roe", 1, 35, 0, "10:40"}});
 }
 
+// The edge of that megabyte: a call whose last line is the first one the run reads is counted,
+// though it began before.
+TEST_P(EarlierCallsTest, ACallThatEndsJustInsideTheLastMegabyteIsCounted) {
+  RunsAfter({.name = "Night Owl", .end = "01:10", .minutes = 40});
+  const std::string idleLine =
+      pcboard() ? test::PcboardLine("NODE 1 WAITING FOR A CALLER") : "Waiting for a caller\r\n";
+  for (int i = 0; i < 100; ++i) logs_[1] += idleLine;
+  const Call early{.name = "Early Bird", .end = "06:00", .minutes = 3};
+  CallEnds(early);
+  // Where the line that ends its call starts: PCBoard's separator, Wildcat's closing line.
+  const std::string lines = Lines(early, 1);
+  const std::size_t lastLine =
+      logs_[1].size() - (lines.size() - lines.rfind('\n', lines.size() - 3) - 1);
+  const std::size_t most = static_cast<std::size_t>(kMostEarlierBytes);
+  const std::size_t mary = Lines(kMary, 1).size();
+  while (logs_[1].size() + idleLine.size() + mary - lastLine <= most) logs_[1] += idleLine;
+  RunsAfter(kMary);
+  // The megabyte starts at that line, or inside the idle line before it.
+  const std::size_t windowStart = logs_[1].size() - most;
+  ASSERT_LT(lastLine - windowStart, idleLine.size());
+  EXPECT_EQ(StatusLines(),
+            Steps({" Over 1 MB of new CallerLog: older Calls left out...", Counting(1)}));
+  ExpectCallers(22, {{"Night Owl", 1, 40, 0, "01:10"},
+                     {"Early Bird", 1, 3, 0, "06:00"},
+                     {"Mary Roe", 1, 35, 0, "10:40"}});
+}
+
 // Two runs on one log at once (a trigger that fired twice): the later one read the log before
 // the earlier one's call was appended, and gets the lock after a run that counted further. Its own
 // call lies behind the position now: counted already, even where that caller has called again

@@ -467,6 +467,11 @@ TEST(PowerCutTest, NoStateACutLeavesAtADayChangeLosesADayOrKeepsOneTwice) {
       {"a history cut in the last block, of another day",
        kept(dec19 + Block(20, 3, Caller("ANN HALL", "0900") + Caller("TOM REED", "1000") + "\x01"),
             std::nullopt, false)},
+      // Cut on a record's end: its header is mended and nothing cut, and the mended count must be
+      // on disk before the 21st follows, which the old count would take for a caller of the 20th.
+      {"a history cut in the last block on a record's end, of another day",
+       kept(dec19 + Block(20, 3, Caller("ANN HALL", "0900") + Caller("TOM REED", "1000")),
+            std::nullopt, false)},
       {"a history cut in the finished day's block",
        kept(dec20 + Block(21, 2, Caller("MARY ROE", "2210")), std::nullopt, false)},
       {"a history the run cannot open: a folder in its place",
