@@ -342,14 +342,9 @@ std::string LogFaultHint(int code) {
 // shows nothing. Leaves the session and the log's end in `state`; false when the run would fail.
 bool CheckLastCall(RunState& state, Findings& say) {
   RunState run(state.platform);
-  run.today = state.today;
-  run.homeDir = state.homeDir;
-  run.logPath = state.logPath;
-  run.timeMode = state.timeMode;
-  run.config = state.config;
   Flow flow = Flow::Continue;
   try {
-    flow = IsWildcat(run.config) ? AnalyzeWildcatLog(run) : AnalyzePcboardLog(run);
+    flow = AnalyzeAsARunOf(state, run);
   } catch (const platform::Failure& failure) {
     const std::string& at = run.currentPath;
     if (at == state.logPath) {

@@ -153,6 +153,19 @@ bool IsAnalysisFailure(int code) {
          code == platform::kBadRecordNumber;
 }
 
+}  // namespace
+
+Flow AnalyzeAsARunOf(const RunState& state, RunState& run) {
+  run.today = state.today;
+  run.homeDir = state.homeDir;
+  run.logPath = state.logPath;
+  run.timeMode = state.timeMode;
+  run.config = state.config;
+  return IsWildcat(run.config) ? AnalyzeWildcatLog(run) : AnalyzePcboardLog(run);
+}
+
+namespace {
+
 // The call that ends at `end`, as its own run would have handed it over; nothing when that run
 // counted nothing.
 std::optional<SessionRecord> CallEndingAt(RunState& state, EarlierCallFiles& files,
@@ -160,14 +173,9 @@ std::optional<SessionRecord> CallEndingAt(RunState& state, EarlierCallFiles& fil
   files.CutAt(end);
   Platform platform{state.platform.clock, screen, files};
   RunState run(platform);
-  run.today = state.today;
-  run.homeDir = state.homeDir;
-  run.logPath = state.logPath;
-  run.timeMode = state.timeMode;
-  run.config = state.config;
   Flow flow = Flow::Continue;
   try {
-    flow = IsWildcat(state.config) ? AnalyzeWildcatLog(run) : AnalyzePcboardLog(run);
+    flow = AnalyzeAsARunOf(state, run);
   } catch (const platform::Failure& failure) {
     if (!IsAnalysisFailure(failure.code())) {
       state.currentPath = run.currentPath;

@@ -33,4 +33,9 @@ struct EarlierCalls {
 // behind, is no position for any log; the run says so on its screen and in ERROR.LOG.
 EarlierCalls FindEarlierCalls(RunState& state);
 
+// Reads the log's last call into `run`, a fresh state on the platform of the analysis, as a run of
+// `state`'s command line and configuration would, with the board's own analyser. Failures throw,
+// with `run.currentPath` naming the file.
+Flow AnalyzeAsARunOf(const RunState& state, RunState& run);
+
 }  // namespace tally
