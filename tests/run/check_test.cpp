@@ -219,6 +219,9 @@ TEST_F(CheckTest, AGoodBoardPassesAndNothingInItsFolderChanges) {
         checked, "ok      " + LogShown() + ": its last call, as a run counts it: " + lastCall))
         << Joined(checked.lines);
     if (row.board == Board::Wildcat) {
+      EXPECT_TRUE(HasLine(checked, "ok      " + HomeFile("TALLYDAY.CFG") +
+                                       ": line 2, the board type: \"Wildcat\", a Wildcat board"))
+          << Joined(checked.lines);
       EXPECT_TRUE(HasLine(checked, "ok      " + Shown(LogArgument()) + ": read as " + LogShown() +
                                        ": a Wildcat run fills the extension to three digits"));
     }
