@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/calendar.h"
+#include "common/error_log.h"
 #include "common/number_text.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"
@@ -118,6 +120,28 @@ std::string EarlierCallsLine(int count) {
          " from the CallerLog...";
 }
 
+// The finished day's bytes as the history keeps them. A header that is no date would keep nothing:
+// with a history, its callers are kept as the day before today's, the last day they can be of once
+// a call of today finds them, and the run says so.
+std::string FinishedDay(RunState& state, std::string day) {
+  if (day.size() < kRecordSize ||
+      ParseDatabaseDate(day.substr(kHeaderDateOffset, kHeaderDateWidth)) ||
+      CallerRecordsOf(day).empty() ||
+      state.platform.files.Look(platform::HomeFile(state.homeDir, kHistoryName)).kind ==
+          platform::EntryKind::Missing) {
+    return day;
+  }
+  const std::string dated = platform::FormatDate(DayBefore(state.today));
+  const std::size_t callers = CallerRecordsOf(day).size() / kRecordSize;
+  ReportFault(state, " TallyDay DataBase without a Date: its Callers kept as " + dated + "...",
+              platform::kBadRecordLength,
+              platform::HomeFile(state.homeDir, "TALLYDAY.DAT") +
+                  ": its header holds no date; its " + std::to_string(callers) + " caller" +
+                  (callers == 1 ? "" : "s") + " kept in the history as " + dated);
+  day.replace(0, kRecordSize, EncodeCallerRecord(DateHeader(DayBefore(state.today))));
+  return day;
+}
+
 }  // namespace
 
 void UpdateDailyDatabase(RunState& state) {
@@ -128,16 +152,17 @@ void UpdateDailyDatabase(RunState& state) {
     return;
   }
   OpenDailyDatabase(state);
-  MergeDailyDatabase(state, {}, nullptr);
+  const DatedSession own{state.session, CallDay::Today};
+  MergeDailyDatabase(state, {}, &own, nullptr);
 }
 
 // A run with nothing to merge (a caller who hung up at the login prompt, a block cut off, a newest
 // call of another day, a repeated run) still lists the day's callers: the file is read under the
 // lock, as a merge reads it, and held until the bulletin is in place. When the newest call is of
 // another day the file is only read: a missing one is not made.
-void ReadDailyDatabase(RunState& state) {
-  const auto mode =
-      state.session.notToday ? platform::OpenMode::ExistingRecords : platform::OpenMode::Records;
+void ReadDailyDatabase(RunState& state, bool excluded) {
+  const auto mode = state.session.notToday || excluded ? platform::OpenMode::ExistingRecords
+                                                       : platform::OpenMode::Records;
   auto file = state.Open(platform::HomeFile(state.homeDir, "TALLYDAY.DAT"), mode);
   if (!file) return;
   file->Lock();
@@ -163,25 +188,36 @@ void OpenDailyDatabase(RunState& state) {
   state.database = std::move(file);
 }
 
-void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
-                        const PositionUpdate* positions) {
+void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
+                        const DatedSession* own, const PositionUpdate* positions) {
   platform::File& file = *state.database;
   const std::string found = std::move(*state.databaseBytes);
   state.databaseBytes.reset();
   // A file no call has been written to may be new, made by this run or by another that has not
   // written it: its name reaches the disk only when its folder is flushed, after the first call.
   const bool empty = found.empty();
-  const bool newDay = !empty && !IsOfDay(found, state.today);
+  const bool ofToday = IsOfDay(found, state.today);
+  const std::optional<platform::LocalTime> earlierDay = EarlierDayOf(found, state.today);
+  // The run's own call counts, unless a run that read the log later has counted it.
+  if (positions && positions->lastCounted) own = nullptr;
+  const auto ofTodayCall = [](const DatedSession& call) { return call.day == CallDay::Today; };
+  // The file is emptied for a new day only by a call of today; the calls of its own day go into
+  // it first.
+  const bool newDay =
+      !empty && !ofToday &&
+      (std::any_of(earlier.begin(), earlier.end(), ofTodayCall) || (own && ofTodayCall(*own)));
 
-  // The whole merge is made on a copy first: TALLYDAY.POS must say what it will be before the file
-  // changes at all.
+  // The whole merge is made on copies first: TALLYDAY.POS must say what it will be before the file
+  // changes at all. `day` is the file's own day, `bytes` what the file will hold.
+  std::string day = ofToday || !earlierDay ? std::string() : found;
   std::string bytes = newDay ? std::string() : found;
   int counted = 0;
-  for (const SessionRecord& session : earlier) {
+  for (const DatedSession& call : earlier) {
+    std::string& into = call.day == CallDay::Today || !newDay ? bytes : day;
     // A call whose totals would overflow was not counted by its own run either; the calls after
     // it are.
     try {
-      if (MergeInto(bytes, session)) ++counted;
+      if (MergeInto(into, call.session)) ++counted;
     } catch (const platform::Failure& failure) {
       if (failure.code() != platform::kOverflow) throw;
     }
@@ -190,13 +226,14 @@ void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
   // status lines before the search, with nothing of the merge written.
   std::optional<int> overflow;
   try {
-    const bool counted = positions && positions->lastCounted;
-    if (HasSessionOfToday(state.session) && !counted) MergeInto(bytes, state.session);
+    if (own) MergeInto(own->day == CallDay::Today || !newDay ? bytes : day, own->session);
   } catch (const platform::Failure& failure) {
     if (failure.code() != platform::kOverflow) throw;
     overflow = failure.code();
   }
-  Put(bytes, 0, EncodeCallerRecord(DateHeader(state.today)));
+  // A file of an earlier day that takes only calls of its own day keeps its date.
+  const bool keepsItsDay = !newDay && !ofToday && earlierDay && !empty;
+  Put(bytes, 0, EncodeCallerRecord(DateHeader(keepsItsDay ? *earlierDay : state.today)));
   // A partial record at the end of a damaged file is no caller: a new caller overwrites it, and
   // when the caller stood before it, it is cut off, so the file is whole records again.
   bytes.resize(bytes.size() - bytes.size() % kRecordSize);
@@ -217,7 +254,13 @@ void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
   // disk before the day's first call is written, which could otherwise reach the disk in front of
   // another day's callers.
   if (newDay) {
-    KeepFinishedDay(state, found);
+    if (earlierDay) {
+      Put(day, 0, EncodeCallerRecord(DateHeader(*earlierDay)));
+      day.resize(day.size() - day.size() % kRecordSize);
+    } else {
+      day = FinishedDay(state, found);
+    }
+    KeepFinishedDay(state, day);
     file.Truncate(0);
     file.Flush();
   }
@@ -238,6 +281,14 @@ void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
 
 std::string ReadDatabase(platform::File& database) {
   return platform::ReadWhole(database);
+}
+
+std::optional<platform::LocalTime> EarlierDayOf(std::string_view database,
+                                                const platform::LocalTime& today) {
+  if (database.size() < kRecordSize) return std::nullopt;
+  const auto day = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth));
+  if (!day || DayNumber(*day) >= DayNumber(today)) return std::nullopt;
+  return day;
 }
 
 bool IsOfDay(std::string_view database, const platform::LocalTime& today) {

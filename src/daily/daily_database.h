@@ -30,25 +30,43 @@ namespace tally {
 void UpdateDailyDatabase(RunState& state);
 
 // For a run whose own call has nothing to merge: locks and reads the file (state.database,
-// state.databaseBytes) without a status line; when the newest call is of another day a missing
-// file is not made, and nothing is held.
-void ReadDailyDatabase(RunState& state);
+// state.databaseBytes) without a status line; when the newest call is of another day, or the
+// caller is excluded (`excluded`), a missing file is not made, and nothing is held.
+void ReadDailyDatabase(RunState& state, bool excluded = false);
 // " No new Call to add Today..." when the file read holds callers of today, " No one has Called
 // Today..." otherwise.
 void ShowNothingToMerge(RunState& state);
+
+// The day a call belongs to: the run's own, or the earlier day that TALLYDAY.DAT still holds, for
+// a call whose run never came before midnight (or came after it).
+enum class CallDay { Today, DatabaseDay };
+
+struct DatedSession {
+  SessionRecord session;
+  CallDay day = CallDay::Today;
+};
+
+// The date of the file's header, when it is a whole header of a date of the calendar earlier
+// than `today` (the year compared too): the day of the callers it holds, whose late calls still
+// count in it. Nothing for a header of today or later, a damaged one, or a file without one.
+std::optional<platform::LocalTime> EarlierDayOf(std::string_view database,
+                                                const platform::LocalTime& today);
 
 // Shows " Reading TallyDay DataBase...", opens the file (created when missing), locks it and reads
 // it into state.databaseBytes.
 void OpenDailyDatabase(RunState& state);
 
-// Merges `earlier` (calls before the one that has just ended, in log order, each of today) and
-// then state.session, when it is a call of today, into the file held and read. An earlier call
-// whose totals would overflow is left out, as its own run left it. When earlier calls were
-// counted (not found counted already), shows how many before the search's line. With
-// `positions`, TALLYDAY.POS is written first (unless neither the file nor the log's position
-// changes).
-void MergeDailyDatabase(RunState& state, std::span<const SessionRecord> earlier,
-                        const PositionUpdate* positions);
+// Merges `earlier` (calls before the one that has just ended, in log order) and then `own`, the
+// call that has just ended when it counts, into the file held and read. Calls of the database's
+// earlier day go into that day, which keeps its header; a call of today empties it for the new day
+// once the calls of its own day are in it and it is kept in the history. An earlier call whose
+// totals would overflow is left out, as its own run left it. When earlier calls were counted (not
+// found counted already), shows how many before the search's line. With `positions`,
+// TALLYDAY.POS is written first (unless neither the file nor the log's position changes).
+// A header that is no date, with a history kept: the day's callers are kept in it as the day
+// before today's, and the run says so (kBadRecordLength, naming TALLYDAY.DAT).
+void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
+                        const DatedSession* own, const PositionUpdate* positions);
 
 // The whole file, in one read while nothing else writes it (under the lock).
 std::string ReadDatabase(platform::File& database);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <set>
 
+#include "common/calendar.h"
 #include "common/upper_case.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -64,8 +65,9 @@ std::optional<std::uint64_t> ReadFingerprint(std::string_view text) {
   return value;
 }
 
-// Decimal digits without a leading zero or sign, 1 or more.
-std::optional<std::int64_t> ReadEnd(std::string_view text) {
+// Decimal digits without a leading zero or sign, 1 or more; 0 alone where `zero` allows it.
+std::optional<std::int64_t> ReadEnd(std::string_view text, bool zero) {
+  if (zero && text == "0") return 0;
   if (text.empty() || text.front() == '0' ||
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
@@ -82,10 +84,11 @@ std::size_t CheckSize(std::int64_t end) {
 }
 
 // "<end> <check>" of a "log" or "was" line, with what follows it (a log's path) in `rest`.
+// A "was" position has no path after it, and may be the log's start.
 std::optional<LogPosition> ReadPosition(std::string_view text, std::string_view* rest) {
   const std::size_t blank = text.find(' ');
   if (blank == std::string_view::npos) return std::nullopt;
-  const auto end = ReadEnd(text.substr(0, blank));
+  const auto end = ReadEnd(text.substr(0, blank), rest == nullptr);
   if (!end) return std::nullopt;
   text.remove_prefix(blank + 1);
   const std::size_t checkEnd = rest ? text.find(' ') : text.size();
@@ -112,6 +115,44 @@ std::optional<LogPosition> ReadLogLine(std::string_view line) {
 
 std::string LogLine(const LogPosition& position) {
   return "log " + std::to_string(position.end) + " " + Hex(position.check) + " " + position.log;
+}
+
+constexpr std::size_t kStoredTimeWidth = 5;
+constexpr std::size_t kNameKeyWidth = 21;
+
+// "last <day> <time> <name>...".
+std::optional<LastCounted> ReadLastLine(std::string_view line) {
+  if (!line.starts_with("last ")) return std::nullopt;
+  std::vector<std::string_view> words;
+  for (std::size_t at = 5;;) {
+    const std::size_t blank = line.find(' ', at);
+    words.push_back(line.substr(at, blank - at));
+    if (blank == std::string_view::npos) break;
+    at = blank + 1;
+  }
+  if (words.size() < 3 || !ParseDatabaseDate(words[0])) return std::nullopt;
+  LastCounted last{.day = std::string(words[0])};
+  auto time = Unhex(words[1]);
+  if (!time || time->size() != kStoredTimeWidth) return std::nullopt;
+  last.time = std::move(*time);
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    auto name = Unhex(words[i]);
+    if (!name || name->size() != kNameKeyWidth) return std::nullopt;
+    last.names.push_back(std::move(*name));
+  }
+  return last;
+}
+
+std::string LastLine(const LastCounted& last) {
+  std::string line = "last " + last.day + " " + Hex(last.time);
+  for (const std::string& name : last.names) line += " " + Hex(name);
+  return line;
+}
+
+std::string StoredTime(std::string_view time) {
+  std::string stored(time.substr(0, kStoredTimeWidth));
+  stored.resize(kStoredTimeWidth, ' ');
+  return stored;
 }
 
 }  // namespace
@@ -144,20 +185,32 @@ std::optional<PositionFile> ParsePositions(std::string_view bytes) {
   file.databaseBefore = *before;
 
   std::set<std::string_view> seen;
+  // The position the next "last" line belongs to: the one of the line before it.
+  LogPosition* previous = nullptr;
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    if (i == 3 && lines[i].starts_with("was ")) {
-      file.moved = true;
-      if (lines[i] == "was none") continue;
-      file.was = ReadPosition(lines[i].substr(4), nullptr);
-      if (!file.was) return std::nullopt;
-      file.was->log = file.logs.front().log;
+    const std::string_view line = lines[i];
+    if (line.starts_with("last ")) {
+      if (!previous || previous->last) return std::nullopt;
+      previous->last = ReadLastLine(line);
+      if (!previous->last) return std::nullopt;
       continue;
     }
-    auto position = ReadLogLine(lines[i]);
-    if (!position || !seen.insert(lines[i].substr(lines[i].size() - position->log.size())).second) {
+    previous = nullptr;
+    if (line.starts_with("was ") && file.logs.size() == 1 && !file.moved) {
+      file.moved = true;
+      if (line == "was none") continue;
+      file.was = ReadPosition(line.substr(4), nullptr);
+      if (!file.was) return std::nullopt;
+      file.was->log = file.logs.front().log;
+      previous = &*file.was;
+      continue;
+    }
+    auto position = ReadLogLine(line);
+    if (!position || !seen.insert(line.substr(line.size() - position->log.size())).second) {
       return std::nullopt;
     }
     file.logs.push_back(std::move(*position));
+    previous = &file.logs.back();
   }
   if (file.logs.size() > kMostLogPositions) return std::nullopt;
   return file;
@@ -176,12 +229,40 @@ std::string FormatPositions(const PositionFile& file) {
   for (std::size_t i = 0; i < file.logs.size(); ++i) {
     text += LogLine(file.logs[i]);
     text += kLineEnd;
+    if (file.logs[i].last) text += LastLine(*file.logs[i].last) + std::string(kLineEnd);
     if (i > 0 || !file.moved) continue;
     text += file.was ? "was " + std::to_string(file.was->end) + " " + Hex(file.was->check)
                      : std::string("was none");
     text += kLineEnd;
+    if (file.was && file.was->last) text += LastLine(*file.was->last) + std::string(kLineEnd);
   }
   return text;
+}
+
+bool IsAfter(const LastCounted& last, std::string_view day, std::string_view time,
+             std::string_view nameKey) {
+  const auto callDay = ParseDatabaseDate(day);
+  const auto lastDay = ParseDatabaseDate(last.day);
+  if (!callDay || !lastDay) return false;
+  if (DayNumber(*callDay) != DayNumber(*lastDay)) return DayNumber(*callDay) > DayNumber(*lastDay);
+  const std::string stored = StoredTime(time);
+  if (stored != last.time) return stored > last.time;
+  return std::find(last.names.begin(), last.names.end(), nameKey) == last.names.end();
+}
+
+LastCounted CountedAfter(const std::optional<LastCounted>& last, std::string_view day,
+                         std::string_view time, std::string_view nameKey) {
+  // A call no later than the last counted changes nothing.
+  if (last && !IsAfter(*last, day, time, nameKey)) return *last;
+  const std::string stored = StoredTime(time);
+  if (last && last->day == day && last->time == stored) {
+    LastCounted same = *last;
+    if (std::find(same.names.begin(), same.names.end(), nameKey) == same.names.end()) {
+      same.names.emplace_back(nameKey);
+    }
+    return same;
+  }
+  return {.day = std::string(day), .time = stored, .names = {std::string(nameKey)}};
 }
 
 std::uint64_t DatabaseFingerprint(std::string_view database) {

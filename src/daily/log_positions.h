@@ -23,7 +23,9 @@ namespace tally {
 //   TallyDay positions 1
 //   database <after> from <before>
 //   log <end> <check> <log>            one for each log
+//   last <day> <time> <name>...        the last call counted from the log before it; optional
 //   was <end> <check>                  or "was none"; only after the first log, when it moved
+//   last <day> <time> <name>...        the last call counted where it was; optional
 //
 // <after> and <before>: 16 lower-case hexadecimal digits, the fingerprint of TALLYDAY.DAT's bytes
 // once the merge of the run that wrote the file is on disk, and as that run found them.
@@ -33,21 +35,46 @@ namespace tally {
 // <log> its path as the command line names it, upper-cased, to the end of the line (any bytes but
 // CR and LF). A "was" line after the first log says that the writing run moved that log, and where
 // it stood before (none: it had no position). Logs follow in the order they were counted, newest
-// first; there are at most kMostLogPositions of them and no path twice.
+// first; there are at most kMostLogPositions of them and no path twice. A "was" position may be 0:
+// the log's start, before its first call.
+// A "last" line follows the position it belongs to: <day> the date of the last call counted from
+// the log (mm-dd-yyyy), <time> its time of call as TALLYDAY.DAT stores it (5 characters) and each
+// <name> the name key (21 characters) of a call of that minute counted, in pairs of hexadecimal
+// digits as <check> is. A log that no longer holds its position, cleared or replaced, is counted
+// from the first call after that one.
 inline constexpr std::string_view kPositionsName = "TALLYDAY.POS";
 inline constexpr std::size_t kPositionCheckBytes = 256;
 inline constexpr std::size_t kMostLogPositions = 256;
 // Anything longer is no file this program wrote.
 inline constexpr std::size_t kMostPositionsBytes = std::size_t{1} << 20;
 
+// The last call counted from a log: when it was and who called in that minute, so that two calls
+// that share a minute are told apart.
+struct LastCounted {
+  std::string day{};                 // mm-dd-yyyy
+  std::string time{};                // as TALLYDAY.DAT stores it: 5 characters
+  std::vector<std::string> names{};  // name keys of the calls of that minute counted, 1 or more
+
+  bool operator==(const LastCounted&) const = default;
+};
+
 // How far one log has been counted.
 struct LogPosition {
   std::string log{};     // the path, upper-cased
-  std::int64_t end = 0;  // the byte after the last call counted; at least 1
+  std::int64_t end = 0;  // the byte after the last call counted; at least 1 but in a "was" line
   std::string check{};   // the log's bytes before `end`: kPositionCheckBytes, or all of them
+  std::optional<LastCounted> last{};  // nothing when no call of the log has been counted
 
   bool operator==(const LogPosition&) const = default;
 };
+
+// Whether a call of `day` (mm-dd-yyyy) at `time` (as stored) by `nameKey` ended after the last
+// call counted, so that it is not counted yet. A day that is no date of the calendar is after none.
+bool IsAfter(const LastCounted& last, std::string_view day, std::string_view time,
+             std::string_view nameKey);
+// `last` once the call of `day` at `time` by `nameKey` is counted too, the calls in log order.
+LastCounted CountedAfter(const std::optional<LastCounted>& last, std::string_view day,
+                         std::string_view time, std::string_view nameKey);
 
 struct PositionFile {
   std::uint64_t databaseAfter = 0;

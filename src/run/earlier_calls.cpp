@@ -107,22 +107,27 @@ class CutLog final : public platform::ReadOnlyFile {
   std::int64_t end_;
 };
 
+// Whether the analyses may open the other files as a run would, or only to read them.
+enum class Opens { AsARun, ReadOnly };
+
 // The files of the earlier calls' analyses: the log cut at the call's end, and every other file
 // (the exclusion file, the user file) opened once for all of them.
 class EarlierCallFiles final : public platform::Files {
  public:
   EarlierCallFiles(platform::Files& files, std::string logPath, platform::File& log,
-                   std::string_view window, std::int64_t windowStart)
+                   std::string_view window, std::int64_t windowStart, Opens opens = Opens::AsARun)
       : files_(files),
         logPath_(std::move(logPath)),
         log_(log),
         window_(window),
-        windowStart_(windowStart) {}
+        windowStart_(windowStart),
+        opens_(opens) {}
 
   void CutAt(std::int64_t end) { end_ = end; }
 
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override {
     if (path == logPath_) return std::make_unique<CutLog>(log_, window_, windowStart_, end_);
+    if (opens_ == Opens::ReadOnly) mode = platform::OpenMode::ReadShared;
     std::unique_ptr<platform::File>& open = opened_[{path, mode}];
     if (!open) open = files_.Open(path, mode);
     if (!open) return nullptr;
@@ -143,6 +148,7 @@ class EarlierCallFiles final : public platform::Files {
   platform::File& log_;
   std::string_view window_;
   std::int64_t windowStart_;
+  Opens opens_;
   std::int64_t end_ = 0;
   std::map<std::pair<std::string, platform::OpenMode>, std::unique_ptr<platform::File>> opened_;
 };
@@ -155,8 +161,8 @@ bool IsAnalysisFailure(int code) {
 
 }  // namespace
 
-Flow AnalyzeAsARunOf(const RunState& state, RunState& run) {
-  run.today = state.today;
+Flow AnalyzeAsARunOf(const RunState& state, RunState& run, const platform::LocalTime& day) {
+  run.today = day;
   run.homeDir = state.homeDir;
   run.logPath = state.logPath;
   run.timeMode = state.timeMode;
@@ -164,18 +170,23 @@ Flow AnalyzeAsARunOf(const RunState& state, RunState& run) {
   return IsWildcat(run.config) ? AnalyzeWildcatLog(run) : AnalyzePcboardLog(run);
 }
 
+Flow AnalyzeAsARunOf(const RunState& state, RunState& run) {
+  return AnalyzeAsARunOf(state, run, state.today);
+}
+
 namespace {
 
-// The call that ends at `end`, as its own run would have handed it over; nothing when that run
+// The call that ends at `end` as a run on `day` would have handed it over; nothing when that run
 // counted nothing.
-std::optional<SessionRecord> CallEndingAt(RunState& state, EarlierCallFiles& files,
-                                          platform::NoConsole& screen, std::int64_t end) {
+std::optional<SessionRecord> CallOfDayEndingAt(RunState& state, EarlierCallFiles& files,
+                                               platform::NoConsole& screen, std::int64_t end,
+                                               const platform::LocalTime& day) {
   files.CutAt(end);
   Platform platform{state.platform.clock, screen, files};
   RunState run(platform);
   Flow flow = Flow::Continue;
   try {
-    flow = AnalyzeAsARunOf(state, run);
+    flow = AnalyzeAsARunOf(state, run, day);
   } catch (const platform::Failure& failure) {
     if (!IsAnalysisFailure(failure.code())) {
       state.currentPath = run.currentPath;
@@ -187,6 +198,21 @@ std::optional<SessionRecord> CallEndingAt(RunState& state, EarlierCallFiles& fil
   return run.session;
 }
 
+// The call that ends at `end`, of today or of the database's earlier day, as its own run would
+// have counted it.
+std::optional<DatedSession> CallEndingAt(RunState& state, EarlierCallFiles& files,
+                                         platform::NoConsole& screen, std::int64_t end,
+                                         const std::optional<platform::LocalTime>& earlierDay) {
+  if (auto session = CallOfDayEndingAt(state, files, screen, end, state.today)) {
+    return DatedSession{std::move(*session), CallDay::Today};
+  }
+  if (!earlierDay) return std::nullopt;
+  if (auto session = CallOfDayEndingAt(state, files, screen, end, *earlierDay)) {
+    return DatedSession{std::move(*session), CallDay::DatabaseDay};
+  }
+  return std::nullopt;
+}
+
 // The file is no position for any log: the run says so, on its screen and in ERROR.LOG, and goes
 // on.
 void SayPositionsUnusable(RunState& state, std::string_view line, std::string_view what) {
@@ -195,9 +221,103 @@ void SayPositionsUnusable(RunState& state, std::string_view line, std::string_vi
                   ", read as no position");
 }
 
+// Bytes of a PCBoard gap in front of its whole lines, which the analyser never reads as a line:
+// end-of-file marks pass unsaid (the log ended in one when its position was taken), anything else
+// is said, on the screen and in ERROR.LOG.
+void SayBytesLeftOut(RunState& state, std::string_view bytes, std::int64_t at) {
+  if (bytes.find_first_not_of('\x1A') == std::string_view::npos) return;
+  ReportFault(state, " CallerLog Bytes that are no whole Line left out...",
+              platform::kBadRecordLength,
+              state.logPath + ": " + std::to_string(bytes.size()) + " bytes at byte " +
+                  std::to_string(at) + " are no whole line of the log, left out");
+}
+
+// Where a window of the log that ends at `end` may start, at `from` or after it: on a PCBoard log,
+// a line of the grid the analyser reads from the end.
+std::int64_t WindowStart(const RunState& state, std::int64_t from, std::int64_t end) {
+  if (IsWildcat(state.config)) return from;
+  return end - (end - from) / kPcboardLineSize * kPcboardLineSize;
+}
+
+// The ends of the calls before the last one in the log's bytes `window`, which start at `start`.
+std::vector<std::int64_t> CallEndsIn(const RunState& state, platform::File& log,
+                                     std::string_view window, std::int64_t start,
+                                     const std::optional<LogPosition>& from) {
+  if (!IsWildcat(state.config)) return PcboardEarlierCallEnds(window, start);
+  const bool startsALine = start == 0 || (from && start == from->end && !from->check.empty()
+                                              ? from->check.ends_with('\n')
+                                              : ReadRange(log, start - 1, start) == "\n");
+  return WildcatEarlierCallEnds(window, start, startsALine);
+}
+
+// Where the log stood before its last call, which ends at `end`: the end of the call before it,
+// or the log's start when there is none. Looked for in a growing window from the end; nothing when
+// the last megabyte holds no other call's end.
+std::optional<LogPosition> PositionBeforeLastCall(const RunState& state, const std::string& name,
+                                                  platform::File& log, std::int64_t end) {
+  for (std::int64_t size = 4096;; size *= 8) {
+    const std::int64_t start = WindowStart(state, end - std::min(end, size), end);
+    const std::string window = ReadRange(log, start, end);
+    const std::vector<std::int64_t> ends = CallEndsIn(state, log, window, start, std::nullopt);
+    if (!ends.empty()) return PositionAt(name, log, ends.back());
+    if (start < kPcboardLineSize) return LogPosition{.log = name};
+    if (size >= kMostEarlierBytes) return std::nullopt;
+  }
+}
+
+// Where the bytes before `position` stand now in a log that no longer holds it, packed to its
+// later calls: their last place in the log's last megabyte. Only a whole check is looked for, so
+// that a few bytes that recur do not pass for it.
+std::optional<LogPosition> PackedPosition(platform::File& log, std::int64_t end,
+                                          const LogPosition& position) {
+  if (position.check.size() < kPositionCheckBytes) return std::nullopt;
+  const std::int64_t from =
+      end - std::min<std::int64_t>(end, kMostEarlierBytes + kPositionCheckBytes);
+  const std::string bytes = ReadRange(log, from, end);
+  const std::size_t at = bytes.rfind(position.check);
+  if (at == std::string::npos) return std::nullopt;
+  LogPosition packed = position;
+  packed.end = from + static_cast<std::int64_t>(at + position.check.size());
+  return packed;
+}
+
+// The date of a call of `day`.
+std::string DateOf(const RunState& state, CallDay day) {
+  const std::optional<platform::LocalTime> earlier =
+      EarlierDayOf(state.databaseBytes.value_or(""), state.today);
+  return platform::FormatDate(day == CallDay::DatabaseDay && earlier ? *earlier : state.today);
+}
+
 }  // namespace
 
-EarlierCalls FindEarlierCalls(RunState& state) {
+std::optional<DatedSession> LateCallOfDatabaseDay(RunState& state) {
+  const std::optional<platform::LocalTime> earlierDay =
+      EarlierDayOf(state.databaseBytes.value_or(""), state.today);
+  if (!earlierDay) return std::nullopt;
+  const std::string databasePath = state.currentPath;
+  std::optional<SessionRecord> session;
+  try {
+    const std::unique_ptr<platform::File> log =
+        state.Open(state.logPath, platform::OpenMode::ReadShared);
+    EarlierCallFiles files(state.platform.files, state.logPath, *log, {}, state.logEnd,
+                           Opens::ReadOnly);
+    platform::NoConsole screen;
+    files.CutAt(state.logEnd);
+    Platform platform{state.platform.clock, screen, files};
+    RunState run(platform);
+    if (AnalyzeAsARunOf(state, run, *earlierDay) == Flow::Continue &&
+        HasSessionOfToday(run.session)) {
+      session = std::move(run.session);
+    }
+  } catch (const platform::Failure&) {
+    // Whatever keeps the call from being read as that day's, the run goes on as it would have.
+  }
+  state.currentPath = databasePath;
+  if (!session) return std::nullopt;
+  return DatedSession{std::move(*session), CallDay::DatabaseDay};
+}
+
+EarlierCalls FindEarlierCalls(RunState& state, const DatedSession* own) {
   const std::string databasePath = state.currentPath;
   PositionsRead read = ReadPositions(state);
   if (read.found == PositionsRead::Found::Damaged) {
@@ -230,44 +350,70 @@ EarlierCalls FindEarlierCalls(RunState& state) {
     calls.positions.lastCounted = true;
     end = stored->end;
   }
-  if (stored && !Holds(*log, end, *stored)) stored.reset();
+  // A log that no longer holds its position: packed, it is counted on from where those bytes are
+  // now; cleared or replaced, each of its calls after the last one counted from it is counted,
+  // the call that has just ended too.
+  std::optional<LogPosition> from = stored;
+  std::optional<LastCounted> after;
+  if (from && !Holds(*log, end, *from)) {
+    from = PackedPosition(*log, end, *stored);
+    if (!from && stored->last) {
+      after = stored->last;
+      from = LogPosition{.log = name, .last = stored->last};
+      if (end > kMostEarlierBytes) from->end = end - kMostEarlierBytes;
+    }
+  }
+  if (after && own &&
+      !IsAfter(*after, DateOf(state, own->day), own->session.timeOfCall, own->session.nameKey)) {
+    calls.positions.lastCounted = true;
+  }
 
-  if (stored && stored->end < end) {
-    std::int64_t start = stored->end;
+  std::optional<LastCounted> last = stored ? stored->last : std::nullopt;
+  if (from && from->end < end) {
+    std::int64_t start = from->end;
     if (end - start > kMostEarlierBytes) {
-      // Whole lines of the PCBoard log from the position on, so that each stays where its run saw
-      // it; a Wildcat log is read from the start of a line.
       start = end - kMostEarlierBytes;
-      if (!IsWildcat(state.config)) {
-        start = stored->end +
-                (start - stored->end + kPcboardLineSize - 1) / kPcboardLineSize * kPcboardLineSize;
-      }
       ShowStatus(state.screen, " Over 1 MB of new CallerLog: older Calls left out...");
     }
-    const std::string window = ReadRange(*log, start, end);
-    std::vector<std::int64_t> ends;
-    if (IsWildcat(state.config)) {
-      const bool startsALine = start == stored->end ? stored->check.ends_with('\n')
-                                                    : ReadRange(*log, start - 1, start) == "\n";
-      ends = WildcatEarlierCallEnds(window, start, startsALine);
-    } else {
-      ends = PcboardEarlierCallEnds(window, start);
+    // A PCBoard gap is read on the grid of the analyser, from the log's end: a byte in front of
+    // its lines (an end-of-file mark the log ended in) loses none of them.
+    const std::int64_t lines = WindowStart(state, start, end);
+    if (lines > start && start == from->end) {
+      SayBytesLeftOut(state, ReadRange(*log, start, lines), start);
     }
+    start = lines;
+    const std::string window = ReadRange(*log, start, end);
+    const std::vector<std::int64_t> ends = CallEndsIn(state, *log, window, start, from);
     EarlierCallFiles files(state.platform.files, state.logPath, *log, window, start);
+    const std::optional<platform::LocalTime> earlierDay =
+        EarlierDayOf(state.databaseBytes.value_or(""), state.today);
     // Nothing of an earlier call's analysis reaches the screen.
     platform::NoConsole screen;
     for (const std::int64_t callEnd : ends) {
-      if (auto session = CallEndingAt(state, files, screen, callEnd)) {
-        calls.sessions.push_back(std::move(*session));
+      auto call = CallEndingAt(state, files, screen, callEnd, earlierDay);
+      if (!call) continue;
+      const std::string date = DateOf(state, call->day);
+      if (after && !IsAfter(*after, date, call->session.timeOfCall, call->session.nameKey)) {
+        continue;
       }
+      last = CountedAfter(last, date, call->session.timeOfCall, call->session.nameKey);
+      calls.sessions.push_back(std::move(*call));
     }
+  }
+  if (own && !calls.positions.lastCounted) {
+    last =
+        CountedAfter(last, DateOf(state, own->day), own->session.timeOfCall, own->session.nameKey);
   }
 
   // A path that holds a line end cannot be written on a line of the file: such a log keeps no
   // position, and each of its runs counts its last call only.
   if (name.find_first_of("\r\n") == std::string::npos) {
     LogPosition now = PositionAt(name, *log, end);
+    now.last = std::move(last);
     calls.positions.moved = now != stored;
+    // Where a run that fails leaves the log: where it stood, or, with no position, before the
+    // call that has just ended, so that the next run counts that call.
+    if (!stored && own) stored = PositionBeforeLastCall(state, name, *log, end);
     calls.positions.was = std::move(stored);
     calls.positions.logs.insert(calls.positions.logs.begin(), std::move(now));
   }

@@ -21,27 +21,39 @@ namespace tally {
 namespace {
 
 // The call that has just ended, and the calls of the log before it that no run has counted yet,
-// into TALLYDAY.DAT, with the log's position in TALLYDAY.POS.
-void CountCalls(RunState& state) {
+// into TALLYDAY.DAT, with the log's position in TALLYDAY.POS; then the bulletin. `flow` is the
+// analyser's: an excluded caller counts nothing, and the run ends here unless the calls before
+// theirs add something.
+void CountCalls(RunState& state, Flow flow) {
   state.boardFile.reset();
-  if (HasSessionOfToday(state.session)) {
+  const bool excluded = flow == Flow::EndRun;
+  if (!excluded && HasSessionOfToday(state.session)) {
     OpenDailyDatabase(state);
-    const EarlierCalls earlier = FindEarlierCalls(state);
-    MergeDailyDatabase(state, earlier.sessions, &earlier.positions);
+    const DatedSession own{state.session, CallDay::Today};
+    const EarlierCalls earlier = FindEarlierCalls(state, &own);
+    MergeDailyDatabase(state, earlier.sessions, &own, &earlier.positions);
+    WriteBulletin(state);
     return;
   }
-  // The call that has just ended adds nothing, but the calls before it may, where there is a file
-  // to hold them.
-  ReadDailyDatabase(state);
+  // The call that has just ended adds nothing to today, but it may be a call of the day the file
+  // still holds, whose run never came before midnight; and the calls before it may add, where
+  // there is a file to hold them.
+  ReadDailyDatabase(state, excluded);
   if (state.database) {
-    const EarlierCalls earlier = FindEarlierCalls(state);
-    if (!earlier.sessions.empty()) {
+    std::optional<DatedSession> late;
+    if (!excluded && state.session.notToday) late = LateCallOfDatabaseDay(state);
+    const DatedSession* own = late ? &*late : nullptr;
+    const EarlierCalls earlier = FindEarlierCalls(state, own);
+    if (own || !earlier.sessions.empty()) {
       ShowStatus(state.screen, " Reading TallyDay DataBase...");
-      MergeDailyDatabase(state, earlier.sessions, &earlier.positions);
+      MergeDailyDatabase(state, earlier.sessions, own, &earlier.positions);
+      WriteBulletin(state);
       return;
     }
   }
+  if (excluded) return;
   ShowNothingToMerge(state);
+  WriteBulletin(state);
 }
 
 // The run's one straight pass, up to the stage that ends it.
@@ -70,9 +82,7 @@ void RunSteps(RunState& state, std::string_view rawTail) {
   } else {
     flow = AnalyzePcboardLog(state);
   }
-  if (flow == Flow::EndRun) return;
-  CountCalls(state);
-  WriteBulletin(state);
+  CountCalls(state, flow);
 }
 
 // Every run ends here: files closed, cursor at row 24, column 1.

@@ -21,6 +21,7 @@
 #include "binary/child_posix.h"
 #include "binary/sample_board.h"
 #include "daily/caller_record.h"
+#include "daily/log_positions.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "support/byte_diff.h"
@@ -178,10 +179,12 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
-  // Twelve callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
-  // names the database, and for TALLYDAY.POS.
-  home_.AddCallers(12);
+  // Thirty callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
+  // names the database, and for TALLYDAY.POS, which the run writes before it.
+  home_.AddCallers(30);
   const Home::Files before = home_.Snapshot();
+  const std::size_t morning =
+      CallLines(Board::Pcboard, {.name = "MORNING CALLER", .minuteOfDay = 480}, 1).size();
   // No room, or room for part of the new record.
   for (const rlim_t room : {0, 1, 40, 64}) {
     SCOPED_TRACE(room);
@@ -189,7 +192,24 @@ TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
     const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + room});
     ExpectError(home_, end, kDiskFull, home_.File("TALLYDAY.DAT"), true);
     ExpectUnchanged(home_, before);
+    // The log had no position; the one a next run goes back to is before this run's call, not
+    // none, so that the call is not lost.
+    const std::optional<PositionFile> positions = ParsePositions(home_.Read("TALLYDAY.POS"));
+    ASSERT_TRUE(positions.has_value());
+    ASSERT_TRUE(positions->moved);
+    ASSERT_TRUE(positions->was.has_value());
+    EXPECT_EQ(positions->was->end, static_cast<std::int64_t>(morning));
   }
+  // The next call's run, with room, counts the failed run's call with its own.
+  std::ofstream(home_.Log(), std::ios::binary | std::ios::app)
+      << CallLines(Board::Pcboard, {.name = "THIRD CALLER", .minuteOfDay = 660}, 1);
+  const ChildEnd next = home_.Run();
+  EXPECT_NE(next.output.find("Counting 1 earlier Call from the CallerLog..."), std::string::npos)
+      << next.output;
+  const std::vector<CallerRecord> callers = ReadDatabase(home_.File("TALLYDAY.DAT"));
+  ASSERT_EQ(callers.size(), 33u);
+  EXPECT_EQ(callers[31].name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(callers[32].name, FitText("THIRD CALLER", 21));
 }
 
 TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {

@@ -610,7 +610,9 @@ TEST_F(HistoryTest, EachFinishedDayIsKeptOnceAndOnlyWhatNoReaderCanUseIsCut) {
       {"a partial record left at the end of the database", kDec20,
        kYesterday + kMary + kKate + kDan.substr(0, 20), kDec20 + kDec21},
       {"a database of only its header", kDec20, kYesterday, kDec20},
-      {"a database whose header carries no date", kDec20, Garbage(65) + kMary, kDec20},
+      // Its callers are not thrown away unseen: they are kept as the day before the run's.
+      {"a database whose header carries no date", kDec20, Garbage(65) + kMary,
+       kDec20 + HistoryHeaderBytes("12-21-2026", 1) + kMary},
   };
   // The same after the long history of a board that has run for years, of which a run reads the
   // tail alone: a count can reach no further back than the longest block.

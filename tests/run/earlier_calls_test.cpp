@@ -20,6 +20,7 @@
 #include "common/upper_case.h"
 #include "daily/caller_record.h"
 #include "daily/daily_database.h"
+#include "daily/history.h"
 #include "daily/log_positions.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -180,11 +181,23 @@ class EarlierCallsTest : public ::testing::TestWithParam<Board> {
   void ExpectCallers(int day, const std::vector<Expected>& callers) const {
     const std::string dat = dir_.Read("TALLYDAY.DAT");
     ASSERT_EQ(dat.size() % kRecordSize, 0u);
-    EXPECT_EQ(dat.substr(1, 10), "12-" + TwoDigits(day) + "-2026");
-    std::vector<CallerRecord> found;
-    for (std::size_t at = kRecordSize; at < dat.size(); at += kRecordSize) {
-      found.push_back(DecodeCallerRecord(std::string_view(dat).substr(at, kRecordSize)));
+    EXPECT_EQ(dat.substr(1, 10), Date(day));
+    ExpectRecords(std::string_view(dat).substr(std::min(dat.size(), kRecordSize)), callers);
+  }
+  // TALLYDAY.HST holds the day once, with exactly these callers.
+  void ExpectKept(int day, const std::vector<Expected>& callers) const {
+    const std::string history = dir_.Read("TALLYDAY.HST");
+    const HistoryLayout layout = ScanHistory(history);
+    EXPECT_TRUE(layout.skipped.empty() && !layout.torn);
+    std::vector<HistoryBlock> blocks;
+    for (const HistoryBlock& block : layout.blocks) {
+      if (BlockDate(history, block) == Date(day)) blocks.push_back(block);
     }
+    ASSERT_EQ(blocks.size(), 1u) << "the day's blocks";
+    ExpectRecords(BlockRecords(history, blocks.front()), callers);
+  }
+  void ExpectRecords(std::string_view records, const std::vector<Expected>& callers) const {
+    const std::vector<CallerRecord> found = DecodeCallerRecords(records);
     ASSERT_EQ(found.size(), callers.size());
     for (std::size_t i = 0; i < callers.size(); ++i) {
       SCOPED_TRACE(callers[i].name);
@@ -198,6 +211,15 @@ class EarlierCallsTest : public ::testing::TestWithParam<Board> {
       EXPECT_EQ(found[i].downloads, callers[i].downloads);
       EXPECT_EQ(found[i].timeOfCall, FitText(time, kTimeWidth));
     }
+  }
+  // The sysop's line, the name as the log writes it.
+  std::string Excluding() const {
+    return std::string(" Excluding ") + (pcboard() ? "SYSOP DAN" : "Sysop Dan") +
+           " from the Callers Bulletin...";
+  }
+  static std::string Date(int day) { return "12-" + TwoDigits(day) + "-2026"; }
+  bool ShowsGreeting() const {
+    return dir_.Read("WHOTODAY").find(test::kCentredGreeting) != std::string::npos;
   }
 
   std::string Positions() const { return dir_.Read(std::string(kPositionsName)); }
@@ -320,9 +342,10 @@ TEST_P(EarlierCallsTest, AFailedRunIsMadeGoodByTheNextRun) {
 }
 
 // The calls in the gap are each what their own runs would have made of them: the excluded caller
-// and a hang-up count nothing, the calls of the day before are not today's, and the first call of
-// today empties yesterday's database first.
-TEST_P(EarlierCallsTest, OnlyTodaysCallsOfTheGapAreCounted) {
+// and a hang-up count nothing, a call of the day before whose run never came counts in that day,
+// which the history keeps with it, and the first call of today empties that day's database.
+TEST_P(EarlierCallsTest, EachCallOfTheGapCountsInItsOwnDay) {
+  dir_.Write("TALLYDAY.HST", "");
   const Call lateYesterday{.name = "Night Owl", .day = 21, .end = "22:10", .minutes = 40};
   RunsAfter(lateYesterday);
   CallEnds({.name = "Kate Morris", .day = 21, .end = "23:30", .minutes = 20});
@@ -338,10 +361,224 @@ TEST_P(EarlierCallsTest, OnlyTodaysCallsOfTheGapAreCounted) {
   // A call from before midnight to after it is today's, as its own run would have counted it.
   CallEnds({.name = "Lee Chan", .end = "00:20", .minutes = 30, .start = "23:50"});
   RunsAfter(kMary);
-  EXPECT_EQ(StatusLines(), Steps({Counting(2)}));
+  EXPECT_EQ(StatusLines(), Steps({" Adding 12-21-2026 to the History File...", Counting(3)}));
+  ExpectKept(21, {{"Night Owl", 1, 40, 0, "22:10"}, {"Kate Morris", 1, 20, 0, "23:30"}});
   ExpectCallers(22, {{"John Doe", 1, 12, 0, "08:15"},
                      {"Lee Chan", 1, 30, 0, "00:20"},
                      {"Mary Roe", 1, 35, 0, "10:40"}});
+}
+
+// The call that ends just before midnight, and whose logoff batch runs the program just after it:
+// the newest call is of the day before, which TALLYDAY.DAT still holds, so the call counts in that
+// day. The run shows the lines of a merge and the greeting, and the next run keeps the day whole.
+TEST_P(EarlierCallsTest, ACallOfTheDayBeforeFoundAfterMidnightCountsInItsDay) {
+  dir_.Write("TALLYDAY.HST", "");
+  RunsAfter({.name = "Night Owl", .day = 21, .end = "22:10", .minutes = 40});
+  CallEnds({.name = "Kate Morris", .day = 21, .end = "23:59", .minutes = 20});
+  clock_.Set({2026, 12, 22, 0, 0, 10});
+  Run();
+  EXPECT_EQ(StatusLines(), Steps());
+  ExpectCallers(21, {{"Night Owl", 1, 40, 0, "22:10"}, {"Kate Morris", 1, 20, 0, "23:59"}});
+  EXPECT_TRUE(ShowsGreeting());
+  EXPECT_EQ(dir_.Read("TALLYDAY.HST"), "");
+  // Once more: counted already.
+  const std::string dat = dir_.Read("TALLYDAY.DAT");
+  Run();
+  EXPECT_EQ(StatusLines(), Steps());
+  EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
+  RunsAfter(kJohn1);
+  EXPECT_EQ(StatusLines(), Steps({" Adding 12-21-2026 to the History File..."}));
+  ExpectKept(21, {{"Night Owl", 1, 40, 0, "22:10"}, {"Kate Morris", 1, 20, 0, "23:59"}});
+  ExpectCallers(22, {{"John Doe", 1, 18, 1, "09:20"}});
+}
+
+// A call of the day before whose run never came, found by the first run of the morning, or counted
+// the evening before by the excluded sysop's run: either way it is in that day's block, with that
+// day's other calls, and the sysop in none.
+TEST_P(EarlierCallsTest, ALateCallWhoseRunNeverCameIsKeptWithItsDay) {
+  for (const bool sysopCalls : {false, true}) {
+    SCOPED_TRACE(sysopCalls ? "the sysop's run at 23:50" : "no run before the morning");
+    for (const char* name : {"TALLYDAY.DAT", "TALLYDAY.POS", "TALLYDAY.HST"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
+    dir_.Write("TALLYDAY.HST", "");
+    logs_[1] = pcboard() ? "" : "Activity log\r\n";
+    RunsAfter({.name = "Night Owl", .day = 21, .end = "22:10", .minutes = 40});
+    CallEnds({.name = "Kate Morris", .day = 21, .end = "23:30", .minutes = 20});
+    if (sysopCalls) {
+      RunsAfter({.name = "Sysop Dan", .day = 21, .end = "23:50", .minutes = 5});
+      std::vector<std::string> lines = {kReadingLog, kAnalyzing, Excluding(), kReadingDatabase,
+                                        Counting(1)};
+      for (const std::string& line : {kSearching, kCreating, kDone}) lines.push_back(line);
+      EXPECT_EQ(StatusLines(), lines);
+      ExpectCallers(21, {{"Night Owl", 1, 40, 0, "22:10"}, {"Kate Morris", 1, 20, 0, "23:30"}});
+    }
+    RunsAfter(kJohn1);
+    ExpectKept(21, {{"Night Owl", 1, 40, 0, "22:10"}, {"Kate Morris", 1, 20, 0, "23:30"}});
+    ExpectCallers(22, {{"John Doe", 1, 18, 1, "09:20"}});
+  }
+}
+
+// The newest call is of another day, and TALLYDAY.DAT holds no earlier day it could count in, or
+// the call is not of that day, or reading it so fails: nothing is merged, and the run is what it
+// was, its status line and the greeting.
+TEST_P(EarlierCallsTest, ANewestCallOfAnotherDayThatIsNotTheDatabasesCountsNothing) {
+  struct Row {
+    const char* what;
+    std::string header;  // TALLYDAY.DAT's date; empty: no file
+    bool exclusionMissing = false;
+    std::string caller = "Kate Morris";
+  };
+  for (const Row& row : {Row{"no database", ""}, Row{"a database of today", "12-22-2026"},
+                         Row{"a database of a later day", "12-23-2026"},
+                         Row{"a database of the day before the call's", "12-19-2026"},
+                         Row{"a header that is no date", "12-32-2026"},
+                         Row{"TALLYDAY.USR missing", "12-20-2026", true},
+                         Row{"the caller excluded", "12-20-2026", false, "Sysop Dan"}}) {
+    SCOPED_TRACE(row.what);
+    for (const char* name : {"TALLYDAY.DAT", "TALLYDAY.POS"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
+    std::string dat;
+    if (!row.header.empty()) {
+      dat = EncodeCallerRecord({.name = "\x1A" + row.header}) +
+            EncodeCallerRecord({.name = "Night Owl", .timeOfCall = "2210", .calls = 1});
+      dir_.Write("TALLYDAY.DAT", dat);
+    }
+    if (row.exclusionMissing) std::filesystem::remove(dir_.File("TALLYDAY.USR"));
+    const Call call{.name = row.caller, .day = 20, .end = "23:59", .minutes = 20};
+    logs_[1] = (pcboard() ? "" : "Activity log\r\n") + Lines(call, 1);
+    dir_.Write(LogName(1), logs_[1]);
+    clock_.Set({2026, 12, 22, 0, 0, 10});
+    Run();
+    std::vector<std::string> lines = {kReadingLog, kAnalyzing};
+    if (pcboard()) lines.push_back(kUserFile);
+    // A file of today lists its callers, as any run that adds nothing.
+    const bool ofToday = row.header == "12-22-2026";
+    for (const std::string& line :
+         {ofToday ? std::string(" No new Call to add Today...") : kNoOne, kCreating, kDone}) {
+      lines.push_back(line);
+    }
+    EXPECT_EQ(StatusLines(), lines);
+    EXPECT_EQ(row.header.empty() ? "" : dat,
+              dir_.Exists("TALLYDAY.DAT") ? dir_.Read("TALLYDAY.DAT") : "");
+    EXPECT_EQ(ShowsGreeting(), !ofToday);
+    dir_.Write("TALLYDAY.USR", "Sysop Dan\r\n");
+  }
+}
+
+// A late call that would overflow its caller's totals fails the run, as any merge does, after the
+// lines of the merge, and changes nothing.
+TEST_P(EarlierCallsTest, ALateCallThatOverflowsFailsTheRun) {
+  const std::string dat = EncodeCallerRecord({.name = "\x1A"
+                                                      "12-21-2026"}) +
+                          EncodeCallerRecord({.name = pcboard() ? "KATE MORRIS" : "Kate Morris",
+                                              .timeOfCall = "0900",
+                                              .calls = 1,
+                                              .minutes = 32760});
+  dir_.Write("TALLYDAY.DAT", dat);
+  CallEnds({.name = "Kate Morris", .day = 21, .end = "23:59", .minutes = 20});
+  clock_.Set({2026, 12, 22, 0, 0, 10});
+  Run();
+  std::vector<std::string> lines = Steps();
+  lines.resize(lines.size() - 2);
+  const std::string error = " Error:  Overflow:  " + platform::HomeFile(Home(), "TALLYDAY.DAT");
+  lines.push_back(error.substr(0, 77 - 3));
+  std::vector<std::string> shown = StatusLines();
+  shown.resize(lines.size());
+  EXPECT_EQ(shown, lines);
+  EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
+  EXPECT_FALSE(dir_.Exists("WHOTODAY"));
+}
+
+// A PCBoard log that ended in an end-of-file mark when its position was taken, and that the board
+// appended to after the mark: the gap is read on the grid of the log's end, and its call counted.
+TEST_P(EarlierCallsTest, AGapAfterAnEndOfFileMarkIsReadOnTheLogsGrid) {
+  if (!pcboard()) GTEST_SKIP() << "a PCBoard log's lines";
+  logs_[1] = Lines(kJohn1, 1) + "\x1A";
+  dir_.Write(LogName(1), logs_[1]);
+  At(kJohn1);
+  Run();
+  CallEnds(kMary);
+  RunsAfter(kJohn2);
+  EXPECT_EQ(StatusLines(), Steps({Counting(1)}));
+  ExpectCallers(22, {{"John Doe", 2, 34, 3, "11:31"}, {"Mary Roe", 1, 35, 0, "10:40"}});
+  EXPECT_FALSE(dir_.Exists("ERROR.LOG")) << "an end-of-file mark is nothing to say";
+
+  // Anything else in front of the gap's lines is said, and the calls after it counted.
+  logs_[1] += "garbage";
+  CallEnds(kKate);
+  RunsAfter(kEllen);
+  EXPECT_EQ(StatusLines(),
+            Steps({" CallerLog Bytes that are no whole Line left out...", Counting(1)}));
+  EXPECT_TRUE(dir_.Read("ERROR.LOG").ends_with(" are no whole line of the log, left out\r\n"));
+  EXPECT_NE(dir_.Read("ERROR.LOG").find(": 7 bytes at byte "), std::string::npos);
+}
+
+// A TALLYDAY.DAT header that is no date, damaged by hand or by a disk, with a history kept: its
+// callers are kept in the history as the day before today's, the run says so, and the day starts
+// anew. Without a history the day is emptied, as ever.
+TEST_P(EarlierCallsTest, ADatabaseWithoutADateKeepsItsCallersInTheHistory) {
+  for (const bool history : {true, false}) {
+    SCOPED_TRACE(history ? "with a history" : "without");
+    for (const char* name : {"TALLYDAY.DAT", "TALLYDAY.POS", "TALLYDAY.HST", "ERROR.LOG"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
+    if (history) dir_.Write("TALLYDAY.HST", "");
+    logs_[1] = pcboard() ? "" : "Activity log\r\n";
+    RunsAfter(kJohn1);
+    std::string dat = dir_.Read("TALLYDAY.DAT");
+    dat.replace(1, 10, "xx-xx-xxxx");
+    dir_.Write("TALLYDAY.DAT", dat);
+    RunsAfter(kMary);
+    // The hand's change leaves TALLYDAY.POS behind, which the run says too.
+    const std::string other =
+        " TALLYDAY.POS is not of this DataBase: counting the last Call only...";
+    const std::string kept = " TallyDay DataBase without a Date: its Callers kept as 12-21-2026...";
+    EXPECT_EQ(StatusLines(), history
+                                 ? Steps({other, kept, " Adding 12-21-2026 to the History File..."})
+                                 : Steps({other}));
+    ExpectCallers(22, {{"Mary Roe", 1, 35, 0, "10:40"}});
+    if (history) {
+      ExpectKept(21, {{"John Doe", 1, 18, 1, "09:20"}});
+      const std::string log = dir_.Read("ERROR.LOG");
+      EXPECT_TRUE(log.ends_with("Error in TallyDay:  59\r\n" +
+                                platform::HomeFile(Home(), "TALLYDAY.DAT") +
+                                ": its header holds no date; its 1 caller kept in the history as "
+                                "12-21-2026\r\n"))
+          << log;
+    } else {
+      EXPECT_EQ(dir_.Read("ERROR.LOG").find("no date"), std::string::npos);
+    }
+  }
+}
+
+// The excluded caller's run, after two calls whose runs never came: the sysop is shown left out
+// and not counted, and the calls before are, with the lines of a merge. A run whose only new call
+// is the excluded one ends after its line and writes nothing.
+TEST_P(EarlierCallsTest, TheExcludedCallersRunCountsTheCallsBeforeIt) {
+  RunsAfter(kJohn1);
+  CallEnds(kMary);
+  CallEnds(kJohn2);
+  RunsAfter({.name = "Sysop Dan", .end = "12:00"});
+  std::vector<std::string> lines = {kReadingLog, kAnalyzing, Excluding(), kReadingDatabase,
+                                    Counting(2)};
+  for (const std::string& line : {kSearching, kCreating, kDone}) lines.push_back(line);
+  EXPECT_EQ(StatusLines(), lines);
+  ExpectCallers(22, {{"John Doe", 2, 34, 3, "11:31"}, {"Mary Roe", 1, 35, 0, "10:40"}});
+  EXPECT_FALSE(ShowsGreeting());
+
+  const std::string dat = dir_.Read("TALLYDAY.DAT");
+  const std::string bulletin = dir_.Read("WHOTODAY");
+  const std::string positions = Positions();
+  RunsAfter({.name = "Sysop Dan", .end = "12:30"});
+  EXPECT_EQ(StatusLines(), (std::vector<std::string>{kReadingLog, kAnalyzing, Excluding()}));
+  EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
+  EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
+  EXPECT_TRUE(SameBytes(positions, Positions()));
+  // The next caller's run counts nothing of the sysop's calls.
+  RunsAfter(kKate);
+  EXPECT_EQ(StatusLines(), Steps());
 }
 
 // The call that has just ended adds nothing (a caller who hung up before the board knew the name,
@@ -373,54 +610,89 @@ TEST_P(EarlierCallsTest, ARunWithNothingOfItsOwnCountsTheCallsBeforeIt) {
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
 }
 
-// The sysop clears the log (a night event, a pack): a log shorter than its position, or one whose
-// bytes before it are others, has no position. Its first run counts its last call only, as on a
-// new board, and the runs after it count their gaps again.
-TEST_P(EarlierCallsTest, ALogClearedOrReplacedCountsItsLastCallOnly) {
+// The sysop's utilities clear the log (a night event, a noon maintenance), rename it away, pack it
+// to its latest calls or copy it away and back, and the first run after it is missed or fails:
+// every call of the log after the last one counted from it is counted, once.
+TEST_P(EarlierCallsTest, ALogClearedPackedOrReplacedCountsEveryCallAfterTheLastCounted) {
+  enum class Change { Cleared, RenamedAway, Packed, CopiedAwayAndBack };
   struct Row {
     const char* what;
-    bool sameLength;  // replaced by another log as long as the one counted
+    Change change;
+    bool fails;  // the first run after it fails, where it is missed otherwise
   };
-  for (const Row& row : {Row{"cleared", false}, Row{"replaced by one of the same length", true}}) {
+  const Call kate{.name = "Kate Morris", .end = "12:25", .minutes = 25};
+  for (const Row& row : {Row{"emptied at noon", Change::Cleared, false},
+                         Row{"emptied at noon, the next run failing", Change::Cleared, true},
+                         Row{"renamed away", Change::RenamedAway, false},
+                         Row{"packed to its latest calls", Change::Packed, false},
+                         Row{"packed, the next run failing", Change::Packed, true},
+                         Row{"copied away and back", Change::CopiedAwayAndBack, false}}) {
     SCOPED_TRACE(row.what);
     for (const char* name : {"TALLYDAY.DAT", "TALLYDAY.POS", "WHOTODAY"}) {
       std::filesystem::remove(dir_.File(name));
     }
-    logs_[1] = pcboard() ? "" : "Activity log\r\n";
+    const std::string head = pcboard() ? "" : "Activity log\r\n";
+    logs_[1] = head;
     RunsAfter(kJohn1);
     CallEnds(kMary);
     RunsAfter(kJohn2);
-    const std::size_t counted = logs_[1].size();
-    if (row.sameLength) {
-      // Another node's log, of the same length, with other calls in it.
-      std::string other = pcboard() ? "" : "Activity log\r\n";
-      for (const Call& call : {Call{.name = "Pat Rogers", .end = "08:00", .minutes = 5},
-                               Call{.name = "Lee Chan", .end = "08:30", .minutes = 5},
-                               Call{.name = "Kim Park", .end = "09:00", .minutes = 5}}) {
-        other += Lines(call, 2);
-      }
-      other.resize(counted, pcboard() ? '*' : ' ');
-      if (!pcboard()) other.replace(other.size() - 2, 2, "\r\n");
-      ASSERT_EQ(other.size(), counted);
-      logs_[1] = other;
-    } else {
-      logs_[1] = pcboard() ? "" : "Activity log\r\n";
+    const std::string counted = logs_[1];
+    switch (row.change) {
+      case Change::Cleared: logs_[1] = head; break;
+      case Change::RenamedAway:
+        std::filesystem::rename(dir_.File(LogName(1)), dir_.File("CALLER.OLD"));
+        logs_[1] = head;
+        break;
+      case Change::Packed: logs_[1] = head + Lines(kMary, 1) + Lines(kJohn2, 1); break;
+      case Change::CopiedAwayAndBack: break;
     }
-    CallEnds(kKate);
+    dir_.Write(LogName(1), logs_[1]);
+    if (row.fails) {
+      std::filesystem::remove(dir_.File("TALLYDAY.USR"));
+      RunsAfter(kate);
+      EXPECT_EQ(StatusLines().back().substr(0, 8), " Error: ");
+      dir_.Write("TALLYDAY.USR", "Sysop Dan\r\n");
+    } else {
+      CallEnds(kate);
+    }
     RunsAfter(kEllen);
-    EXPECT_EQ(StatusLines(), Steps()) << "no position: the last call only";
+    EXPECT_EQ(StatusLines(), Steps({Counting(1)}));
     ExpectCallers(22, {{"John Doe", 2, 34, 3, "11:31"},
                        {"Mary Roe", 1, 35, 0, "10:40"},
+                       {"Kate Morris", 1, 25, 0, "12:25"},
                        {"Ellen Parks", 1, 4, 0, "13:34"}});
-    // The position is the new log's now.
+    // Counted on from there.
     CallEnds({.name = "Kate Morris", .end = "14:00", .minutes = 25});
     RunsAfter({.name = "Mary Roe", .end = "14:30", .minutes = 5});
     EXPECT_EQ(StatusLines(), Steps({Counting(1)}));
     ExpectCallers(22, {{"John Doe", 2, 34, 3, "11:31"},
                        {"Mary Roe", 2, 40, 0, "14:30"},
-                       {"Ellen Parks", 1, 4, 0, "13:34"},
-                       {"Kate Morris", 1, 25, 0, "14:00"}});
+                       {"Kate Morris", 2, 50, 0, "14:00"},
+                       {"Ellen Parks", 1, 4, 0, "13:34"}});
+    if (row.change == Change::CopiedAwayAndBack) {
+      // The log as it was counted at 11:31, copied back: every call in it is counted already.
+      const std::string dat = dir_.Read("TALLYDAY.DAT");
+      logs_[1] = counted;
+      dir_.Write(LogName(1), logs_[1]);
+      Run();
+      EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
+    }
   }
+}
+
+// Two calls that end in the same minute, the log cleared between them: the second is counted, the
+// first not again.
+TEST_P(EarlierCallsTest, TwoCallsOfOneMinuteAcrossAClearAreEachCountedOnce) {
+  RunsAfter(kJohn1);
+  RunsAfter({.name = "Mary Roe", .end = "09:20", .minutes = 7});
+  logs_[1] = (pcboard() ? "" : "Activity log\r\n") + Lines(kJohn1, 1);
+  CallEnds({.name = "Kate Morris", .end = "09:20", .minutes = 9});
+  RunsAfter(kEllen);
+  EXPECT_EQ(StatusLines(), Steps({Counting(1)}));
+  ExpectCallers(22, {{"John Doe", 1, 18, 1, "09:20"},
+                     {"Mary Roe", 1, 7, 0, "09:20"},
+                     {"Kate Morris", 1, 9, 0, "09:20"},
+                     {"Ellen Parks", 1, 4, 0, "13:34"}});
 }
 
 // Two nodes on one home folder, each with its own log, each missing runs: each node's next run
@@ -598,9 +870,10 @@ TEST_P(EarlierCallsTest, ARunThatReadTheLogBeforeAnotherRunCountedFurtherCountsN
                   .downloads = 1,
                   .sessionFound = true};
   OpenDailyDatabase(late);
-  const EarlierCalls earlier = FindEarlierCalls(late);
+  const DatedSession own{late.session};
+  const EarlierCalls earlier = FindEarlierCalls(late, &own);
   EXPECT_TRUE(earlier.sessions.empty());
-  MergeDailyDatabase(late, earlier.sessions, &earlier.positions);
+  MergeDailyDatabase(late, earlier.sessions, &own, &earlier.positions);
   late.database.reset();
   EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
   EXPECT_TRUE(SameBytes(positions, Positions()));
