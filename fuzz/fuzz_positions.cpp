@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto settled = tally::SettledPositions(*parsed, database);
     if (!settled) continue;
     for (const tally::LogPosition& position : *settled) {
-      FUZZ_CHECK(position.end >= 1);
+      // Only where the log stood before its first call is 0.
+      FUZZ_CHECK(position.end >= 1 || (parsed->was && position == *parsed->was));
       FUZZ_CHECK(position.check.size() ==
                  static_cast<std::size_t>(std::min<std::int64_t>(position.end, 256)));
       bool known = parsed->was && position == *parsed->was;

@@ -1,5 +1,5 @@
 // A power cut at every moment of a run that counts three calls, two of them the calls of runs that
-// never came: every state a cut can leave on disk (support/crash_states.h), then the board's next
+// never came (on a new day, one of them may be of the day before): every state a cut can leave on disk (support/crash_states.h), then the board's next
 // run, must end as on a board that ran after every call: each call counted once, none lost. The
 // next run is either the same run again (the board's trigger once more) or the run after one more
 // call. Both boards; the same day, and the first calls of a new day with a history kept.
@@ -179,6 +179,8 @@ Verdict Explore(const Scenario& scenario) {
         const bool done = cut >= doneAt;
         if (done && Find(files, kDatabase) != Find(run.files, kDatabase)) {
           fault = "done, but TALLYDAY.DAT is not as the run left it";
+        } else if (done && Find(files, kBulletin) != Find(run.files, kBulletin)) {
+          fault = "done, but the bulletin is not the run's";
         } else if (done && Settled(files) != Settled(run.files)) {
           fault = "done, but TALLYDAY.POS does not say what the run counted";
         } else {
@@ -225,6 +227,12 @@ TEST(PowerCutCatchUpTest, ACutInARunThatCountsThreeCallsLosesNoneAndCountsNoneTw
                              {"MARY ROE", 22, "10:40", 35},
                              {"JOHN DOE", 22, "11:31", 16}};
   };
+  // The first run of the morning finds a call of the evening before whose run never came: it
+  // counts in that day, which goes to the history with it.
+  const std::vector<Call> lateCall = {{"KATE MORRIS", 21, "22:10", 5},
+                                      {"NIGHT OWL", 21, "23:30", 40},
+                                      {"JOHN DOE", 22, "09:20", 18},
+                                      {"JOHN DOE", 22, "11:31", 16}};
   const Call next{"ELLEN PARKS", 22, "12:25", 25};
   const Scenario scenarios[] = {
       {"PCBoard, the same day", Board::Pcboard, false, calls(22, "08:10"), next},
@@ -233,6 +241,10 @@ TEST(PowerCutCatchUpTest, ACutInARunThatCountsThreeCallsLosesNoneAndCountsNoneTw
       {"Wildcat, the same day", Board::Wildcat, false, calls(22, "08:10"), next},
       {"Wildcat, the first calls of a new day, with a history", Board::Wildcat, true,
        calls(21, "23:10"), next},
+      {"PCBoard, a day change with a call of the day before in the gap", Board::Pcboard, true,
+       lateCall, next},
+      {"Wildcat, a day change with a call of the day before in the gap", Board::Wildcat, true,
+       lateCall, next},
   };
   std::size_t total = 0;
   for (const Scenario& scenario : scenarios) {
