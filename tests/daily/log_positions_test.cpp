@@ -30,6 +30,11 @@ std::string Check(std::string_view bytes) {
   return hex;
 }
 
+const std::string kKey = "JOHN DOE             ";
+const std::string kOtherKey = "MARY ROE             ";
+const std::string kThirdKey = "KATE MORRIS          ";
+const LastCounted kLast{.day = "12-22-2026", .time = "09:20", .names = {kKey, kOtherKey}};
+
 // The file of a run of node 2 that moved its log from 3 to 5, beside node 1's.
 const PositionFile kFile{.databaseAfter = 0x0123456789abcdefu,
                          .databaseBefore = 0xfedcba9876543210u,
@@ -65,6 +70,47 @@ TEST(LogPositionsTest, TheFileIsWrittenAsDocumentedAndReadBack) {
   first.was.reset();
   EXPECT_NE(FormatPositions(first).find("\r\nwas none\r\n"), std::string::npos);
   EXPECT_EQ(ParsePositions(FormatPositions(first)), first);
+  // The last calls counted, after the position they belong to; a log that stood at its start.
+  PositionFile last = kFile;
+  last.logs[0].last = kLast;
+  last.logs[1].last = LastCounted{.day = "12-21-2026", .time = "2310 ", .names = {kKey}};
+  last.was = LogPosition{.log = kNode2.log, .last = LastCounted{kLast.day, kLast.time, {kKey}}};
+  const std::string text = FormatPositions(last);
+  EXPECT_NE(text.find(" /SRV/BBS/WC30/ACTIVITY.002\r\nlast 12-22-2026 " + Check("09:20") + " " +
+                      Check(kKey) + " " + Check(kOtherKey) + "\r\nwas 0 \r\nlast 12-22-2026 "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(ParsePositions(text), last);
+}
+
+// When a call ended after the last counted: a later day, a later minute, or the same minute by a
+// caller not counted in it.
+TEST(LogPositionsTest, TheLastCallCountedTellsTheCallsAfterIt) {
+  const struct {
+    const char* day;
+    const char* time;
+    const std::string& key;
+    bool after;
+  } rows[] = {
+      {"12-22-2026", "09:21", kKey, true},       {"12-22-2026", "09:19", kOtherKey, false},
+      {"12-23-2026", "00:01", kKey, true},       {"12-21-2026", "23:59", kOtherKey, false},
+      {"01-01-2027", "00:00", kKey, true},       {"12-22-2026", "09:20", kKey, false},
+      {"12-22-2026", "09:20", kOtherKey, false}, {"12-22-2026", "09:20", kThirdKey, true},
+      {"12-32-2026", "09:21", kThirdKey, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.day) + " " + row.time);
+    EXPECT_EQ(IsAfter(kLast, row.day, row.time, row.key), row.after);
+  }
+  // Counting a call of the same minute adds its caller; a later one starts anew; an earlier one
+  // changes nothing.
+  EXPECT_EQ(CountedAfter(kLast, "12-22-2026", "09:20", kThirdKey).names,
+            (std::vector<std::string>{kKey, kOtherKey, kThirdKey}));
+  EXPECT_EQ(CountedAfter(kLast, "12-22-2026", "09:21", kThirdKey),
+            (LastCounted{"12-22-2026", "09:21", {kThirdKey}}));
+  EXPECT_EQ(CountedAfter(kLast, "12-22-2026", "09:19", kThirdKey), kLast);
+  EXPECT_EQ(CountedAfter(std::nullopt, "12-22-2026", "1431", kKey),
+            (LastCounted{"12-22-2026", "1431 ", {kKey}}));
 }
 
 TEST(LogPositionsTest, AnythingButWhatTheProgramWritesIsDamaged) {
@@ -108,6 +154,20 @@ TEST(LogPositionsTest, AnythingButWhatTheProgramWritesIsDamaged) {
        replaced("was 3 " + Check("ab\r") + "\r\n", "") + "was none\r\n"},
       {"'was' with a path", replaced("was 3 " + Check("ab\r"), "was 3 " + Check("ab\r") + " /X")},
       {"a line of another kind", replaced("log 300", "pos 300")},
+      {"a 'last' line first",
+       replaced("log 5 ", "last 12-22-2026 " + Check("09:20") + " " + Check(kKey) + "\r\nlog 5 ")},
+      {"a 'last' line of no date", replaced("\r\nwas 3", "\r\nlast 12-32-2026 " + Check("09:20") +
+                                                             " " + Check(kKey) + "\r\nwas 3")},
+      {"a 'last' line without a name",
+       replaced("\r\nwas 3", "\r\nlast 12-22-2026 " + Check("09:20") + "\r\nwas 3")},
+      {"a 'last' line with a short name",
+       replaced("\r\nwas 3",
+                "\r\nlast 12-22-2026 " + Check("09:20") + " " + Check("JOHN") + "\r\nwas 3")},
+      {"two 'last' lines",
+       replaced("\r\nwas 3", "\r\nlast 12-22-2026 " + Check("09:20") + " " + Check(kKey) +
+                                 "\r\nlast 12-22-2026 " + Check("09:20") + " " + Check(kKey) +
+                                 "\r\nwas 3")},
+      {"a 'log' position of 0", replaced("log 300 " + Check(std::string(256, '*')), "log 0 ")},
       {"more logs than the file keeps", tooMany},
       {"longer than the file can be", kText + std::string(kMostPositionsBytes, 'x') + "\r\n"},
   };

@@ -1,8 +1,9 @@
 // A power cut at every moment of a run that counts three calls, two of them the calls of runs that
-// never came (on a new day, one of them may be of the day before): every state a cut can leave on disk (support/crash_states.h), then the board's next
-// run, must end as on a board that ran after every call: each call counted once, none lost. The
-// next run is either the same run again (the board's trigger once more) or the run after one more
-// call. Both boards; the same day, and the first calls of a new day with a history kept.
+// never came (on a new day, one of them may be of the day before): every state a cut can leave on
+// disk (support/crash_states.h), then the board's next run, must end as on a board that ran after
+// every call: each call counted once, none lost. The next run is either the same run again (the
+// board's trigger once more) or the run after one more call. Both boards; the same day, and the
+// first calls of a new day with a history kept.
 
 #include <gtest/gtest.h>
 
