@@ -35,6 +35,11 @@ int main(int argc, char** argv) {
     return tally::RunCheck(*checked, platform);
   }
   auto console = tally::platform::OpenSystemConsole();
+  // Run by hand once, so a failure tells the sysop by its status too.
+  if (const auto counted = tally::CountTodayTail(tail)) {
+    tally::Platform platform{clock, *console, files, tally::FailureExit::ErrorCode};
+    return tally::Run(*counted, platform, tally::RunMode::CountToday);
+  }
   tally::Platform platform{clock, *console, files,
                            tally::FailureExitFor(std::getenv("TALLYDAY_EXIT_STATUS"))};
   return tally::Run(tail, platform);

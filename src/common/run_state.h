@@ -28,6 +28,10 @@ struct Platform {
   FailureExit failureExit = FailureExit::Zero;
 };
 
+// What the sysop asked of the run: the board's run after a call, or the one run after installing
+// in the middle of a day that counts the calls of today already in a log with no position.
+enum class RunMode { AfterACall, CountToday };
+
 // What a stage tells the run: go on, or the run is over (an excluded caller).
 enum class Flow { Continue, EndRun };
 
@@ -39,6 +43,10 @@ struct RunState {
   std::string homeDir;
   std::string logPath;
   TimeMode timeMode = TimeMode::Baud;
+  RunMode mode = RunMode::AfterACall;
+  // The run counted nothing and says why (a --count-today on a day the database holds callers
+  // of already): it ends with kRefusedStatus.
+  bool refused = false;
   Config config;
   SessionRecord session;
   StatusScreen screen{platform.console};

@@ -18,6 +18,14 @@ std::string NormalizeTail(std::string_view raw, bool upperCase) {
   return text;
 }
 
+std::optional<std::string> OptionTail(std::string_view rawTail, std::string_view option) {
+  rawTail.remove_prefix(std::min(rawTail.find_first_not_of(' '), rawTail.size()));
+  const std::size_t blank = rawTail.find(' ');
+  if (!UpperCaseEquals(rawTail.substr(0, blank), option)) return std::nullopt;
+  if (blank == std::string_view::npos) return std::string();
+  return std::string(rawTail.substr(blank + 1));
+}
+
 std::optional<CommandLine> SplitCommandLine(std::string_view tail) {
   const std::size_t blank = tail.find(' ');
   if (blank == std::string_view::npos) return std::nullopt;

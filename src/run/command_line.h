@@ -22,6 +22,10 @@ struct CommandLine {
 // upper-cased where the system's file names ignore case (`upperCase`).
 std::string NormalizeTail(std::string_view raw, bool upperCase);
 
+// The rest of the tail after `option` (upper case, "--CHECK"), when its first word is that option
+// in any case; leading blanks before it are dropped.
+std::optional<std::string> OptionTail(std::string_view rawTail, std::string_view option);
+
 // Splits a normalised tail at its first blank. No blank: no command line (the usage screen).
 std::optional<CommandLine> SplitCommandLine(std::string_view tail);
 

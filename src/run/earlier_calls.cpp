@@ -363,6 +363,19 @@ EarlierCalls FindEarlierCalls(RunState& state, const DatedSession* own) {
       if (end > kMostEarlierBytes) from->end = end - kMostEarlierBytes;
     }
   }
+  // Installed in the middle of a day: the sysop asks once for the calls of today already in a log
+  // with no position, which count as a gap from the start of its last megabyte. Not on a database
+  // that holds callers of today: the merge cannot tell an earlier call of theirs from one counted.
+  const bool countToday = state.mode == RunMode::CountToday && !stored;
+  if (countToday) {
+    if (CallerRecordsOfDay(state.databaseBytes.value_or(""), state.today)) {
+      ShowStatus(state.screen, " Callers of Today in the DataBase already: nothing counted...");
+      state.refused = true;
+      state.currentPath = databasePath;
+      return calls;
+    }
+    from = LogPosition{.log = name, .end = end - std::min(end, kMostEarlierBytes)};
+  }
   if (after && own &&
       !IsAfter(*after, DateOf(state, own->day), own->session.timeOfCall, own->session.nameKey)) {
     calls.positions.lastCounted = true;
@@ -391,7 +404,7 @@ EarlierCalls FindEarlierCalls(RunState& state, const DatedSession* own) {
     platform::NoConsole screen;
     for (const std::int64_t callEnd : ends) {
       auto call = CallEndingAt(state, files, screen, callEnd, earlierDay);
-      if (!call) continue;
+      if (!call || (countToday && call->day != CallDay::Today)) continue;
       const std::string date = DateOf(state, call->day);
       if (after && !IsAfter(*after, date, call->session.timeOfCall, call->session.nameKey)) {
         continue;

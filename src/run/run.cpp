@@ -31,6 +31,7 @@ void CountCalls(RunState& state, Flow flow) {
     OpenDailyDatabase(state);
     const DatedSession own{state.session, CallDay::Today};
     const EarlierCalls earlier = FindEarlierCalls(state, &own);
+    if (state.refused) return;
     MergeDailyDatabase(state, earlier.sessions, &own, &earlier.positions);
     WriteBulletin(state);
     return;
@@ -44,6 +45,7 @@ void CountCalls(RunState& state, Flow flow) {
     if (!excluded && state.session.notToday) late = LateCallOfDatabaseDay(state);
     const DatedSession* own = late ? &*late : nullptr;
     const EarlierCalls earlier = FindEarlierCalls(state, own);
+    if (state.refused) return;
     if (own || !earlier.sessions.empty()) {
       ShowStatus(state.screen, " Reading TallyDay DataBase...");
       MergeDailyDatabase(state, earlier.sessions, own, &earlier.positions);
@@ -95,8 +97,9 @@ void EndRun(RunState& state) {
 
 }  // namespace
 
-int Run(std::string_view tail, Platform& platform) {
+int Run(std::string_view tail, Platform& platform, RunMode mode) {
   RunState state(platform);
+  state.mode = mode;
   int failed = 0;  // the error code of the failure that ended the run
   try {
     RunSteps(state, tail);
@@ -108,7 +111,12 @@ int Run(std::string_view tail, Platform& platform) {
     HandleError(state, failed);
   }
   EndRun(state);
+  if (state.refused) return kRefusedStatus;
   return platform.failureExit == FailureExit::ErrorCode ? failed : 0;
+}
+
+std::optional<std::string> CountTodayTail(std::string_view rawTail) {
+  return OptionTail(rawTail, "--COUNT-TODAY");
 }
 
 FailureExit FailureExitFor(const char* environmentValue) {

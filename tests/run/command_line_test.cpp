@@ -62,5 +62,12 @@ TEST(CommandLineTest, TimeSwitchAloneIsTooShortToRemove) {
   }
 }
 
+TEST(CommandLineTest, AnOptionIsTheFirstWordInAnyCase) {
+  EXPECT_EQ(OptionTail("--count-today C:\\SC C:\\LOG", "--COUNT-TODAY"), "C:\\SC C:\\LOG");
+  EXPECT_EQ(OptionTail("  --Count-Today", "--COUNT-TODAY"), "");
+  EXPECT_EQ(OptionTail("C:\\SC --COUNT-TODAY", "--COUNT-TODAY"), std::nullopt);
+  EXPECT_EQ(OptionTail("--count-todays C:\\SC C:\\LOG", "--COUNT-TODAY"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tally

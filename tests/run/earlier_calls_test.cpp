@@ -151,10 +151,11 @@ class EarlierCallsTest : public ::testing::TestWithParam<Board> {
     CallEnds(call, node);
     Run(node);
   }
-  void Run(int node = 1) {
+  void Run(int node = 1) { EXPECT_EQ(RunAs(RunMode::AfterACall, node), 0); }
+  int RunAs(RunMode mode, int node = 1) {
     screen_ = test::ScreenModel();
     Platform platform{clock_, screen_, files_};
-    ASSERT_EQ(tally::Run(dir_.path().string() + " " + LogArgument(node), platform), 0);
+    return tally::Run(dir_.path().string() + " " + LogArgument(node), platform, mode);
   }
 
   // The status lines of rows 9 on, and nothing below them.
@@ -693,6 +694,41 @@ TEST_P(EarlierCallsTest, TwoCallsOfOneMinuteAcrossAClearAreEachCountedOnce) {
                      {"Mary Roe", 1, 7, 0, "09:20"},
                      {"Kate Morris", 1, 9, 0, "09:20"},
                      {"Ellen Parks", 1, 4, 0, "13:34"}});
+}
+
+// Installed in the middle of a day: --count-today counts the calls of today already in a log with
+// no position (those of the day before not), once; on a log with a position it is a run as any.
+// On a database that holds callers of today it counts nothing and says why.
+TEST_P(EarlierCallsTest, CountTodayCountsTheDaysCallsOfALogWithNoPosition) {
+  CallEnds({.name = "Night Owl", .day = 21, .end = "22:10", .minutes = 40});
+  CallEnds(kJohn1);
+  CallEnds(kMary);
+  CallEnds(kJohn2);
+  EXPECT_EQ(RunAs(RunMode::CountToday), 0);
+  EXPECT_EQ(StatusLines(), Steps({Counting(2)}));
+  const std::vector<Expected> three = {{"John Doe", 2, 34, 3, "11:31"},
+                                       {"Mary Roe", 1, 35, 0, "10:40"}};
+  ExpectCallers(22, three);
+  EXPECT_EQ(RunAs(RunMode::CountToday), 0);
+  EXPECT_EQ(StatusLines(), Steps()) << "a position now: a run as any";
+  ExpectCallers(22, three);
+  RunsAfter(kKate);
+  EXPECT_EQ(StatusLines(), Steps());
+
+  // The database holds today's callers, the log no position: nothing counted, nothing written.
+  std::filesystem::remove(dir_.File(std::string(kPositionsName)));
+  const std::string dat = dir_.Read("TALLYDAY.DAT");
+  const std::string bulletin = dir_.Read("WHOTODAY");
+  CallEnds(kEllen);
+  EXPECT_EQ(RunAs(RunMode::CountToday), kRefusedStatus);
+  std::vector<std::string> lines = {kReadingLog, kAnalyzing};
+  if (pcboard()) lines.push_back(kUserFile);
+  lines.push_back(kReadingDatabase);
+  lines.push_back(" Callers of Today in the DataBase already: nothing counted...");
+  EXPECT_EQ(StatusLines(), lines);
+  EXPECT_TRUE(SameBytes(dat, dir_.Read("TALLYDAY.DAT")));
+  EXPECT_TRUE(SameBytes(bulletin, dir_.Read("WHOTODAY")));
+  EXPECT_FALSE(dir_.Exists(std::string(kPositionsName)));
 }
 
 // Two nodes on one home folder, each with its own log, each missing runs: each node's next run
