@@ -54,6 +54,12 @@ struct RunState {
   // The log's length as the analyser read it (its end-of-file marks left out): where the calls
   // this run counts end, and the next run's count of that log begins.
   std::int64_t logEnd = 0;
+  // The caller's name as the log writes it, before the cut to 21 (PCBoard): what the user file
+  // is searched for.
+  std::string logName;
+  // The analyser leaves the user file to the caller (the earlier calls of a gap, all looked up in
+  // one pass).
+  bool lookUpLater = false;
   // The PCBoard user file, left open by the lookup; the daily database closes it first.
   std::unique_ptr<platform::File> boardFile;
   // TALLYDAY.DAT, open and locked from the merge (or the read of a run that merges nothing) until

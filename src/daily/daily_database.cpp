@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/calendar.h"
 #include "common/error_log.h"
@@ -29,18 +30,11 @@ struct Found {
   std::optional<CallerRecord> stored;  // empty when the name is not in the file
 };
 
-// Scans records 2, 3, ... of the file's bytes for `nameKey`. The bytes after the last whole
-// record, zero-filled, are compared too, so a partial record left at the end can match; either
-// way a new caller overwrites it.
-Found FindCaller(std::string_view file, std::string_view nameKey) {
+// The record after the last whole one of the file's bytes, zero-filled, compared with `nameKey`:
+// a partial record left at the end can match. Either way a new caller overwrites it.
+Found FindAfterWholeRecords(std::string_view file, std::string_view nameKey) {
   const std::string_view records = file.size() > kRecordSize ? file.substr(kRecordSize) : "";
   const std::size_t whole = records.size() / kRecordSize;
-  for (std::size_t i = 0; i < whole; ++i) {
-    const std::string_view bytes = records.substr(i * kRecordSize, kRecordSize);
-    if (UpperCaseEquals(bytes.substr(kNameOffset, kNameWidth), nameKey)) {
-      return {2 + static_cast<std::int64_t>(i), DecodeCallerRecord(bytes)};
-    }
-  }
   std::string rest(records.substr(whole * kRecordSize));
   rest.resize(kRecordSize, '\0');
   const auto next = 2 + static_cast<std::int64_t>(whole);
@@ -96,14 +90,40 @@ std::optional<CallerRecord> Merged(const std::optional<CallerRecord>& stored,
   return record;
 }
 
-// Merges `session` into `bytes`; false when it was counted already. An overflow throws before
-// anything is changed.
-bool MergeInto(std::string& bytes, const SessionRecord& session) {
-  const Found found = FindCaller(bytes, session.nameKey);
-  const std::optional<CallerRecord> record = Merged(found.stored, session);
-  if (record) Put(bytes, RecordOffset(found.number), EncodeCallerRecord(*record));
-  return record.has_value();
-}
+// A copy of the file's callers, with their record numbers by name, so that a merge of many calls
+// (a gap of thousands) finds each caller in one look rather than a scan: the first whole record
+// of each name, as a scan of records 2, 3, ... finds it.
+class Callers {
+ public:
+  explicit Callers(std::string& bytes) : bytes_(bytes) {
+    const std::string_view records = CallerRecordsOf(bytes_);
+    for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
+      numbers_.emplace(UpperCase(records.substr(at + kNameOffset, kNameWidth)),
+                       2 + static_cast<std::int64_t>(at / kRecordSize));
+    }
+  }
+
+  // Merges `session`; false when it was counted already. An overflow throws before anything is
+  // changed.
+  bool Merge(const SessionRecord& session) {
+    Found found;
+    if (const auto known = numbers_.find(session.nameKey); known != numbers_.end()) {
+      const auto at = static_cast<std::size_t>(RecordOffset(known->second));
+      found = {known->second, DecodeCallerRecord(std::string_view(bytes_).substr(at, kRecordSize))};
+    } else {
+      found = FindAfterWholeRecords(bytes_, session.nameKey);
+    }
+    const std::optional<CallerRecord> record = Merged(found.stored, session);
+    if (!record) return false;
+    Put(bytes_, RecordOffset(found.number), EncodeCallerRecord(*record));
+    numbers_.emplace(session.nameKey, found.number);
+    return true;
+  }
+
+ private:
+  std::string& bytes_;
+  std::unordered_map<std::string, std::int64_t> numbers_;
+};
 
 // Where `now` stops agreeing with `was`, to the end of its record: what a write from the start of
 // the file must cover to make the one into the other (but for a cut, which `now` being shorter
@@ -211,13 +231,15 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
   // changes at all. `day` is the file's own day, `bytes` what the file will hold.
   std::string day = ofToday || !earlierDay ? std::string() : found;
   std::string bytes = newDay ? std::string() : found;
+  Callers callers(bytes);
+  Callers callersOfItsDay(day);
   int counted = 0;
   for (const DatedSession& call : earlier) {
-    std::string& into = call.day == CallDay::Today || !newDay ? bytes : day;
+    Callers& into = call.day == CallDay::Today || !newDay ? callers : callersOfItsDay;
     // A call whose totals would overflow was not counted by its own run either; the calls after
     // it are.
     try {
-      if (MergeInto(into, call.session)) ++counted;
+      if (into.Merge(call.session)) ++counted;
     } catch (const platform::Failure& failure) {
       if (failure.code() != platform::kOverflow) throw;
     }
@@ -226,7 +248,8 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
   // status lines before the search, with nothing of the merge written.
   std::optional<int> overflow;
   try {
-    if (own) MergeInto(own->day == CallDay::Today || !newDay ? bytes : day, own->session);
+    if (own)
+      (own->day == CallDay::Today || !newDay ? callers : callersOfItsDay).Merge(own->session);
   } catch (const platform::Failure& failure) {
     if (failure.code() != platform::kOverflow) throw;
     overflow = failure.code();

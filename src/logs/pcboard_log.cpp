@@ -184,9 +184,9 @@ Flow ReadLog(RunState& state) {
 Flow AnalyzePcboardLog(RunState& state) {
   if (ReadLog(state) == Flow::EndRun) return Flow::EndRun;
   // The user file holds more of a long name than the database does.
-  const std::string logName = state.session.name;
+  state.logName = state.session.name;
   FinishSessionRecord(state.session);
-  LookUpPcboardUser(state, logName);
+  if (!state.lookUpLater) LookUpPcboardUser(state, state.logName);
   return Flow::Continue;
 }
 

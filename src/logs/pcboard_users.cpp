@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/status_screen.h"
@@ -59,7 +60,52 @@ std::optional<std::string> FindCityInBlocks(platform::File& file, std::string_vi
   }
 }
 
+// Calls `look(records)` for the file's whole records, mapped or a block at a time, until it
+// returns false.
+template <typename Look>
+void ForEachBlock(platform::File& file, Look look) {
+  if (const std::optional<std::string_view> mapped = file.Map()) {
+    look(*mapped);
+    return;
+  }
+  std::vector<char> buffer(kUserRecordSize * kRecordsPerRead);
+  for (std::int64_t offset = 0;;) {
+    const std::size_t count = file.ReadAt(offset, buffer.data(), buffer.size());
+    offset += static_cast<std::int64_t>(count);
+    if (!look(std::string_view(buffer.data(), count)) || count < buffer.size()) return;
+  }
+}
+
 }  // namespace
+
+std::vector<std::optional<std::string>> FindPcboardCities(RunState& state,
+                                                          std::span<const UserName> names) {
+  std::vector<std::optional<std::string>> cities(names.size());
+  // The callers still to find, by the key of the width their names are compared on.
+  std::unordered_map<std::string, std::vector<std::size_t>> byKey;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    byKey[UserKey(names[i].logName, names[i].nameKey)].push_back(i);
+  }
+  const std::unique_ptr<platform::File> file =
+      state.Open(state.config.userFilePath, platform::OpenMode::Records);
+  ForEachBlock(*file, [&](std::string_view records) {
+    for (std::size_t at = 0; records.size() - at >= kUserRecordSize; at += kUserRecordSize) {
+      const std::string_view record = records.substr(at, kUserRecordSize);
+      const std::string name = UpperCase(record.substr(kNameOffset, kFullNameWidth));
+      for (const std::size_t width : {kNameWidth, kFullNameWidth}) {
+        const auto found = byKey.find(name.substr(0, width));
+        if (found == byKey.end()) continue;
+        for (const std::size_t i : found->second) {
+          cities[i] = std::string(record.substr(kCityOffset, kCityWidth));
+        }
+        byKey.erase(found);
+      }
+      if (byKey.empty()) return false;
+    }
+    return true;
+  });
+  return cities;
+}
 
 void LookUpPcboardUser(RunState& state, std::string_view logName) {
   ShowStatus(state.screen, " Reading PCBoard's UserFile...");

@@ -5,7 +5,11 @@
 // database to close.
 
 #include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/run_state.h"
 
@@ -19,5 +23,17 @@ inline constexpr std::size_t kUserRecordSize = 400;
 // `logName` longer than 21, when its bytes 1-25, upper-cased, are `logName` upper-cased and cut or
 // blank-padded to 25.
 void LookUpPcboardUser(RunState& state, std::string_view logName);
+
+// A caller to look up: the name as the log gave it, and the session's nameKey.
+struct UserName {
+  std::string logName;
+  std::string nameKey;
+};
+
+// The cities of many callers in one pass over the user file, each as LookUpPcboardUser finds it
+// (the first record that matches); nothing for a caller the file does not know. Opens the file as
+// the lookup does (currentPath is its path), shows nothing and leaves nothing open.
+std::vector<std::optional<std::string>> FindPcboardCities(RunState& state,
+                                                          std::span<const UserName> names);
 
 }  // namespace tally

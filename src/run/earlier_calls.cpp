@@ -13,6 +13,7 @@
 #include "common/upper_case.h"
 #include "logs/call_ends.h"
 #include "logs/pcboard_log.h"
+#include "logs/pcboard_users.h"
 #include "logs/wildcat_log.h"
 #include "platform/console.h"
 #include "platform/failure.h"
@@ -176,14 +177,22 @@ Flow AnalyzeAsARunOf(const RunState& state, RunState& run) {
 
 namespace {
 
-// The call that ends at `end` as a run on `day` would have handed it over; nothing when that run
-// counted nothing.
-std::optional<SessionRecord> CallOfDayEndingAt(RunState& state, EarlierCallFiles& files,
-                                               platform::NoConsole& screen, std::int64_t end,
-                                               const platform::LocalTime& day) {
+// A call of the gap as its analysis left it: the caller's city from the user file is looked up
+// for all of them at once, by the name as the log gave it.
+struct GapCall {
+  DatedSession call;
+  std::string logName;
+};
+
+// The call that ends at `end` as a run on `day` would have handed it over, but for the user
+// file's city; nothing when that run counted nothing.
+std::optional<GapCall> CallOfDayEndingAt(RunState& state, EarlierCallFiles& files,
+                                         platform::NoConsole& screen, std::int64_t end,
+                                         const platform::LocalTime& day, CallDay callDay) {
   files.CutAt(end);
   Platform platform{state.platform.clock, screen, files};
   RunState run(platform);
+  run.lookUpLater = true;
   Flow flow = Flow::Continue;
   try {
     flow = AnalyzeAsARunOf(state, run, day);
@@ -195,22 +204,31 @@ std::optional<SessionRecord> CallOfDayEndingAt(RunState& state, EarlierCallFiles
     return std::nullopt;
   }
   if (flow == Flow::EndRun || !HasSessionOfToday(run.session)) return std::nullopt;
-  return run.session;
+  return GapCall{{std::move(run.session), callDay}, std::move(run.logName)};
 }
 
 // The call that ends at `end`, of today or of the database's earlier day, as its own run would
-// have counted it.
-std::optional<DatedSession> CallEndingAt(RunState& state, EarlierCallFiles& files,
-                                         platform::NoConsole& screen, std::int64_t end,
-                                         const std::optional<platform::LocalTime>& earlierDay) {
-  if (auto session = CallOfDayEndingAt(state, files, screen, end, state.today)) {
-    return DatedSession{std::move(*session), CallDay::Today};
+// have counted it, but for the user file's city.
+std::optional<GapCall> CallEndingAt(RunState& state, EarlierCallFiles& files,
+                                    platform::NoConsole& screen, std::int64_t end,
+                                    const std::optional<platform::LocalTime>& earlierDay) {
+  if (auto call = CallOfDayEndingAt(state, files, screen, end, state.today, CallDay::Today)) {
+    return call;
   }
   if (!earlierDay) return std::nullopt;
-  if (auto session = CallOfDayEndingAt(state, files, screen, end, *earlierDay)) {
-    return DatedSession{std::move(*session), CallDay::DatabaseDay};
+  return CallOfDayEndingAt(state, files, screen, end, *earlierDay, CallDay::DatabaseDay);
+}
+
+// The PCBoard user file's city for each call of the gap, found in one pass over the file.
+void LookUpCallers(RunState& state, std::vector<GapCall>& gap) {
+  if (gap.empty() || IsWildcat(state.config)) return;
+  std::vector<UserName> names;
+  names.reserve(gap.size());
+  for (const GapCall& call : gap) names.push_back({call.logName, call.call.session.nameKey});
+  const std::vector<std::optional<std::string>> cities = FindPcboardCities(state, names);
+  for (std::size_t i = 0; i < gap.size(); ++i) {
+    if (cities[i]) gap[i].call.session.from = *cities[i];
   }
-  return std::nullopt;
 }
 
 // The file is no position for any log: the run says so, on its screen and in ERROR.LOG, and goes
@@ -402,16 +420,18 @@ EarlierCalls FindEarlierCalls(RunState& state, const DatedSession* own) {
         EarlierDayOf(state.databaseBytes.value_or(""), state.today);
     // Nothing of an earlier call's analysis reaches the screen.
     platform::NoConsole screen;
+    std::vector<GapCall> gap;
     for (const std::int64_t callEnd : ends) {
-      auto call = CallEndingAt(state, files, screen, callEnd, earlierDay);
-      if (!call || (countToday && call->day != CallDay::Today)) continue;
-      const std::string date = DateOf(state, call->day);
-      if (after && !IsAfter(*after, date, call->session.timeOfCall, call->session.nameKey)) {
-        continue;
-      }
-      last = CountedAfter(last, date, call->session.timeOfCall, call->session.nameKey);
-      calls.sessions.push_back(std::move(*call));
+      auto found = CallEndingAt(state, files, screen, callEnd, earlierDay);
+      if (!found || (countToday && found->call.day != CallDay::Today)) continue;
+      const SessionRecord& session = found->call.session;
+      const std::string date = DateOf(state, found->call.day);
+      if (after && !IsAfter(*after, date, session.timeOfCall, session.nameKey)) continue;
+      last = CountedAfter(last, date, session.timeOfCall, session.nameKey);
+      gap.push_back(std::move(*found));
     }
+    LookUpCallers(state, gap);
+    for (GapCall& call : gap) calls.sessions.push_back(std::move(call.call));
   }
   if (own && !calls.positions.lastCounted) {
     last =

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "daily/caller_record.h"
 #include "support/log_builders.h"
 #include "support/memory_files.h"
 #include "support/recording_files.h"
@@ -155,6 +156,43 @@ TEST_F(PcboardUsersTest, ALargeFileIsMappedOnceOrReadInBlocks) {
                                               UserRecord("john doe", "PLANO, TX"));
     EXPECT_EQ(found.city, "PLANO, TX               ");
     EXPECT_EQ(found.reads, (last - 1) / 160 + 1);
+  }
+}
+
+// Many callers in one pass, mapped or read in blocks: each gets what a lookup of its own would
+// give it, the first record that matches on 21 characters or, for a longer name, on 25.
+TEST_F(PcboardUsersTest, ManyCallersInOnePassFindWhatEachLookupFinds) {
+  const std::string father = "JOHN JACOB JINGLEHEIMER SR";
+  const std::string son = "JOHN JACOB JINGLEHEIMER JR";
+  const std::string users = UserRecord("MARY ROE", "TULSA, OK") +
+                            UserRecord("john doe", "DALLAS, TX") +
+                            UserRecord("JOHN DOE", "PLANO, TX") + UserRecord(son, "HOUSTON, TX") +
+                            UserRecord(father, "EL PASO, TX") + std::string(399, 'x');
+  const std::vector<std::string> callers = {"John Doe", "Mary Roe", "Kate Morris",
+                                            father,     son,        "John Doe"};
+  for (const bool blocks : {false, true}) {
+    SCOPED_TRACE(blocks ? "read in blocks" : "mapped");
+    test::MemoryFiles memory;
+    memory.refuseMaps = blocks;
+    memory.Put("USERS", users);
+    Platform platform{clock_, screen_, memory};
+    RunState state(platform);
+    state.config.userFilePath = "USERS";
+    std::vector<UserName> names;
+    std::vector<std::optional<std::string>> expected;
+    for (const std::string& caller : callers) {
+      state.session = {};
+      state.session.name = caller;
+      FinishSessionRecord(state.session);
+      names.push_back({caller, state.session.nameKey});
+      LookUpPcboardUser(state, caller);
+      expected.push_back(state.session.from.empty() ? std::nullopt
+                                                    : std::optional(state.session.from));
+    }
+    EXPECT_EQ(FindPcboardCities(state, names), expected);
+    EXPECT_EQ(expected[0], std::optional<std::string>(FitText("DALLAS, TX", 24)));
+    EXPECT_EQ(expected[2], std::nullopt);
+    EXPECT_NE(expected[3], expected[4]);
   }
 }
 

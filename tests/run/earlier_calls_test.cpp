@@ -651,7 +651,10 @@ TEST_P(EarlierCallsTest, ALogClearedPackedOrReplacedCountsEveryCallAfterTheLastC
     if (row.fails) {
       std::filesystem::remove(dir_.File("TALLYDAY.USR"));
       RunsAfter(kate);
-      EXPECT_EQ(StatusLines().back().substr(0, 8), " Error: ");
+      const std::vector<std::string> lines = StatusLines();
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(" Error:  File ");
+      }));
       dir_.Write("TALLYDAY.USR", "Sysop Dan\r\n");
     } else {
       CallEnds(kate);
