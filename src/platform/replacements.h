@@ -1,7 +1,7 @@
 #pragma once
-// The three ways a Replacement takes its target's place, made once for every system (files.cpp)
-// over the few calls that each system makes on the file it writes (files_posix.cpp,
-// files_windows.cpp). Only the files of this folder include it.
+// The three ways a Replacement takes its target's place, made once for every system
+// (replacements.cpp) over the few calls that each system makes on the file it writes
+// (files_posix.cpp, files_windows.cpp). Only the files of this folder include it.
 
 #include <chrono>
 #include <memory>
@@ -34,7 +34,7 @@ class ReplacementHandle {
   virtual void Unlink() = 0;
 };
 
-// The replacements themselves, each the class of its name in files.cpp.
+// The replacements themselves, each the class of its name in replacements.cpp.
 // A new file beside the target, renamed over it at the commit and removed when it is destroyed
 // before.
 std::unique_ptr<Replacement> MakeNewFileBeside(std::unique_ptr<ReplacementHandle> file);
