@@ -64,19 +64,25 @@ namespace {
 
 using tally::CallerRecord;
 using tally::kRecordSize;
+using tally::fuzz::AddBlockFile;
+using tally::fuzz::AddDatabaseDay;
+using tally::fuzz::EntryShape;
+using tally::fuzz::EntryShapeOf;
+using tally::fuzz::FuzzedBlockFile;
+using tally::fuzz::FuzzedDatabase;
+using tally::fuzz::InputBytes;
 using tally::fuzz::JsonValue;
+using tally::fuzz::PickFrom;
+using tally::fuzz::ReportedDamage;
+using tally::fuzz::ReportHome;
+using tally::fuzz::ReportModel;
+using tally::fuzz::ReportToday;
+using tally::fuzz::SmallOrWide;
+using tally::fuzz::WholeDaysBefore;
 using Operation = tally::test::FileOperation;
 
 constexpr std::string_view kProgram = "tallyday-report: ";
 constexpr char kBar = '\xB3';
-
-int Today() {
-  return tally::DayNumber(tally::test::Dec22());
-}
-
-std::string Home(std::string_view name) {
-  return tally::platform::HomeFile(tally::fuzz::kHome, name);
-}
 
 // The -o file is in a folder of its own, which may refuse new files.
 constexpr const char* kOutputFolder = "PUB";
@@ -84,328 +90,10 @@ std::string OutputPath() {
   return tally::platform::HomeFile(kOutputFolder, "REPORT.OUT");
 }
 
-// ---- The files, from the input ----
-
-constexpr std::string_view kNames[] = {
-    "John Doe",
-    "JOHN DOE",
-    "john doe",
-    "Mary Roe",
-    "Christopher Montgomery Jr",  // the same 21 characters as the next
-    "CHRISTOPHER MONTGOMERY SR",
-    "\x81"
-    "ber Alles",  // the same upper-cased as the next
-    "\x9A"
-    "BER ALLES",
-    "Zed",
-    "@X1FSneaky @CLS@",
-    "Tab\tand\x07 bell",
-    "",
-    "<b>Tom & \"Jerry\"</b> \\",
-    "\x1A"
-    "12-21-2026",
-    "Ann \xFF Lee \xB3 \xDB",
-    "Bob\x7F",
-};
-constexpr std::string_view kPlaces[] = {
-    "Dallas, TX", "Tulsa, OK", "", "Portland \xB3 OR", "@0E@Code", "Z\x81rich", "A\x01\x1B[31mB",
-};
-constexpr std::int32_t kSpeeds[] = {0, 2400, 9600, 14400, 28800, 115200, 1000000, -1};
-
-template <typename T, std::size_t n>
-T Pick(FuzzedDataProvider& in, const T (&pool)[n]) {
-  return pool[in.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
-}
-
-// Mostly from the small range, now and then from the wide one.
-int SmallOrWide(FuzzedDataProvider& in, int least, int small, int wide) {
-  if (in.ConsumeIntegralInRange(0, 7) == 7) return in.ConsumeIntegralInRange(least, wide);
-  return in.ConsumeIntegralInRange(least, small);
-}
-
-std::string Header(int day, int callers) {
-  return tally::EncodeCallerRecord(
-      {.name = "\x1A" + tally::platform::FormatDate(tally::DateOfDay(day)),
-       .calls = static_cast<std::int16_t>(callers)});
-}
-
-std::string Bytes(FuzzedDataProvider& in, std::size_t size) {
-  std::string bytes = in.ConsumeBytesAsString(size);
-  bytes.resize(size, '\0');
-  return bytes;
-}
-
-// A caller record of a block dated `day`: as a run writes one, a name with any bytes after it,
-// any bytes, or a record that reads as a header.
-std::string Record(FuzzedDataProvider& in, int day) {
-  switch (in.ConsumeIntegralInRange(0, 7)) {
-    case 4:
-    case 5:
-      return tally::FitText(Pick(in, kNames), tally::kNameWidth) +
-             Bytes(in, kRecordSize - tally::kNameWidth);
-    case 6: return Bytes(in, kRecordSize);
-    case 7: {
-      const int date = day + in.ConsumeIntegralInRange(-5, 5);
-      return Header(date, in.ConsumeIntegralInRange(1, 4));
-    }
-    default: break;
-  }
-  const int minute = in.ConsumeIntegralInRange(0, 1439);
-  char time[8];
-  std::snprintf(time, sizeof time, in.ConsumeBool() ? "%02d%02d " : "%02d:%02d", minute / 60,
-                minute % 60);
-  const auto count = [&](int most) {
-    return static_cast<std::int16_t>(in.ConsumeIntegralInRange(0, most));
-  };
-  return tally::EncodeCallerRecord({.name = std::string(Pick(in, kNames)),
-                                    .from = std::string(Pick(in, kPlaces)),
-                                    .timeOfCall = time,
-                                    .baud = Pick(in, kSpeeds),
-                                    .calls = count(6),
-                                    .minutes = count(240),
-                                    .messages = count(9),
-                                    .uploads = count(9),
-                                    .downloads = count(9),
-                                    .carrierDropped = count(2),
-                                    .newUser = count(1)});
-}
-
-// A file of blocks: days of one to five callers, their dates mostly in order from `first` on,
-// torn blocks, headers cut short and damage between them.
-std::string BlockFile(FuzzedDataProvider& in, int& first) {
-  std::string bytes;
-  first = Today() - in.ConsumeIntegralInRange(0, 70);
-  int day = first;
-  const int pieces = in.ConsumeIntegralInRange(0, 10);
-  for (int piece = 0; piece < pieces; ++piece) {
-    const int kind = in.ConsumeIntegralInRange(0, 7);
-    if (kind == 6) {
-      bytes += in.ConsumeRandomLengthString(90);
-      continue;
-    }
-    day += in.ConsumeIntegralInRange(-1, 4);
-    const int callers = in.ConsumeIntegralInRange(1, 5);
-    if (kind == 7) {  // an append cut short in its header
-      bytes += Header(day, callers).substr(0, in.ConsumeIntegralInRange<std::size_t>(1, 64));
-      continue;
-    }
-    const bool torn = kind == 5;  // its header counts more than follow it
-    bytes += Header(day, torn ? callers + in.ConsumeIntegralInRange(1, 3) : callers);
-    for (int caller = 0; caller < callers; ++caller) bytes += Record(in, day);
-    if (torn) bytes += in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 64));
-  }
-  return bytes;
-}
-
-// `count` whole days of `callers` callers each, the last of them the day before `next`: more than
-// a history holds in one piece of its reading (256 KiB) and many times the span its bisection
-// narrows a place to (64 KiB), or more than the longest block and the margin a place is looked for
-// in (2.4 MB).
-const std::string& WholeDays(int next, int count, int callers) {
-  // Made once for each day they end before: a fuzzer's run makes only a few kinds.
-  static std::map<std::array<int, 3>, std::string> made;
-  if (made.size() > 40) made.clear();
-  std::string& days = made[{next, count, callers}];
-  if (!days.empty()) return days;
-  for (int day = next - count; day < next; ++day) {
-    days += Header(day, callers);
-    for (int caller = 0; caller < callers; ++caller) {
-      days += tally::EncodeCallerRecord(
-          {.name = "Caller " + std::to_string(caller), .calls = 1, .minutes = 26});
-    }
-  }
-  return days;
-}
-
-std::string DatabaseBytes(FuzzedDataProvider& in) {
-  std::string header;
-  switch (in.ConsumeIntegralInRange(0, 3)) {
-    case 0: header = Header(Today() - 1, 0); break;
-    case 1: header = Header(Today(), 0); break;
-    case 2: header = Header(Today() - in.ConsumeIntegralInRange(-3, 60), 0); break;
-    default: header = "\x1A" + Bytes(in, 10) + std::string(kRecordSize - 11, ' ');
-  }
-  const int day = Today() - 1;
-  const int callers = in.ConsumeIntegralInRange(0, 8);
-  for (int caller = 0; caller < callers; ++caller) header += Record(in, day);
-  return header + in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 70));
-}
-
-// What stands at one of the home folder's paths.
-enum class Shape { Bytes, Missing, Folder };
-
-Shape ShapeOf(int choice) {
-  return choice == 1 ? Shape::Missing : choice == 2 ? Shape::Folder : Shape::Bytes;
-}
-
-// ---- A reading of the whole files ----
-
-// A piece of a file of blocks as a reading of all of it finds it, in the order of the file.
-struct Piece {
-  std::uint64_t offset = 0;
-  std::optional<int> day;  // a block, or the whole records of a torn one
-  std::string records;     // the day's
-  std::string damage;      // in the reports' words; empty for a whole block
-};
-
-struct WholeReading {
-  std::string_view bytes;
-  std::vector<Piece> pieces;
-  // Every header's date, wherever one starts, inside blocks and damage too, is no earlier than
-  // the one before it: the order the bisection relies on.
-  bool inOrder = true;
-};
-
-int DayOf(std::string_view date) {
-  return tally::DayNumber(*tally::ParseDatabaseDate(date));
-}
-
-WholeReading ReadWhole(std::string_view view) {
-  WholeReading whole;
-  whole.bytes = view;
-  const tally::HistoryLayout layout = tally::ScanHistory(view);
-  tally::HistoryBytes reading(view);
-  for (const tally::HistoryBlock& block : layout.blocks) {
-    whole.pieces.push_back({block.offset, DayOf(tally::BlockDate(view, block)),
-                            std::string(tally::BlockRecords(view, block)), ""});
-  }
-  for (const tally::SkippedBytes& skipped : layout.skipped) {
-    whole.pieces.push_back(
-        {skipped.offset, std::nullopt, "",
-         tally::DamageInWords(reading, {.kind = tally::HistoryPiece::Kind::Skipped,
-                                        .offset = skipped.offset,
-                                        .size = skipped.size})});
-  }
-  std::sort(whole.pieces.begin(), whole.pieces.end(),
-            [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
-  if (layout.torn) {
-    const tally::TornBlock& torn = *layout.torn;
-    Piece piece{torn.offset, std::nullopt, "",
-                tally::DamageInWords(reading, {.kind = tally::HistoryPiece::Kind::Torn,
-                                               .offset = torn.offset,
-                                               .size = view.size() - torn.offset,
-                                               .callers = torn.callers,
-                                               .whole = torn.whole})};
-    if (torn.whole > 0) {
-      piece.day = DayOf(tally::BlockDate(view, torn.Kept()));
-      piece.records = tally::BlockRecords(view, torn.Kept());
-    }
-    whole.pieces.push_back(std::move(piece));
-  } else if (layout.keptEnd < view.size()) {
-    whole.pieces.push_back(
-        {layout.keptEnd, std::nullopt, "",
-         tally::DamageInWords(reading, {.kind = tally::HistoryPiece::Kind::ShortTail,
-                                        .offset = layout.keptEnd,
-                                        .size = view.size() - layout.keptEnd})});
-  }
-  std::optional<int> last;
-  for (std::size_t at = view.find('\x1A');
-       at != std::string_view::npos && at + kRecordSize <= view.size();
-       at = view.find('\x1A', at + 1)) {
-    if (!tally::HistoryHeaderCallers(view.substr(at, kRecordSize))) continue;
-    const int day = DayOf(view.substr(at + tally::kHeaderDateOffset, tally::kHeaderDateWidth));
-    if (last && day < *last) whole.inOrder = false;
-    last = day;
-  }
-  return whole;
-}
-
-// What a report of the days from `first` to `last` finds in one file of blocks.
-struct FileDays {
-  std::map<int, std::string> days;  // of the period: a later block over an earlier one
-  std::vector<int> held;            // the days it holds, as the report learns them
-  std::vector<std::string> damage;  // from the last day before the period on (when in order)
-  std::vector<std::string> allDamage;
-};
-
-// Read from `start`, a place of the whole reading, as the report reads the file; its first day
-// is known from a look at its start.
-FileDays DaysFrom(const WholeReading& whole, std::uint64_t start, int first, int last) {
-  FileDays found;
-  for (const Piece& piece : whole.pieces) {
-    if (piece.day) {
-      found.held.push_back(*piece.day);
-      break;
-    }
-  }
-  std::size_t damageFrom = 0;
-  for (const Piece& piece : whole.pieces) {
-    if (!piece.damage.empty()) found.allDamage.push_back(piece.damage);
-    if (piece.offset < start) continue;
-    if (piece.day) {
-      found.held.push_back(*piece.day);
-      if (*piece.day >= first && *piece.day <= last) found.days[*piece.day] = piece.records;
-      if (*piece.day < first) damageFrom = found.allDamage.size() - (piece.damage.empty() ? 0 : 1);
-    }
-  }
-  found.damage.assign(found.allDamage.begin() + static_cast<std::ptrdiff_t>(damageFrom),
-                      found.allDamage.end());
-  return found;
-}
-
-// The place the report starts its reading at, found on the bytes in memory as the report finds it
-// in the file; in order, a reading from there finds every day of the period a whole reading does.
-FileDays DaysAsTheReportReads(const WholeReading& whole, int first, int last) {
-  tally::HistoryBytes reading(whole.bytes);
-  const std::uint64_t start = tally::StartOfDays(reading, first);
-  FileDays found = DaysFrom(whole, start, first, last);
-  if (whole.inOrder) FUZZ_CHECK(found.days == DaysFrom(whole, 0, first, last).days);
-  return found;
-}
-
-// ---- The report's days, as the whole reading gives them ----
-
-// The damage a report names of one file: all of it, each piece in words, and what the report
-// names of it: exactly `named` where the file's dates run in order, a last part of `all` where
-// they do not (the place the bisection found may be anywhere before the period's first day).
-struct FileDamage {
-  std::string path;
-  std::vector<std::string> named;
-  std::vector<std::string> all;
-  bool exact = true;
-};
-
-struct Model {
-  int first = 0;  // the days asked for
-  int last = 0;
-  std::map<int, std::string> days;  // and their caller records
-  std::optional<int> firstHeld;
-  std::optional<int> lastHeld;
-  FileDamage history{.path = Home(tally::kHistoryName)};
-  FileDamage waiting{.path = Home(tally::kWaitingName)};
-};
-
-void AddFile(Model& model, FileDamage& damage, const std::string& bytes) {
-  const WholeReading whole = ReadWhole(bytes);
-  FileDays found = DaysAsTheReportReads(whole, model.first, model.last);
-  for (auto& [day, records] : found.days) model.days[day] = std::move(records);
-  for (const int day : found.held) {
-    model.firstHeld = std::min(model.firstHeld.value_or(day), day);
-    model.lastHeld = std::max(model.lastHeld.value_or(day), day);
-  }
-  damage.named = std::move(found.damage);
-  damage.all = std::move(found.allDamage);
-  damage.exact = whole.inOrder;
-}
-
-// TALLYDAY.DAT's day: its whole records behind a header of a date of the calendar.
-void AddDatabase(Model& model, const std::string& bytes) {
-  if (bytes.size() < 2 * kRecordSize) return;
-  const std::optional<tally::platform::LocalTime> date =
-      tally::ParseDatabaseDate(std::string_view(bytes).substr(1, 10));
-  if (!date) return;
-  const int day = tally::DayNumber(*date);
-  model.firstHeld = std::min(model.firstHeld.value_or(day), day);
-  model.lastHeld = std::max(model.lastHeld.value_or(day), day);
-  if (day >= model.first && day <= model.last) {
-    model.days[day] = bytes.substr(kRecordSize, (bytes.size() / kRecordSize - 1) * kRecordSize);
-  }
-}
-
 // The damage lines a report wrote: the history's, then the waiting file's.
-void CheckDamage(const std::vector<std::string>& lines, const Model& model) {
+void CheckDamage(const std::vector<std::string>& lines, const ReportModel& model) {
   std::size_t line = 0;
-  for (const FileDamage* file : {&model.history, &model.waiting}) {
+  for (const ReportedDamage* file : {&model.history, &model.waiting}) {
     const std::string prefix = std::string(kProgram) + file->path + ": ";
     std::vector<std::string> named;
     for (; line < lines.size() && lines[line].starts_with(prefix); ++line) {
@@ -568,7 +256,7 @@ bool IsFlag(const JsonValue* value, bool flag) {
   return value && value->kind == JsonValue::Kind::Boolean && value->boolean == flag;
 }
 
-void CheckJson(const std::string& document, const Model& model) {
+void CheckJson(const std::string& document, const ReportModel& model) {
   // Written as its days are read, the document is the one made whole from their decoded callers.
   std::vector<tally::JsonDay> whole;
   for (auto day = model.days.rbegin(); day != model.days.rend(); ++day) {
@@ -648,10 +336,10 @@ void CheckJson(const std::string& document, const Model& model) {
 
 // The days a report of `days` days covers, as the period's rule says: the last `days` up to today,
 // none before the first the files hold; a first held day after today leaves today alone.
-tally::Period CoveredDays(int days, const Model& model) {
-  int first = Today() - (days - 1);
-  if (model.firstHeld) first = std::max(first, std::min(*model.firstHeld, Today()));
-  return {first, Today()};
+tally::Period CoveredDays(int days, const ReportModel& model) {
+  int first = ReportToday() - (days - 1);
+  if (model.firstHeld) first = std::max(first, std::min(*model.firstHeld, ReportToday()));
+  return {first, ReportToday()};
 }
 
 // The callers of the period summed by their upper-cased 21 characters, the slow way.
@@ -680,7 +368,7 @@ struct PeriodSums {
   std::size_t records = 0;
 };
 
-PeriodSums SumPeriod(const Model& model, const tally::Period& period) {
+PeriodSums SumPeriod(const ReportModel& model, const tally::Period& period) {
   PeriodSums sums;
   for (const auto& [day, records] : model.days) {
     if (day < period.first || day > period.last) continue;
@@ -754,7 +442,7 @@ std::vector<std::string> ShownLines(const std::vector<std::string_view>& lines,
 }
 
 void CheckTop(const std::string& bulletin, const tally::Config& config, bool boardCodes,
-              const Command& command, const Model& model) {
+              const Command& command, const ReportModel& model) {
   const tally::Measure measure = command.measure.value_or(tally::Measure::Calls);
   const tally::Period period = CoveredDays(command.days.value_or(30), model);
   const PeriodSums sums = SumPeriod(model, period);
@@ -843,7 +531,7 @@ void CheckBars(const std::vector<std::pair<std::int64_t, std::int64_t>>& countsA
 }
 
 void CheckChart(const std::string& bulletin, const tally::Config& config, bool boardCodes,
-                const Command& command, const Model& model) {
+                const Command& command, const ReportModel& model) {
   const tally::Period period = CoveredDays(command.days.value_or(30), model);
   const PeriodSums sums = SumPeriod(model, period);
   const std::vector<std::string_view> lines = tally::fuzz::BulletinLines(bulletin);
@@ -908,7 +596,7 @@ void CheckChart(const std::string& bulletin, const tally::Config& config, bool b
 }
 
 void CheckDay(const std::string& bulletin, const tally::Config& config, bool boardCodes,
-              const Command& command, int day, const Model& model) {
+              const Command& command, int day, const ReportModel& model) {
   std::optional<std::vector<CallerRecord>> callers;
   if (const auto found = model.days.find(day); found != model.days.end()) {
     callers.emplace();
@@ -947,10 +635,10 @@ enum class OutputShape {
 constexpr int kCodes[] = {tally::platform::kDiskMediaError, tally::platform::kPermissionDenied,
                           tally::platform::kPathNotFound, tally::platform::kDiskFull};
 
-void Put(tally::test::MemoryFiles& files, const std::string& path, Shape shape,
+void Put(tally::test::MemoryFiles& files, const std::string& path, EntryShape shape,
          const std::string& bytes) {
-  if (shape == Shape::Folder) files.PutFolder(path);
-  if (shape == Shape::Bytes) files.Put(path, bytes);
+  if (shape == EntryShape::Folder) files.PutFolder(path);
+  if (shape == EntryShape::Bytes) files.Put(path, bytes);
 }
 
 std::string ConfigText(const tally::Config& c) {
@@ -987,7 +675,8 @@ void CheckUntouched(tally::test::MemoryFiles& files,
   }
   FUZZ_CHECK(kept == after.size());
   if (!database) return;
-  const auto file = files.Open(Home("TALLYDAY.DAT"), tally::platform::OpenMode::ExistingRecords);
+  const auto file =
+      files.Open(ReportHome("TALLYDAY.DAT"), tally::platform::OpenMode::ExistingRecords);
   try {
     file->Lock();
   } catch (const tally::platform::Failure&) {
@@ -1005,7 +694,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (command.kind) {
     case ReportKind::Yesterday: command.time = in.ConsumeBool(); break;
     case ReportKind::Day:
-      command.day = Today() - SmallOrWide(in, -2, 40, 800);
+      command.day = ReportToday() - SmallOrWide(in, -2, 40, 800);
       command.isoDate = in.ConsumeBool();
       command.time = in.ConsumeBool();
       break;
@@ -1030,7 +719,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fault.kind = static_cast<Fault::Kind>(in.ConsumeIntegralInRange(0, 3));
   fault.operation = in.ConsumeIntegral<std::uint16_t>();
   fault.room = in.ConsumeIntegral<std::uint16_t>();
-  fault.code = Pick(in, kCodes);
+  fault.code = PickFrom(in, kCodes);
   tally::test::MemoryFiles files;
   files.refuseMaps = in.ConsumeBool();
 
@@ -1054,38 +743,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        tally::ConfigLines(configBytes, tally::kConfigLines).size() == tally::kConfigLines);
   if (configShape == 3 && configRead) config = tally::ParseConfig(configBytes);
 
-  const Shape databaseShape = ShapeOf(in.ConsumeIntegralInRange(0, 2));
-  const std::string database = databaseShape == Shape::Bytes ? DatabaseBytes(in) : "";
+  const EntryShape databaseShape = EntryShapeOf(in.ConsumeIntegralInRange(0, 2));
+  const std::string database = databaseShape == EntryShape::Bytes ? FuzzedDatabase(in) : "";
   const int historyChoice = in.ConsumeIntegralInRange(0, 3);
-  const Shape historyShape = ShapeOf(historyChoice % 3);
+  const EntryShape historyShape = EntryShapeOf(historyChoice % 3);
   const int wholeDays = in.ConsumeIntegralInRange(0, 15);
   const bool wholeDaysAfter = in.ConsumeBool();
   std::string history;
-  if (historyShape == Shape::Bytes) {
-    int first = Today();
-    history = historyChoice == 3 ? in.ConsumeRandomLengthString(4000) : BlockFile(in, first);
+  if (historyShape == EntryShape::Bytes) {
+    int first = ReportToday();
+    history = historyChoice == 3 ? in.ConsumeRandomLengthString(4000) : FuzzedBlockFile(in, first);
     // The days before the file's first, before it as the runs append them, or after it as a
     // clock set back would have it.
     if (wholeDays >= 12) {
       const std::string days =
-          wholeDays == 15 ? WholeDays(first, 1900, 20) : WholeDays(first, 330, 12);
+          wholeDays == 15 ? WholeDaysBefore(first, 1900, 20) : WholeDaysBefore(first, 330, 12);
       history = wholeDaysAfter ? history + days : days + history;
     }
     // A document of every one of those days says nothing the shorter ones do not, slowly.
     if (wholeDays >= 12 && command.kind == ReportKind::Json && !command.days) command.days = 60;
   }
   const int waitingChoice = in.ConsumeIntegralInRange(0, 3);
-  const Shape waitingShape = ShapeOf(waitingChoice % 3);
+  const EntryShape waitingShape = EntryShapeOf(waitingChoice % 3);
   std::string waiting;
-  if (waitingShape == Shape::Bytes) {
-    int first = Today();
-    waiting = waitingChoice == 3 ? in.ConsumeRandomLengthString(4000) : BlockFile(in, first);
+  if (waitingShape == EntryShape::Bytes) {
+    int first = ReportToday();
+    waiting = waitingChoice == 3 ? in.ConsumeRandomLengthString(4000) : FuzzedBlockFile(in, first);
   }
 
-  Put(files, Home("TALLYDAY.CFG"), ShapeOf(configShape % 3), configBytes);
-  Put(files, Home("TALLYDAY.DAT"), databaseShape, database);
-  Put(files, Home(tally::kHistoryName), historyShape, history);
-  Put(files, Home(tally::kWaitingName), waitingShape, waiting);
+  Put(files, ReportHome("TALLYDAY.CFG"), EntryShapeOf(configShape % 3), configBytes);
+  Put(files, ReportHome("TALLYDAY.DAT"), databaseShape, database);
+  Put(files, ReportHome(tally::kHistoryName), historyShape, history);
+  Put(files, ReportHome(tally::kWaitingName), waitingShape, waiting);
   const std::string oldOutput = "the report before\r\n";
   if (outputShape == OutputShape::InPlace || outputShape == OutputShape::NotAllowed) {
     files.RefuseNewFiles(kOutputFolder);
@@ -1096,32 +785,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (outputShape == OutputShape::Folder) files.PutFolder(OutputPath());
 
   // The days the report asks for, and what a whole reading finds of them.
-  Model model;
+  ReportModel model;
   switch (command.kind) {
-    case ReportKind::Yesterday: model.first = model.last = Today() - 1; break;
+    case ReportKind::Yesterday: model.first = model.last = ReportToday() - 1; break;
     case ReportKind::Day: model.first = model.last = command.day; break;
     case ReportKind::Top:
     case ReportKind::Chart:
-      model.first = Today() - (command.days.value_or(30) - 1);
-      model.last = Today();
+      model.first = ReportToday() - (command.days.value_or(30) - 1);
+      model.last = ReportToday();
       break;
     case ReportKind::Json:
-      model.first = command.days ? Today() - (*command.days - 1) : INT_MIN / 2;
-      model.last = command.days ? Today() : INT_MAX / 2;
+      model.first = command.days ? ReportToday() - (*command.days - 1) : INT_MIN / 2;
+      model.last = command.days ? ReportToday() : INT_MAX / 2;
       break;
   }
-  if (historyShape == Shape::Bytes) AddFile(model, model.history, history);
-  if (waitingShape == Shape::Bytes) AddFile(model, model.waiting, waiting);
-  if (databaseShape == Shape::Bytes) AddDatabase(model, database);
+  if (historyShape == EntryShape::Bytes) AddBlockFile(model, model.history, history);
+  if (waitingShape == EntryShape::Bytes) AddBlockFile(model, model.waiting, waiting);
+  if (databaseShape == EntryShape::Bytes) AddDatabaseDay(model, database);
 
   const std::vector<std::string> args = Arguments(command);
   const std::map<std::string, std::string> before = files.Contents();
   const Outcome clean = RunOnce(files, args, {});
-  CheckUntouched(files, before, clean, databaseShape == Shape::Bytes);
+  CheckUntouched(files, before, clean, databaseShape == EntryShape::Bytes);
   const std::vector<std::string> lines = Lines(clean.err);
 
   // A day after today is refused before any file is read.
-  if (command.kind == ReportKind::Day && command.day > Today()) {
+  if (command.kind == ReportKind::Day && command.day > ReportToday()) {
     FUZZ_CHECK(clean.status == 2 && clean.out.empty() && clean.operations.empty());
     FUZZ_CHECK(clean.err == std::string(kProgram) + "unknown date " +
                                 tally::IsoDate(tally::DateOfDay(command.day)) +
@@ -1136,17 +825,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using tally::platform::kPathFileAccessError;
   bool daysRead = false;
   if (command.kind != ReportKind::Json && configShape == 1) {
-    cannot(tally::FileStage::Read, Home("TALLYDAY.CFG"), tally::platform::kFileNotFound);
+    cannot(tally::FileStage::Read, ReportHome("TALLYDAY.CFG"), tally::platform::kFileNotFound);
   } else if (command.kind != ReportKind::Json && configShape == 2) {
-    cannot(tally::FileStage::Read, Home("TALLYDAY.CFG"), kPathFileAccessError);
+    cannot(tally::FileStage::Read, ReportHome("TALLYDAY.CFG"), kPathFileAccessError);
   } else if (command.kind != ReportKind::Json && !configRead) {
-    cannot(tally::FileStage::Read, Home("TALLYDAY.CFG"), tally::platform::kInputPastEnd);
-  } else if (databaseShape == Shape::Folder) {
-    cannot(tally::FileStage::Read, Home("TALLYDAY.DAT"), kPathFileAccessError);
-  } else if (historyShape == Shape::Folder) {
-    cannot(tally::FileStage::Read, Home(tally::kHistoryName), kPathFileAccessError);
-  } else if (waitingShape == Shape::Folder) {
-    cannot(tally::FileStage::Read, Home(tally::kWaitingName), kPathFileAccessError);
+    cannot(tally::FileStage::Read, ReportHome("TALLYDAY.CFG"), tally::platform::kInputPastEnd);
+  } else if (databaseShape == EntryShape::Folder) {
+    cannot(tally::FileStage::Read, ReportHome("TALLYDAY.DAT"), kPathFileAccessError);
+  } else if (historyShape == EntryShape::Folder) {
+    cannot(tally::FileStage::Read, ReportHome(tally::kHistoryName), kPathFileAccessError);
+  } else if (waitingShape == EntryShape::Folder) {
+    cannot(tally::FileStage::Read, ReportHome(tally::kWaitingName), kPathFileAccessError);
   } else {
     daysRead = true;
     if (command.kind == ReportKind::Day && model.days.empty() &&
@@ -1193,7 +882,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   switch (command.kind) {
     case ReportKind::Yesterday:
-      CheckDay(report, config, boardCodes, command, Today() - 1, model);
+      CheckDay(report, config, boardCodes, command, ReportToday() - 1, model);
       break;
     case ReportKind::Day: CheckDay(report, config, boardCodes, command, command.day, model); break;
     case ReportKind::Top: CheckTop(report, config, boardCodes, command, model); break;
@@ -1221,7 +910,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::map<std::string, std::string> written = files.Contents();
   const Outcome failed = RunOnce(files, args, fault);
-  CheckUntouched(files, written, failed, databaseShape == Shape::Bytes);
+  CheckUntouched(files, written, failed, databaseShape == EntryShape::Bytes);
   std::string message = std::string(kProgram) + "cannot write standard output";
   if (fault.kind == Fault::Kind::OutputWrites) {
     message = tally::FailureMessage(kProgram, tally::FileStage::Write, OutputPath(), fault.code);

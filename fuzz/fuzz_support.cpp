@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <map>
 #include <set>
 #include <system_error>
 
+#include "common/calendar.h"
 #include "common/upper_case.h"
 #include "daily/bulletin.h"
+#include "daily/history.h"
 #include "view/display_text.h"
 
 namespace tally::fuzz {
@@ -441,6 +445,300 @@ std::optional<std::int64_t> JsonValue::Integer() const {
 
 std::optional<JsonValue> ParseJson(std::string_view text) {
   return JsonParser(text).Document();
+}
+
+// ---- tallyday-report's files: made from the input, and read whole ----
+
+namespace {
+
+constexpr std::string_view kNames[] = {
+    "John Doe",
+    "JOHN DOE",
+    "john doe",
+    "Mary Roe",
+    "Christopher Montgomery Jr",  // the same 21 characters as the next
+    "CHRISTOPHER MONTGOMERY SR",
+    "\x81"
+    "ber Alles",  // the same upper-cased as the next
+    "\x9A"
+    "BER ALLES",
+    "Zed",
+    "@X1FSneaky @CLS@",
+    "Tab\tand\x07 bell",
+    "",
+    "<b>Tom & \"Jerry\"</b> \\",
+    "\x1A"
+    "12-21-2026",
+    "Ann \xFF Lee \xB3 \xDB",
+    "Bob\x7F",
+};
+constexpr std::string_view kPlaces[] = {
+    "Dallas, TX", "Tulsa, OK", "", "Portland \xB3 OR", "@0E@Code", "Z\x81rich", "A\x01\x1B[31mB",
+};
+constexpr std::int32_t kSpeeds[] = {0, 2400, 9600, 14400, 28800, 115200, 1000000, -1};
+
+std::string HistoryHeader(int day, int callers) {
+  return tally::EncodeCallerRecord(
+      {.name = "\x1A" + tally::platform::FormatDate(tally::DateOfDay(day)),
+       .calls = static_cast<std::int16_t>(callers)});
+}
+
+// A caller record of a block dated `day`: as a run writes one, a name with any bytes after it,
+// any bytes, or a record that reads as a header.
+std::string FuzzedRecord(FuzzedDataProvider& in, int day) {
+  switch (in.ConsumeIntegralInRange(0, 7)) {
+    case 4:
+    case 5:
+      return tally::FitText(PickFrom(in, kNames), tally::kNameWidth) +
+             InputBytes(in, kRecordSize - tally::kNameWidth);
+    case 6: return InputBytes(in, kRecordSize);
+    case 7: {
+      const int date = day + in.ConsumeIntegralInRange(-5, 5);
+      return HistoryHeader(date, in.ConsumeIntegralInRange(1, 4));
+    }
+    default: break;
+  }
+  const int minute = in.ConsumeIntegralInRange(0, 1439);
+  char time[8];
+  std::snprintf(time, sizeof time, in.ConsumeBool() ? "%02d%02d " : "%02d:%02d", minute / 60,
+                minute % 60);
+  const auto count = [&](int most) {
+    return static_cast<std::int16_t>(in.ConsumeIntegralInRange(0, most));
+  };
+  return tally::EncodeCallerRecord({.name = std::string(PickFrom(in, kNames)),
+                                    .from = std::string(PickFrom(in, kPlaces)),
+                                    .timeOfCall = time,
+                                    .baud = PickFrom(in, kSpeeds),
+                                    .calls = count(6),
+                                    .minutes = count(240),
+                                    .messages = count(9),
+                                    .uploads = count(9),
+                                    .downloads = count(9),
+                                    .carrierDropped = count(2),
+                                    .newUser = count(1)});
+}
+
+}  // namespace
+
+int ReportToday() {
+  return DayNumber(test::Dec22());
+}
+
+std::string ReportHome(std::string_view name) {
+  return platform::HomeFile(kHome, name);
+}
+
+int SmallOrWide(FuzzedDataProvider& in, int least, int small, int wide) {
+  if (in.ConsumeIntegralInRange(0, 7) == 7) return in.ConsumeIntegralInRange(least, wide);
+  return in.ConsumeIntegralInRange(least, small);
+}
+
+std::string InputBytes(FuzzedDataProvider& in, std::size_t size) {
+  std::string bytes = in.ConsumeBytesAsString(size);
+  bytes.resize(size, '\0');
+  return bytes;
+}
+
+std::string FuzzedBlockFile(FuzzedDataProvider& in, int& first) {
+  std::string bytes;
+  first = ReportToday() - in.ConsumeIntegralInRange(0, 70);
+  int day = first;
+  const int pieces = in.ConsumeIntegralInRange(0, 10);
+  for (int piece = 0; piece < pieces; ++piece) {
+    const int kind = in.ConsumeIntegralInRange(0, 7);
+    if (kind == 6) {
+      bytes += in.ConsumeRandomLengthString(90);
+      continue;
+    }
+    day += in.ConsumeIntegralInRange(-1, 4);
+    const int callers = in.ConsumeIntegralInRange(1, 5);
+    if (kind == 7) {  // an append cut short in its header
+      bytes += HistoryHeader(day, callers).substr(0, in.ConsumeIntegralInRange<std::size_t>(1, 64));
+      continue;
+    }
+    const bool torn = kind == 5;  // its header counts more than follow it
+    bytes += HistoryHeader(day, torn ? callers + in.ConsumeIntegralInRange(1, 3) : callers);
+    for (int caller = 0; caller < callers; ++caller) bytes += FuzzedRecord(in, day);
+    if (torn) bytes += in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 64));
+  }
+  return bytes;
+}
+
+const std::string& WholeDaysBefore(int next, int count, int callers) {
+  // Made once for each day they end before: a fuzzer's run makes only a few kinds.
+  static std::map<std::array<int, 3>, std::string> made;
+  if (made.size() > 40) made.clear();
+  std::string& days = made[{next, count, callers}];
+  if (!days.empty()) return days;
+  for (int day = next - count; day < next; ++day) {
+    days += HistoryHeader(day, callers);
+    for (int caller = 0; caller < callers; ++caller) {
+      days += tally::EncodeCallerRecord(
+          {.name = "Caller " + std::to_string(caller), .calls = 1, .minutes = 26});
+    }
+  }
+  return days;
+}
+
+std::string FuzzedDatabase(FuzzedDataProvider& in) {
+  std::string header;
+  switch (in.ConsumeIntegralInRange(0, 3)) {
+    case 0: header = HistoryHeader(ReportToday() - 1, 0); break;
+    case 1: header = HistoryHeader(ReportToday(), 0); break;
+    case 2: header = HistoryHeader(ReportToday() - in.ConsumeIntegralInRange(-3, 60), 0); break;
+    default: header = "\x1A" + InputBytes(in, 10) + std::string(kRecordSize - 11, ' ');
+  }
+  const int day = ReportToday() - 1;
+  const int callers = in.ConsumeIntegralInRange(0, 8);
+  for (int caller = 0; caller < callers; ++caller) header += FuzzedRecord(in, day);
+  return header + in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 70));
+}
+
+EntryShape EntryShapeOf(int choice) {
+  return choice == 1 ? EntryShape::Missing : choice == 2 ? EntryShape::Folder : EntryShape::Bytes;
+}
+
+namespace {
+
+// A piece of a file of blocks as a reading of all of it finds it, in the order of the file.
+struct BlockPiece {
+  std::uint64_t offset = 0;
+  std::optional<int> day;  // a block, or the whole records of a torn one
+  std::string records;     // the day's
+  std::string damage;      // in the reports' words; empty for a whole block
+};
+
+struct WholeBlockFile {
+  std::string_view bytes;
+  std::vector<BlockPiece> pieces;
+  // Every header's date, wherever one starts, inside blocks and damage too, is no earlier than
+  // the one before it: the order the bisection relies on.
+  bool inOrder = true;
+};
+
+int DayOfDate(std::string_view date) {
+  return tally::DayNumber(*tally::ParseDatabaseDate(date));
+}
+
+WholeBlockFile ReadBlocksWhole(std::string_view view) {
+  WholeBlockFile whole;
+  whole.bytes = view;
+  const tally::HistoryLayout layout = tally::ScanHistory(view);
+  tally::HistoryBytes reading(view);
+  for (const tally::HistoryBlock& block : layout.blocks) {
+    whole.pieces.push_back({block.offset, DayOfDate(tally::BlockDate(view, block)),
+                            std::string(tally::BlockRecords(view, block)), ""});
+  }
+  for (const tally::SkippedBytes& skipped : layout.skipped) {
+    whole.pieces.push_back(
+        {skipped.offset, std::nullopt, "",
+         tally::DamageInWords(reading, {.kind = tally::HistoryPiece::Kind::Skipped,
+                                        .offset = skipped.offset,
+                                        .size = skipped.size})});
+  }
+  std::sort(whole.pieces.begin(), whole.pieces.end(),
+            [](const BlockPiece& a, const BlockPiece& b) { return a.offset < b.offset; });
+  if (layout.torn) {
+    const tally::TornBlock& torn = *layout.torn;
+    BlockPiece piece{torn.offset, std::nullopt, "",
+                     tally::DamageInWords(reading, {.kind = tally::HistoryPiece::Kind::Torn,
+                                                    .offset = torn.offset,
+                                                    .size = view.size() - torn.offset,
+                                                    .callers = torn.callers,
+                                                    .whole = torn.whole})};
+    if (torn.whole > 0) {
+      piece.day = DayOfDate(tally::BlockDate(view, torn.Kept()));
+      piece.records = tally::BlockRecords(view, torn.Kept());
+    }
+    whole.pieces.push_back(std::move(piece));
+  } else if (layout.keptEnd < view.size()) {
+    whole.pieces.push_back(
+        {layout.keptEnd, std::nullopt, "",
+         tally::DamageInWords(reading, {.kind = tally::HistoryPiece::Kind::ShortTail,
+                                        .offset = layout.keptEnd,
+                                        .size = view.size() - layout.keptEnd})});
+  }
+  std::optional<int> last;
+  for (std::size_t at = view.find('\x1A');
+       at != std::string_view::npos && at + kRecordSize <= view.size();
+       at = view.find('\x1A', at + 1)) {
+    if (!tally::HistoryHeaderCallers(view.substr(at, kRecordSize))) continue;
+    const int day = DayOfDate(view.substr(at + tally::kHeaderDateOffset, tally::kHeaderDateWidth));
+    if (last && day < *last) whole.inOrder = false;
+    last = day;
+  }
+  return whole;
+}
+
+// What a report of the days from `first` to `last` finds in one file of blocks.
+struct ReportedDays {
+  std::map<int, std::string> days;  // of the period: a later block over an earlier one
+  std::vector<int> held;            // the days it holds, as the report learns them
+  std::vector<std::string> damage;  // from the last day before the period on (when in order)
+  std::vector<std::string> allDamage;
+};
+
+// Read from `start`, a place of the whole reading, as the report reads the file; its first day
+// is known from a look at its start.
+ReportedDays DaysFrom(const WholeBlockFile& whole, std::uint64_t start, int first, int last) {
+  ReportedDays found;
+  for (const BlockPiece& piece : whole.pieces) {
+    if (piece.day) {
+      found.held.push_back(*piece.day);
+      break;
+    }
+  }
+  std::size_t damageFrom = 0;
+  for (const BlockPiece& piece : whole.pieces) {
+    if (!piece.damage.empty()) found.allDamage.push_back(piece.damage);
+    if (piece.offset < start) continue;
+    if (piece.day) {
+      found.held.push_back(*piece.day);
+      if (*piece.day >= first && *piece.day <= last) found.days[*piece.day] = piece.records;
+      if (*piece.day < first) damageFrom = found.allDamage.size() - (piece.damage.empty() ? 0 : 1);
+    }
+  }
+  found.damage.assign(found.allDamage.begin() + static_cast<std::ptrdiff_t>(damageFrom),
+                      found.allDamage.end());
+  return found;
+}
+
+// The place the report starts its reading at, found on the bytes in memory as the report finds it
+// in the file; in order, a reading from there finds every day of the period a whole reading does.
+ReportedDays DaysAsTheReportReads(const WholeBlockFile& whole, int first, int last) {
+  tally::HistoryBytes reading(whole.bytes);
+  const std::uint64_t start = tally::StartOfDays(reading, first);
+  ReportedDays found = DaysFrom(whole, start, first, last);
+  if (whole.inOrder) FUZZ_CHECK(found.days == DaysFrom(whole, 0, first, last).days);
+  return found;
+}
+
+}  // namespace
+
+void AddBlockFile(ReportModel& model, ReportedDamage& damage, const std::string& bytes) {
+  const WholeBlockFile whole = ReadBlocksWhole(bytes);
+  ReportedDays found = DaysAsTheReportReads(whole, model.first, model.last);
+  for (auto& [day, records] : found.days) model.days[day] = std::move(records);
+  for (const int day : found.held) {
+    model.firstHeld = std::min(model.firstHeld.value_or(day), day);
+    model.lastHeld = std::max(model.lastHeld.value_or(day), day);
+  }
+  damage.named = std::move(found.damage);
+  damage.all = std::move(found.allDamage);
+  damage.exact = whole.inOrder;
+}
+
+void AddDatabaseDay(ReportModel& model, const std::string& bytes) {
+  if (bytes.size() < 2 * kRecordSize) return;
+  const std::optional<tally::platform::LocalTime> date =
+      tally::ParseDatabaseDate(std::string_view(bytes).substr(1, 10));
+  if (!date) return;
+  const int day = tally::DayNumber(*date);
+  model.firstHeld = std::min(model.firstHeld.value_or(day), day);
+  model.lastHeld = std::max(model.lastHeld.value_or(day), day);
+  if (day >= model.first && day <= model.last) {
+    model.days[day] = bytes.substr(kRecordSize, (bytes.size() / kRecordSize - 1) * kRecordSize);
+  }
 }
 
 }  // namespace tally::fuzz

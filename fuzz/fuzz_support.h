@@ -1,12 +1,18 @@
 #pragma once
 // What the fuzz targets share: a run's state over files kept in memory, on 22 December 2026, with
 // a screen model; the check that aborts on a broken promise (libFuzzer keeps the input); and the
-// checks that every bulletin and every daily database must pass, whatever they were made from.
+// checks that every bulletin and every daily database must pass, whatever they were made from;
+// tallyday-report's files made from the input, and what a report of them must find, as a reading
+// of the whole files gives it.
 
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +22,7 @@
 #include "common/run_state.h"
 #include "daily/bulletin_text.h"
 #include "daily/caller_record.h"
+#include "daily/history.h"
 #include "platform/paths.h"
 #include "support/fixed_clock.h"
 #include "support/memory_files.h"
@@ -123,5 +130,71 @@ struct JsonValue {
 // comma, a control byte or a bad escape in a string, a lone surrogate, bytes that are no UTF-8
 // (overlong forms and surrogates included), a number JSON does not write, nesting past 64 levels.
 std::optional<JsonValue> ParseJson(std::string_view text);
+
+// ---- tallyday-report's files: made from the input, and read whole ----
+
+// The day a report runs on, as a day number; the path of a file in the home folder.
+int ReportToday();
+std::string ReportHome(std::string_view name);
+
+// One of `pool`.
+template <typename T, std::size_t n>
+T PickFrom(FuzzedDataProvider& in, const T (&pool)[n]) {
+  return pool[in.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
+}
+
+// Mostly from the small range, now and then from the wide one.
+int SmallOrWide(FuzzedDataProvider& in, int least, int small, int wide);
+
+// `size` bytes of the input, zeros where it runs out.
+std::string InputBytes(FuzzedDataProvider& in, std::size_t size);
+
+// A file of blocks: days of one to five callers, their dates mostly in order from `first` on (set
+// here), torn blocks, headers cut short and damage between them; caller records as a run writes
+// them, names with any bytes after them, any bytes, or records that read as headers.
+std::string FuzzedBlockFile(FuzzedDataProvider& in, int& first);
+
+// `count` whole days of `callers` callers each, the last of them the day before `next`: more than
+// a history holds in one piece of its reading (256 KiB) and many times the span its bisection
+// narrows a place to (64 KiB), or more than the longest block and the margin a place is looked for
+// in (2.4 MB).
+const std::string& WholeDaysBefore(int next, int count, int callers);
+
+// A TALLYDAY.DAT of yesterday's, today's, another day's or a damaged header, callers and a tail.
+std::string FuzzedDatabase(FuzzedDataProvider& in);
+
+// What stands at one of the home folder's paths.
+enum class EntryShape { Bytes, Missing, Folder };
+
+EntryShape EntryShapeOf(int choice);
+
+// What a report of the days from `first` to `last` must find, as a reading of the whole files
+// gives it.
+// The damage a report names of one file: all of it, each piece in words, and what the report
+// names of it: exactly `named` where the file's dates run in order, a last part of `all` where
+// they do not (the place the bisection found may be anywhere before the period's first day).
+struct ReportedDamage {
+  std::string path;
+  std::vector<std::string> named;
+  std::vector<std::string> all;
+  bool exact = true;
+};
+
+struct ReportModel {
+  int first = 0;  // the days asked for
+  int last = 0;
+  std::map<int, std::string> days;  // and their caller records
+  std::optional<int> firstHeld;
+  std::optional<int> lastHeld;
+  ReportedDamage history{.path = ReportHome(tally::kHistoryName)};
+  ReportedDamage waiting{.path = ReportHome(tally::kWaitingName)};
+};
+
+// Adds one file of blocks, read whole: its days of the period (over those added before), the days
+// it holds, and its damage as the report names it from the place its bisection finds.
+void AddBlockFile(ReportModel& model, ReportedDamage& damage, const std::string& bytes);
+
+// Adds TALLYDAY.DAT's day: its whole records behind a header of a date of the calendar.
+void AddDatabaseDay(ReportModel& model, const std::string& bytes);
 
 }  // namespace tally::fuzz

@@ -263,46 +263,45 @@ std::vector<std::string> WaitingDays(RunState& state, BlockFile& waiting,
   }
 }
 
+// Appends the `finished` day to the history, after the days that wait in TALLYDAY.HSP, and leaves
+// out the days the history holds already; false when there is no history to keep it in. Each step
+// fails with what keeps the history from taking the day; a fault of TALLYDAY.HSP's own is said
+// where it is met, and its days wait on.
+bool AddToHistory(RunState& state, BlockFile& history, BlockFile& waiting,
+                  const std::string& finished) {
+  if (!OpenBlocks(state, history, platform::OpenMode::ExistingRecords, Reading::Tail)) return false;
+  SayDamage(state, history);
+  const std::vector<std::string> waitingDays = WaitingDays(state, waiting, finished);
+  state.currentPath = history.path;
+  // Days the history holds already are not appended again: the finished day is the last whole
+  // block when a run died before it emptied the database; a waiting day may be further back, when
+  // a run could not empty TALLYDAY.HSP.
+  const std::set<std::string_view> held = HeldAlready(history, waitingDays);
+  std::vector<std::string> days;
+  for (const std::string& day : waitingDays) {
+    if (!held.contains(day) && day != finished) days.push_back(day);
+  }
+  if (!EndsWithBlock(history, finished)) days.push_back(finished);
+  if (!days.empty()) {
+    ShowStatus(state.screen, AddingLine(days));
+    AppendDays(history, days);
+  }
+  return true;
+}
+
 // Keeps the `finished` day's block in the history, or in TALLYDAY.HSP when the history cannot
 // take it.
 void KeepDay(RunState& state, const std::string& finished) {
   BlockFile history{kHistoryName, platform::HomeFile(state.homeDir, kHistoryName)};
   BlockFile waiting{kWaitingName, platform::HomeFile(state.homeDir, kWaitingName)};
   // The history is the sysop's file, and the day must not stop at it: whatever keeps it from
-  // taking the day, the day waits and the run goes on. Only the history's steps fall back so.
-  int failure = 0;
+  // taking the day, the day waits and the run goes on.
   try {
-    if (!OpenBlocks(state, history, platform::OpenMode::ExistingRecords, Reading::Tail)) return;
-    SayDamage(state, history);
+    if (!AddToHistory(state, history, waiting, finished)) return;
   } catch (const platform::Failure& fault) {
-    failure = fault.code();
+    return KeepWaiting(state, waiting, finished, fault.code(), history.path);
   }
-  if (failure == 0) {
-    const std::vector<std::string> waitingDays = WaitingDays(state, waiting, finished);
-    try {
-      state.currentPath = history.path;
-      // Days the history holds already are not appended again: the finished day is the last
-      // whole block when a run died before it emptied the database; a waiting day may be further
-      // back, when a run could not empty TALLYDAY.HSP.
-      const std::set<std::string_view> held = HeldAlready(history, waitingDays);
-      std::vector<std::string> days;
-      for (const std::string& day : waitingDays) {
-        if (!held.contains(day) && day != finished) days.push_back(day);
-      }
-      if (!EndsWithBlock(history, finished)) days.push_back(finished);
-      if (!days.empty()) {
-        ShowStatus(state.screen, AddingLine(days));
-        AppendDays(history, days);
-      }
-    } catch (const platform::Failure& fault) {
-      failure = fault.code();
-    }
-    if (failure == 0) {
-      if (waiting.bytes && waiting.bytes->size() > 0) EmptyWaiting(state, waiting);
-      return;
-    }
-  }
-  KeepWaiting(state, waiting, finished, failure, history.path);
+  if (waiting.bytes && waiting.bytes->size() > 0) EmptyWaiting(state, waiting);
 }
 
 }  // namespace

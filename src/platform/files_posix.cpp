@@ -21,6 +21,7 @@
 #include "platform/error_codes.h"
 #include "platform/failure.h"
 #include "platform/replacement_name.h"
+#include "platform/replacements.h"
 
 namespace tally::platform {
 
@@ -369,102 +370,41 @@ class SystemFile final : public File {
 // An open listing of a folder, closed with this object.
 using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
 
-// A new file beside the target, renamed over it at the commit. It keeps the target's permissions
-// (a file system without them, FAT, refuses fchmod, and the file serves all the same), and a lock
-// from its creation on that tells RemoveStaleReplacements of other runs that its writer is alive.
-// The listing of the target's folder, when there is one, makes the rename durable without a
-// second open of the folder.
-class NewFileBeside final : public Replacement {
+// The file a replacement writes: for a new file beside the target, also its name, the target's,
+// and the listing of the target's folder when there is one, which makes the rename durable without
+// a second open of the folder.
+class ReplacementDescriptor final : public ReplacementHandle {
  public:
-  NewFileBeside(Descriptor descriptor, std::string path, std::string target,
-                const struct stat* existing, Listing folder)
+  explicit ReplacementDescriptor(Descriptor descriptor, std::string path = {},
+                                 std::string target = {}, Listing folder = {nullptr, closedir})
       : descriptor_(std::move(descriptor)),
         path_(std::move(path)),
         target_(std::move(target)),
-        folder_(std::move(folder)) {
-    flock(descriptor_.get(), LOCK_EX | LOCK_NB);
-    if (existing != nullptr) fchmod(descriptor_.get(), existing->st_mode & 07777);
-  }
-  ~NewFileBeside() override {
-    if (!committed_) unlink(path_.c_str());
-  }
+        folder_(std::move(folder)) {}
 
   void Write(std::string_view bytes) override {
     const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
     if (written.error != 0) FailFromSystem(written.error);
   }
-  void Flush() override { Sync(descriptor_.get()); }
-  void Commit() override {
-    if (committed_) Fail(kPathFileAccessError);
+  void Sync() override { platform::Sync(descriptor_.get()); }
+  void Truncate() override {
+    if (ftruncate(descriptor_.get(), 0) != 0 || fsync(descriptor_.get()) != 0) FailFromSystem();
+  }
+  void Lock(milliseconds timeout) override { platform::Lock(descriptor_.get(), timeout); }
+  void Rename() override {
     if (rename(path_.c_str(), target_.c_str()) != 0) FailFromSystem();
-    committed_ = true;
   }
-  void FlushFolder() override {
+  void SyncRename() override {
     if (folder_ == nullptr) return SyncFolder(ParentFolder(target_));
-    Sync(dirfd(folder_.get()));
+    platform::Sync(dirfd(folder_.get()));
   }
-  bool InPlace() const override { return false; }
+  void Unlink() override { unlink(path_.c_str()); }
 
  private:
   Descriptor descriptor_;
   std::string path_;  // beside the target, so that the rename stays on one file system
   std::string target_;
   Listing folder_;
-  bool committed_ = false;
-};
-
-// The target itself, where its folder takes no new file: locked, so that two runs doing so take
-// turns, and emptied at the first write. Until then it keeps the old bytes, so that a run that
-// fails before it writes leaves the last bulletin whole; the emptying is on disk before the first
-// new byte is, so that a power cut cannot leave new bytes in front of the end of the old bulletin.
-// A rewrite given nothing ends empty, as a replacement would.
-class RewriteInPlace final : public Replacement {
- public:
-  RewriteInPlace(Descriptor descriptor, milliseconds lockTimeout)
-      : descriptor_(std::move(descriptor)) {
-    platform::Lock(descriptor_.get(), lockTimeout);
-  }
-
-  void Write(std::string_view bytes) override {
-    EmptyBeforeFirstWrite();
-    const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
-    if (written.error != 0) FailFromSystem(written.error);
-  }
-  void Flush() override {
-    EmptyBeforeFirstWrite();
-    Sync(descriptor_.get());
-  }
-  void Commit() override { EmptyBeforeFirstWrite(); }
-  void FlushFolder() override {}
-  bool InPlace() const override { return true; }
-
- private:
-  void EmptyBeforeFirstWrite() {
-    if (emptied_) return;
-    if (ftruncate(descriptor_.get(), 0) != 0 || fsync(descriptor_.get()) != 0) FailFromSystem();
-    emptied_ = true;
-  }
-
-  Descriptor descriptor_;
-  bool emptied_ = false;
-};
-
-// A device, a FIFO or a socket: written through in the order of the writes, never replaced.
-class WriteThrough final : public Replacement {
- public:
-  explicit WriteThrough(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
-
-  void Write(std::string_view bytes) override {
-    const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
-    if (written.error != 0) FailFromSystem(written.error);
-  }
-  void Flush() override { Sync(descriptor_.get()); }
-  void Commit() override {}
-  void FlushFolder() override {}
-  bool InPlace() const override { return true; }
-
- private:
-  Descriptor descriptor_;
 };
 
 // Removes the replacements of `target` that killed runs left behind. A writer holds a lock on its
@@ -587,12 +527,13 @@ std::unique_ptr<Replacement> ReplaceAt(const std::string& path, const ChainEnd& 
     if (flags < 0 || fcntl(device.descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
       FailFromSystem();
     }
-    return std::make_unique<WriteThrough>(std::move(device.descriptor));
+    return MakeWriteThrough(std::make_unique<ReplacementDescriptor>(std::move(device.descriptor)));
   }
   if (plan.way == ReplacementLook::Way::InPlace) {
     Opened itself = OpenDescriptor(path, O_WRONLY | O_NOCTTY);
     if (itself.failed()) FailOpen(itself, path, Opening::Existing);
-    return std::make_unique<RewriteInPlace>(std::move(itself.descriptor), lockTimeout);
+    return MakeRewriteInPlace(std::make_unique<ReplacementDescriptor>(std::move(itself.descriptor)),
+                              lockTimeout);
   }
 
   // A new file beside the target, which is created there when it is missing (or the links that
@@ -604,16 +545,22 @@ std::unique_ptr<Replacement> ReplaceAt(const std::string& path, const ChainEnd& 
         ReplacementName<char>(target, static_cast<unsigned long>(getpid()), ++serial);
     Opened created = OpenDescriptor(beside, O_RDWR | O_CREAT | O_EXCL);
     if (!created.failed()) {
-      return std::make_unique<NewFileBeside>(std::move(created.descriptor), std::move(beside),
-                                             target, plan.exists ? &plan.info : nullptr,
-                                             std::move(folder));
+      // The new file keeps the target's permissions (a file system without them, FAT, refuses
+      // fchmod, and the file serves all the same), and a lock from its creation on tells
+      // RemoveStaleReplacements of other runs that its writer is alive.
+      const int descriptor = created.descriptor.get();
+      flock(descriptor, LOCK_EX | LOCK_NB);
+      if (plan.exists) fchmod(descriptor, plan.info.st_mode & 07777);
+      return MakeNewFileBeside(std::make_unique<ReplacementDescriptor>(
+          std::move(created.descriptor), std::move(beside), target, std::move(folder)));
     }
     if (created.error == EEXIST) continue;  // left behind by an earlier process of the same id
     // A bulletin the board's user may write in a folder that user may not: rewritten in place.
     if (plan.exists && IsFolderRefusal(created.error)) {
       Opened itself = OpenDescriptor(target, O_WRONLY | O_NOCTTY);
       if (!itself.failed()) {
-        return std::make_unique<RewriteInPlace>(std::move(itself.descriptor), lockTimeout);
+        return MakeRewriteInPlace(
+            std::make_unique<ReplacementDescriptor>(std::move(itself.descriptor)), lockTimeout);
       }
     }
     FailOpen(created, beside, Opening::Creating);

@@ -12,6 +12,7 @@
 #include "platform/error_codes.h"
 #include "platform/failure.h"
 #include "platform/replacement_name.h"
+#include "platform/replacements.h"
 #include "platform/wide_paths_windows.h"
 
 namespace tally::platform {
@@ -353,104 +354,63 @@ class SystemFile final : public File {
   std::size_t mappedSize_ = 0;
 };
 
-// A new file beside the target, opened unshared and held until the commit: that tells
-// RemoveStaleReplacements of other runs that this one is alive. The commit renames it over the
-// target.
-class NewFileBeside final : public Replacement {
+// The file a replacement writes: for a new file beside the target, also its name and the
+// target's. A new file is opened unshared and held until the commit: that tells
+// RemoveStaleReplacements of other runs that this one is alive.
+class ReplacementFile : public ReplacementHandle {
  public:
-  NewFileBeside(Handle handle, std::wstring path, std::wstring target)
+  explicit ReplacementFile(Handle handle, std::wstring path = {}, std::wstring target = {})
       : handle_(std::move(handle)), path_(std::move(path)), target_(std::move(target)) {}
-  ~NewFileBeside() override {
-    handle_.Close();
-    if (!committed_) DeleteFileW(path_.c_str());
-  }
 
   void Write(std::string_view bytes) override { WriteOrFail(handle_.get(), bytes); }
-  void Flush() override { platform::Flush(handle_.get()); }
+  void Sync() override { platform::Flush(handle_.get()); }
+  void Truncate() override {
+    Empty(handle_.get());
+    if (!FlushFileBuffers(handle_.get())) FailFromLastError();
+  }
+  void Lock(milliseconds timeout) override { handle_.Lock(timeout); }
 
   // The new bulletin goes in place whole or not at all. While another program holds the old one
-  // open without sharing its deletion, Windows refuses to replace it; the commit tries again for
-  // a short while and then gives up with "permission denied", removing the new file: the old
-  // bulletin stays as it was, and the next run writes the day's callers again from TALLYDAY.DAT.
-  // The rename is written through: on disk when MoveFileExW returns.
-  void Commit() override {
-    if (committed_) Fail(kPathFileAccessError);
+  // open without sharing its deletion, Windows refuses to replace it; the rename tries again for
+  // a short while and then gives up with "permission denied", and the replacement removes the new
+  // file: the old bulletin stays as it was, and the next run writes the day's callers again from
+  // TALLYDAY.DAT. The rename is written through: on disk when MoveFileExW returns.
+  void Rename() override {
     // The new file is opened unshared; it cannot be renamed while this handle is open.
     handle_.Close();
     const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
     for (;;) {
       if (MoveFileExW(path_.c_str(), target_.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        committed_ = true;
         return;
       }
       const DWORD error = GetLastError();
-      if (!IsHeld(error) || std::chrono::steady_clock::now() >= deadline) {
-        FailFromSystem(error);  // the destructor removes the new file
-      }
+      if (!IsHeld(error) || std::chrono::steady_clock::now() >= deadline) FailFromSystem(error);
       std::this_thread::sleep_for(kRetryPause);
     }
   }
-  // The commit's rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to flush.
-  void FlushFolder() override {}
-  bool InPlace() const override { return false; }
+  // The rename is written through (MOVEFILE_WRITE_THROUGH): nothing is left to flush.
+  void SyncRename() override {}
+  void Unlink() override {
+    handle_.Close();
+    DeleteFileW(path_.c_str());
+  }
 
  private:
   Handle handle_;
   std::wstring path_;  // beside the target, so that the rename stays on one volume
   std::wstring target_;
-  bool committed_ = false;
+
+ protected:
+  HANDLE handle() const { return handle_.get(); }
 };
 
-// The target itself, where its folder takes no new file: locked, so that two runs doing so take
-// turns, and emptied at the first write. Until then it keeps the old bytes, so that a run that
-// fails before it writes leaves the last bulletin whole; the emptying is on disk before the first
-// new byte is, so that a power cut cannot leave new bytes in front of the end of the old bulletin.
-// A rewrite given nothing ends empty, as a replacement would. The board may go on reading it.
-class RewriteInPlace final : public Replacement {
+// A device (NUL, CON) or a pipe has nothing to make durable; some refuse to flush (NUL does under
+// Wine).
+class DeviceFile final : public ReplacementFile {
  public:
-  RewriteInPlace(Handle handle, milliseconds lockTimeout) : handle_(std::move(handle)) {
-    handle_.Lock(lockTimeout);
-  }
-
-  void Write(std::string_view bytes) override {
-    EmptyBeforeFirstWrite();
-    WriteOrFail(handle_.get(), bytes);
-  }
-  void Flush() override {
-    EmptyBeforeFirstWrite();
-    platform::Flush(handle_.get());
-  }
-  void Commit() override { EmptyBeforeFirstWrite(); }
-  void FlushFolder() override {}
-  bool InPlace() const override { return true; }
-
- private:
-  void EmptyBeforeFirstWrite() {
-    if (emptied_) return;
-    Empty(handle_.get());
-    if (!FlushFileBuffers(handle_.get())) FailFromLastError();
-    emptied_ = true;
-  }
-
-  Handle handle_;
-  bool emptied_ = false;
-};
-
-// A device (NUL, CON) or a pipe: written through in the order of the writes, never replaced.
-class WriteThrough final : public Replacement {
- public:
-  explicit WriteThrough(Handle handle) : handle_(std::move(handle)) {}
-
-  void Write(std::string_view bytes) override { WriteOrFail(handle_.get(), bytes); }
-  // A device has nothing to make durable; some refuse to flush (NUL does under Wine).
-  void Flush() override { FlushFileBuffers(handle_.get()); }
-  void Commit() override {}
-  void FlushFolder() override {}
-  bool InPlace() const override { return true; }
-
- private:
-  Handle handle_;
+  using ReplacementFile::ReplacementFile;
+  void Sync() override { FlushFileBuffers(handle()); }
 };
 
 // Windows finds names without regard to case, so the names of leftover replacements are compared
@@ -566,7 +526,7 @@ ReplacementPlan PlanReplacement(const std::wstring& path) {
 std::unique_ptr<Replacement> ReplaceAt(const std::wstring& path, milliseconds lockTimeout) {
   ReplacementPlan plan = PlanReplacement(path);
   if (plan.way == ReplacementLook::Way::Through) {
-    return std::make_unique<WriteThrough>(std::move(plan.device));
+    return MakeWriteThrough(std::make_unique<DeviceFile>(std::move(plan.device)));
   }
   const std::wstring& target = plan.target;
   RemoveStaleReplacements(target);
@@ -575,13 +535,17 @@ std::unique_ptr<Replacement> ReplaceAt(const std::wstring& path, milliseconds lo
     std::wstring beside = ReplacementName<wchar_t>(target, GetCurrentProcessId(), ++serial);
     Opened created = OpenHandle(beside, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
     if (created.handle.valid()) {
-      return std::make_unique<NewFileBeside>(std::move(created.handle), std::move(beside), target);
+      return MakeNewFileBeside(
+          std::make_unique<ReplacementFile>(std::move(created.handle), std::move(beside), target));
     }
     if (created.error == ERROR_FILE_EXISTS) continue;  // left behind by an earlier process
     // A bulletin the board's user may write in a folder that user may not: rewritten in place.
     if (created.error == ERROR_ACCESS_DENIED && plan.exists) {
       Handle itself(OpenWide(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING));
-      if (itself.valid()) return std::make_unique<RewriteInPlace>(std::move(itself), lockTimeout);
+      if (itself.valid()) {
+        return MakeRewriteInPlace(std::make_unique<ReplacementFile>(std::move(itself)),
+                                  lockTimeout);
+      }
     }
     FailOpen(created, beside, Opening::Creating);
   }

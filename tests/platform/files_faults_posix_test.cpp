@@ -3,8 +3,9 @@
 // behind are removed by the next replacement once nobody owns them, and only those; a folder's
 // flush that the disk refuses is a failure; records the system refuses to write are read alone, and
 // a bulletin is rewritten in place only where its folder refuses the user; a link the disk fails to
-// read is a failure; signals that cut writes short lose no byte; a program started without
-// standard input uses descriptor 0 as any other; a mapping ends with its file.
+// read is a failure; a FIFO the system will not make wait for its reader fails at the open;
+// signals that cut writes short lose no byte; a program started without standard input uses
+// descriptor 0 as any other; a mapping ends with its file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -407,6 +408,46 @@ TEST(FilesFaultsTest, SignalsThatCutWritesShortLoseNoByte) {
   EXPECT_GT(signals.load(), 16) << "the writes were hardly interrupted";
   EXPECT_EQ(received.size(), bulletin.size());
   EXPECT_TRUE(received == bulletin) << "the FIFO got the bytes out of order or twice";
+}
+
+// From here on, every change of an open file's status flags (fcntl F_SETFL) by this process fails
+// with `error`. False when the system takes no such filter.
+bool FailEveryStatusFlagsChange(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETFL, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A FIFO is opened without waiting for a reader and then made to wait for its reader again; one
+// that stays unwaiting would fail a bulletin part way as soon as the pipe was full, so a FIFO the
+// system will not make wait fails at the open, before a byte is written.
+TEST(FilesFaultsTest, AFifoThatCannotBeMadeToWaitForItsReaderFailsAtTheOpen) {
+  constexpr int kNoFilter = 124;
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("WHOTODAY").c_str(), 0666), 0);
+  const int reader = open(dir.File("WHOTODAY").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  platform::SystemFiles files;
+  const int code = test::FailureCodeInChild([&] {
+    if (!FailEveryStatusFlagsChange(EIO)) _exit(kNoFilter);
+    auto replacement = files.OpenReplacement(dir.File("WHOTODAY"));
+    replacement->Write("new bulletin");
+    replacement->Commit();
+  });
+  char bytes[64];
+  const ssize_t received = read(reader, bytes, sizeof bytes);
+  close(reader);
+  if (code == kNoFilter) GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  EXPECT_EQ(code, platform::kDiskMediaError);
+  EXPECT_LE(received, 0) << "the reader got bytes";
 }
 
 // A board may start the program with standard input closed: the first file it opens then gets

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,29 @@ TEST_F(FilesTest, AppendCreatesTheFileAndAddsAtItsEnd) {
   second->Append("two\r\n");
   first->Append("three\r\n");
   EXPECT_EQ(dir_.Read("ERROR.LOG"), "one\r\ntwo\r\nthree\r\n");
+}
+
+// The open finds the file's size already; a change made through the file before anything asks for
+// the size must not leave the open's size to be told.
+TEST_F(FilesTest, TheSizeAfterAChangeIsTheChangedFiles) {
+  const struct {
+    const char* what;
+    OpenMode mode;
+    std::function<void(File&)> change;
+    std::int64_t size;
+  } rows[] = {
+      {"a record written past the end", OpenMode::Records,
+       [](File& file) { file.WriteAt(3, "de"); }, 5},
+      {"a record appended", OpenMode::Append, [](File& file) { file.Append("de"); }, 5},
+      {"the file cut", OpenMode::Records, [](File& file) { file.Truncate(1); }, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir_.Write("TALLYDAY.HST", "abc");
+    auto file = files_.Open(dir_.File("TALLYDAY.HST"), row.mode);
+    row.change(*file);
+    EXPECT_EQ(file->Size(), row.size);
+  }
 }
 
 // The run makes a new file's name durable by flushing its folder, so an open must tell whether it

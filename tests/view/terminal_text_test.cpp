@@ -50,6 +50,15 @@ TEST(TerminalTextTest, AnsiTextResetsBeforeEveryLineEnd) {
             "\x1b[0;30;47m[MORE]\x1b[0m\n");
 }
 
+// A terminal clears its screen to the colours selected then: a colour left on would fill the whole
+// screen with its background, so a clear comes after a reset, and the text after it selects its
+// colours again.
+TEST(TerminalTextTest, AClearScreenComesAfterAResetOfTheColors) {
+  EXPECT_EQ(
+      RenderTerminalText(TranslateDisplay("@X1Ea@CLS@b", CodeSet::Pcboard), TerminalStyle::Ansi),
+      "\x1b[0;93;44ma\x1b[0m\x1b[2J\x1b[H\x1b[0;93;44mb\x1b[0m");
+}
+
 TEST(TerminalTextTest, PlainTextHasNoCodes) {
   EXPECT_EQ(RenderTerminalText(TranslateDisplay(kSample, CodeSet::Pcboard), TerminalStyle::Plain),
             "\n┌──┐\n│Hi│\n└──┘\n[MORE]\n");
