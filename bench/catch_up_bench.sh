@@ -5,7 +5,9 @@
 # 100 calls; the most calls that fit in the megabyte a run reads back from the log's end (2,500
 # PCBoard, 6,000 Wildcat calls, each a caller of its own the user file does not know, so that each
 # PCBoard lookup reads the whole user file); and a gap of years, 1 GiB of log (sparse) and then
-# 100 calls, of which the run reads the last megabyte. Before each run TALLYDAY.DAT and
+# 100 calls, of which the run reads the last megabyte. On PCBoard the most calls again, on a board
+# of 100,000 users: the gap's callers are looked up in one pass over the user file, so the run grows
+# with the gap, not with the gap times the users. Before each run TALLYDAY.DAT and
 # TALLYDAY.POS are put back as the counting run found them. The run holds the database's lock for
 # about all of its time: its time bounds how long another node waits.
 # Usage: bash bench/catch_up_bench.sh [pcboard|wildcat|both] [RUNS]   (defaults both, 20)
@@ -30,10 +32,13 @@ trap 'rm -rf "$work"' EXIT
 for kind in $kinds; do
   fits=2500
   [ "$kind" = wildcat ] && fits=6000
-  for shape in "one-call 1 0" "100-calls 100 0" "$fits-calls $fits 0" "1-GiB-then-100-calls 100 1073741824"; do
+  shapes=("one-call 1 0 20000" "100-calls 100 0 20000" "$fits-calls $fits 0 20000"
+    "1-GiB-then-100-calls 100 1073741824 20000")
+  [ "$kind" = pcboard ] && shapes+=("one-call-100000-users 1 0 100000" "$fits-calls-100000-users $fits 0 100000")
+  for shape in "${shapes[@]}"; do
     set -- $shape
     dir="$work/$kind-$1"
-    log=$("$maker" "$dir" "$kind" 10240 20000 2000)
+    log=$("$maker" "$dir" "$kind" 10240 "$4" 2000)
     "$program" "$dir" "$log" >/dev/null  # counts the log's call and records its position
     "$gap" "$log" "$kind" "$2" "$3"
     cp "$dir/TALLYDAY.DAT" "$dir/DAT.saved"
