@@ -21,7 +21,10 @@ if [ ${#need[@]} -gt 0 ]; then
   install_packages "${need[@]}"
 fi
 
-# faketime works only on a dynamically linked program.
+# faketime works only on a dynamically linked program. The sample boards' replay.sh runs each
+# program under a clock that starts at the call's end and runs on (faketime -f '@DATE TIME'), not
+# a frozen one: the wait for another node's lock ends after 30 seconds of that clock, and a frozen
+# clock would let it wait for ever.
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_STATIC=OFF \
   -DTALLYDAY_TESTS=OFF >/dev/null
 cmake --build build/demo >/dev/null

@@ -17,6 +17,8 @@ if [ "${1:-}" = "--coverage" ]; then
   shift
 fi
 seconds=${1:-8}
+# TALLYDAY_JOBS: how many builds and targets run at once; the machine's cores by default.
+jobs=${TALLYDAY_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 targets=(config pcboard_log wildcat_log exclusion pcboard_users daily_database bulletin run history
   positions call_ends view command_lines number_text date_line day_change report)
@@ -42,7 +44,7 @@ if [ "$coverage" -eq 1 ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTALLYDAY_FUZZ=ON -DTALLYDAY_FUZZ_COVERAGE=ON -DTALLYDAY_TESTS=OFF -DTALLYDAY_STATIC=OFF \
     >/dev/null
-  cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+  cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
   rm -rf "$build/profiles"
   mkdir -p "$build/profiles"
   objects=()
@@ -79,10 +81,19 @@ fi
 echo "== building the fuzz targets in $build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALLYDAY_FUZZ=ON -DTALLYDAY_TESTS=OFF -DTALLYDAY_STATIC=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
-echo "== fuzzing each target for $seconds s"
+echo "== fuzzing each target for $seconds s, $jobs at a time"
+# Each target's status, in the targets' order, as its run ends; at most $jobs run at once.
+statuses=()
 pids=()
+finish_started() {
+  local i
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then statuses+=(0); else statuses+=($?); fi
+  done
+  pids=()
+}
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/findings/$target"
   # -timeout: an input that takes this long is a hang; -max_len reaches past the logs' 8 KiB
@@ -92,12 +103,14 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$build/findings/$target/" \
     "$build/corpus/$target" "fuzz/corpus/$target" >"$build/findings/$target.log" 2>&1 &
   pids+=($!)
+  if [ "${#pids[@]}" -ge "$jobs" ]; then finish_started; fi
 done
+finish_started
 
 failed=0
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
-  if wait "${pids[$i]}"; then status=0; else status=$?; fi
+  status=${statuses[$i]}
   log="$build/findings/$target.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   corpus=$(find "$build/corpus/$target" "fuzz/corpus/$target" -type f | wc -l)

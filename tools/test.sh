@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds TallyDay and runs every test: the layering and format checks, the whole suite under
 # AddressSanitizer and UBSan, a short fuzzing run, the Windows build's suite under Wine, then the
-# release build's suite. Installs what a fresh Debian machine lacks. Usage: bash tools/test.sh
+# release build's suite. Installs what a fresh Debian machine lacks (chromium, DOSBox, Wine and the
+# MinGW-w64 compilers among them, several hundred MB). Usage: bash tools/test.sh
+# TALLYDAY_JOBS sets how many builds and tests run at once; it defaults to the machine's cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TALLYDAY_JOBS:-$(nproc 2>/dev/null || echo 2)}
+case $jobs in
+  '' | *[!0-9]* | 0) echo "TALLYDAY_JOBS must be a number of jobs, 1 or more: $jobs" >&2; exit 2 ;;
+esac
+export TALLYDAY_JOBS=$jobs
 
 # What the build and the tests need, from Debian's packages.
 need=()

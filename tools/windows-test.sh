@@ -10,7 +10,7 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   build=$1
   shift
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TALLYDAY_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)

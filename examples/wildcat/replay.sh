@@ -14,15 +14,17 @@ calls=$(for full in ACTIVITY.00?.FULL; do
     }' "$full"
 done | sort)
 last=$(printf '%s\n' "$calls" | tail -n 1)
+# faketime -f '@DATE TIME': a clock that starts there and runs on; under a frozen one the
+# 30 seconds' wait for another node's lock would never end.
 while read -r day time log size; do
   head -c "$size" "$log.FULL" > "$log"
   node=${log##*.}
   if [ "$day $time $log $size" = "$last" ]; then
-    faketime -f "$day $time:30" "$program" "$PWD" "$PWD/ACTIVITY.${node#0}"
+    faketime -f "@$day $time:30" "$program" "$PWD" "$PWD/ACTIVITY.${node#0}"
     echo
   else
     echo "── node ${node#00}, after the call that ended $day $time ──"
-    faketime -f "$day $time:30" "$program" "$PWD" "$PWD/ACTIVITY.${node#0}" | cat
+    faketime -f "@$day $time:30" "$program" "$PWD" "$PWD/ACTIVITY.${node#0}" | cat
   fi
 done <<< "$calls"
 
@@ -35,16 +37,16 @@ set -- $last
 now="$1 $2:30"
 echo
 echo "── yesterday's callers: tallyday-report $PWD yesterday -o YESTERDY.BBS ──"
-faketime -f "$now" "$report" "$PWD" yesterday -o YESTERDY.BBS
+faketime -f "@$now" "$report" "$PWD" yesterday -o YESTERDY.BBS
 "$viewer" YESTERDY.BBS
 echo
 echo "── the top callers of 30 days: tallyday-report $PWD top 10 -o TOPCALLS.BBS ──"
-faketime -f "$now" "$report" "$PWD" top 10 -o TOPCALLS.BBS
+faketime -f "@$now" "$report" "$PWD" top 10 -o TOPCALLS.BBS
 "$viewer" TOPCALLS.BBS
 echo
 echo "── for a web page: tallyday-report $PWD json ──"
-faketime -f "$now" "$report" "$PWD" json
+faketime -f "@$now" "$report" "$PWD" json
 echo
 echo "── the calls of 30 days, per day and per weekday: tallyday-report $PWD chart -o CHART.BBS ──"
-faketime -f "$now" "$report" "$PWD" chart -o CHART.BBS
+faketime -f "@$now" "$report" "$PWD" chart -o CHART.BBS
 "$viewer" CHART.BBS

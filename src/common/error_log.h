@@ -2,7 +2,9 @@
 // ERROR.LOG in the home folder: one three-line record for each thing that went wrong in a run. The
 // error handler leaves one for the failure that ends a run; a fault the run goes on after (the
 // history's) leaves one too, with its own status line. Writing a record never fails: when
-// ERROR.LOG cannot be written, the record goes to standard error instead.
+// ERROR.LOG cannot be written (a full disk, a home folder this user may not write), the record
+// goes to standard error instead, and an ERROR.LOG that the append made and could write nothing
+// to is not left behind empty.
 
 #include <string>
 #include <string_view>

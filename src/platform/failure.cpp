@@ -45,4 +45,23 @@ std::string ErrorMessage(int code, std::string_view currentPath) {
   return message;
 }
 
+namespace {
+
+// "30 seconds", "1 second", "250 milliseconds".
+std::string WaitText(std::chrono::milliseconds waited) {
+  const long long ms = waited.count();
+  if (ms % 1000 != 0) return std::to_string(ms) + (ms == 1 ? " millisecond" : " milliseconds");
+  return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+}
+
+}  // namespace
+
+std::string FailureMessage(const Failure& failure, std::string_view currentPath) {
+  const std::optional<std::chrono::milliseconds> waited = failure.heldLockWait();
+  if (!waited) return ErrorMessage(failure.code(), currentPath);
+  return CodeMessage(failure.code(), currentPath) + ":  " +
+         (currentPath.empty() ? std::string("a file") : std::string(currentPath)) +
+         " is locked by another node's run: waited " + WaitText(*waited) + " for it";
+}
+
 }  // namespace tally::platform

@@ -2,7 +2,9 @@
 // The one kind of failure of a run. It carries a positive error code and is thrown where the
 // fault is found; only Run catches it, and the error handler turns the code into a message.
 
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,11 +32,20 @@ enum ErrorCode : int {
 class Failure : public std::exception {
  public:
   explicit Failure(int code) noexcept : code_(code) {}
+  // A lock that another holder kept for all of `waited`: kPermissionDenied, and how long.
+  static Failure HeldLock(std::chrono::milliseconds waited) noexcept {
+    Failure failure(kPermissionDenied);
+    failure.heldLockWait_ = waited;
+    return failure;
+  }
   int code() const noexcept { return code_; }
+  // How long the lock was waited for, when the failure is a lock that another holder kept.
+  std::optional<std::chrono::milliseconds> heldLockWait() const noexcept { return heldLockWait_; }
   const char* what() const noexcept override { return "tallyday failure"; }
 
  private:
   int code_;
+  std::optional<std::chrono::milliseconds> heldLockWait_;
 };
 
 // The text of an error code: five of them name `path` in it (MessageNamesPath); a code of no
@@ -47,8 +58,19 @@ bool MessageNamesPath(int code);
 // "Disk Full:  C:\SC\TALLYDAY.DAT", "Bad Record Number:  /bbs/CALLER".
 std::string ErrorMessage(int code, std::string_view currentPath);
 
+// The message of `failure`: ErrorMessage of its code, but for a lock that another holder kept,
+// which names the locked file (`currentPath`, the file the run opened last), how long the run
+// waited and who holds it: "Permission Denied:  C:\SC\TALLYDAY.DAT is locked by another
+// node's run: waited 30 seconds for it".
+std::string FailureMessage(const Failure& failure, std::string_view currentPath);
+
 [[noreturn]] inline void Fail(int code) {
   throw Failure(code);
+}
+
+// A lock that another holder kept for all of `waited`.
+[[noreturn]] inline void FailHeldLock(std::chrono::milliseconds waited) {
+  throw Failure::HeldLock(waited);
 }
 
 }  // namespace tally::platform

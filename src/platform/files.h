@@ -52,7 +52,8 @@ class File {
   // end of a symbolic link that led nowhere may tell false.
   virtual bool Created() const = 0;
   // Takes an exclusive lock for this open file, waiting for another holder up to 30 seconds (the
-  // lock timeout of SystemFiles); still held then, it fails with kPermissionDenied. Two opens of
+  // lock timeout of SystemFiles); still held then, it fails with kPermissionDenied, a Failure that
+  // tells how long it waited (Failure::HeldLock). Two opens of
   // one file contend even in one process. Released when the file is closed.
   virtual void Lock() = 0;
 };

@@ -252,7 +252,7 @@ void Lock(int descriptor, milliseconds timeout) {
   while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) FailFromSystem();
-    if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
+    if (std::chrono::steady_clock::now() >= deadline) FailHeldLock(timeout);
     std::this_thread::sleep_for(milliseconds(10));
   }
 }
@@ -260,8 +260,11 @@ void Lock(int descriptor, milliseconds timeout) {
 // A file opened by SystemFiles::Open: to read, for records or to append.
 class SystemFile final : public File {
  public:
-  SystemFile(Opened opened, milliseconds lockTimeout, std::optional<std::int64_t> sizeAtOpen)
+  // `path` is where the open found or made the file.
+  SystemFile(Opened opened, std::string path, milliseconds lockTimeout,
+             std::optional<std::int64_t> sizeAtOpen)
       : descriptor_(std::move(opened.descriptor)),
+        path_(std::move(path)),
         lockTimeout_(lockTimeout),
         created_(opened.created),
         sizeAtOpen_(sizeAtOpen) {}
@@ -332,7 +335,10 @@ class SystemFile final : public File {
     // interleave; only a short write (a full disk, a signal) continues with a second one.
     sizeAtOpen_.reset();
     const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
-    if (written.error != 0) FailFromSystem(written.error);
+    if (written.error != 0) {
+      if (written.done == 0) RemoveIfMadeEmpty();
+      FailFromSystem(written.error);
+    }
   }
 
   void Truncate(std::int64_t size) override {
@@ -357,7 +363,23 @@ class SystemFile final : public File {
   }
 
  private:
+  // A file this open made, and that is still empty: removed, so that an append that wrote
+  // nothing (a full disk's ERROR.LOG) leaves no empty file behind. Only while its name still
+  // leads to this file; another node that opened it meanwhile has met the same full disk.
+  void RemoveIfMadeEmpty() {
+    if (!created_) return;
+    struct stat open;
+    struct stat named;
+    if (fstat(descriptor_.get(), &open) != 0 || open.st_size != 0) return;
+    if (lstat(path_.c_str(), &named) != 0 || named.st_dev != open.st_dev ||
+        named.st_ino != open.st_ino) {
+      return;
+    }
+    if (unlink(path_.c_str()) == 0) created_ = false;
+  }
+
   Descriptor descriptor_;
+  std::string path_;
   milliseconds lockTimeout_;
   bool created_ = false;
   bool mapTried_ = false;
@@ -611,7 +633,7 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
                                                  : O_RDWR;
   Opened opened = OpenDescriptor(written, flags);
   if (opened.failed()) {
-    const std::string resolved = ResolvePath(path);
+    std::string resolved = ResolvePath(path);
     Opening opening = Opening::Existing;
     switch (mode) {
       case OpenMode::ReadShared: opened = OpenDescriptor(resolved, O_RDONLY); break;
@@ -632,9 +654,10 @@ std::unique_ptr<File> SystemFiles::Open(const std::string& path, OpenMode mode) 
       if (mode == OpenMode::ExistingRecords && code == kFileNotFound) return nullptr;
       Fail(code);
     }
+    written = std::move(resolved);
   }
   const auto size = RejectFolder(opened.descriptor.get());
-  return std::make_unique<SystemFile>(std::move(opened), lockTimeout_, size);
+  return std::make_unique<SystemFile>(std::move(opened), std::move(written), lockTimeout_, size);
 }
 
 std::unique_ptr<Replacement> SystemFiles::OpenReplacement(const std::string& path) {

@@ -96,7 +96,7 @@ class Handle {
       }
       const DWORD error = GetLastError();
       if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) FailFromSystem(error);
-      if (std::chrono::steady_clock::now() >= deadline) Fail(kPermissionDenied);
+      if (std::chrono::steady_clock::now() >= deadline) FailHeldLock(timeout);
       std::this_thread::sleep_for(kRetryPause);
     }
   }
@@ -167,12 +167,22 @@ Opened OpenRecords(const std::wstring& path, Create create) {
   return first;
 }
 
-// ERROR.LOG is opened unshared; another node appending its record holds it for a moment.
+// ERROR.LOG is opened unshared; another node appending its record holds it for a moment. A
+// missing file is made with the right to delete it, so that an append that writes nothing (a full
+// disk) can take it away again; where that right is refused, it is made without it.
 Opened OpenAppending(const std::wstring& path) {
+  constexpr DWORD kAppend = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
   const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
   for (;;) {
-    Opened opened =
-        OpenHandle(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, OPEN_ALWAYS);
+    Opened opened = OpenHandle(path, kAppend, 0, OPEN_EXISTING);
+    if (!opened.handle.valid() && opened.error == ERROR_FILE_NOT_FOUND) {
+      opened = OpenHandle(path, kAppend | DELETE, 0, CREATE_NEW);
+      if (!opened.handle.valid() && opened.error == ERROR_ACCESS_DENIED) {
+        opened = OpenHandle(path, kAppend, 0, CREATE_NEW);
+      }
+      if (opened.handle.valid()) opened.created = true;
+      if (!opened.handle.valid() && opened.error == ERROR_FILE_EXISTS) continue;  // another node's
+    }
     if (opened.handle.valid() || opened.error != ERROR_SHARING_VIOLATION ||
         std::chrono::steady_clock::now() >= deadline) {
       return opened;
@@ -317,7 +327,10 @@ class SystemFile final : public File {
     // One write for the whole text, so that records appended by several nodes at once do not
     // interleave; only a short write continues with a second one.
     const Written written = WriteAll(handle_.get(), bytes, kAtEnd);
-    if (written.error != ERROR_SUCCESS) FailFromSystem(written.error);
+    if (written.error != ERROR_SUCCESS) {
+      if (written.done == 0) DeleteIfMadeEmpty();
+      FailFromSystem(written.error);
+    }
   }
 
   void Truncate(std::int64_t size) override {
@@ -344,6 +357,16 @@ class SystemFile final : public File {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = oldSize;
     SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end);
+  }
+
+  // A file this open made, and that is still empty, goes when it is closed, so that an append
+  // that wrote nothing (a full disk's ERROR.LOG) leaves no empty file behind. Nobody else has it
+  // open: an appending open is unshared. A handle without the right to delete leaves it.
+  void DeleteIfMadeEmpty() {
+    LARGE_INTEGER size;
+    if (!created_ || !GetFileSizeEx(handle_.get(), &size) || size.QuadPart != 0) return;
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &gone, sizeof gone);
   }
 
   Handle handle_;

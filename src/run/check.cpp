@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/config.h"
 #include "common/upper_case.h"
 #include "common/version.h"
@@ -239,6 +240,22 @@ void CheckColorLine(Findings& say, const std::string& path, std::string_view hea
   }
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Whether a path of TALLYDAY.CFG begins or ends with a blank: a run takes the line as it stands,
+// so the blank is part of the name of the file it opens or makes.
+bool HasOuterBlank(std::string_view text) {
+  return !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
+}
+
+std::string WithoutOuterBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
 // The lines of TALLYDAY.CFG one by one, with their meanings.
 void SayConfigLines(Findings& say, const std::string& path, const std::vector<std::string>& lines,
                     std::optional<CodeSet> codes) {
@@ -272,13 +289,40 @@ void SayConfigLines(Findings& say, const std::string& path, const std::vector<st
       line += set == CodeSet::Wildcat ? ", a Wildcat board" : ", a PCBoard board";
       if (set == CodeSet::Pcboard && bare != "PCBOARD") line += " (anything but WILDCAT is)";
     }
-    if (i == 3 && codes == CodeSet::Wildcat) line += ", not used on a Wildcat board";
+    if (i == 3 && codes == CodeSet::Wildcat) {
+      say.Ok(path, line + ", not used on a Wildcat board");
+      continue;
+    }
+    if ((i == 2 || i == 3) && HasOuterBlank(text)) {
+      say.Warn(path, line +
+                         " begins or ends with a blank, which a run keeps as part of the path: " +
+                         "it opens " + Quoted(text) + ", not " + Quoted(WithoutOuterBlanks(text)) +
+                         "; take the blank out");
+      continue;
+    }
     say.Ok(path, line);
   }
 }
 
-// Reads and tells TALLYDAY.CFG; the configuration when a run would read it whole.
-std::optional<Config> CheckConfig(RunState& state, Findings& say) {
+// TALLYDAY.CFG as the check read it: its settings, and how many of the fifteen lines it has (the
+// settings of the lines it lacks are empty).
+struct ConfigRead {
+  Config config;
+  std::size_t lines = 0;
+};
+
+// The settings of the lines there are, of fewer than fifteen.
+Config PartConfig(const std::vector<std::string>& lines) {
+  Config config;
+  std::string* const fields[] = {&config.title, &config.boardType, &config.bulletinPath,
+                                 &config.userFilePath};
+  for (std::size_t i = 0; i < lines.size() && i < std::size(fields); ++i) *fields[i] = lines[i];
+  return config;
+}
+
+// Reads and tells TALLYDAY.CFG; nothing when it cannot be read. With fewer than fifteen lines a
+// run fails there, and the check goes on with the lines there are.
+std::optional<ConfigRead> CheckConfig(RunState& state, Findings& say) {
   std::string bytes;
   try {
     bytes = ReadConfigBytes(state);
@@ -299,14 +343,17 @@ std::optional<Config> CheckConfig(RunState& state, Findings& say) {
                         kConfigLineMeanings[lines.size()].meaning +
                         (lines.size() + 1 < kConfigLines ? ", and the lines after it" : ""));
     SayConfigLines(say, path, lines, std::nullopt);
-    return std::nullopt;
+    say.Plain("A run stops at this error. The check goes on with the " +
+              Count(lines.size(), "line", "lines") +
+              " there are: what follows is what a run would meet once the file is whole.");
+    return ConfigRead{PartConfig(lines), lines.size()};
   }
   say.Ok(path, lines.size() > kConfigLines
                    ? "more than fifteen lines: a run reads the first fifteen, and never the rest"
                    : "fifteen lines");
   const Config config = ParseConfig(bytes);
   SayConfigLines(say, path, {lines.begin(), lines.begin() + kConfigLines}, CodeSetOf(config));
-  return config;
+  return ConfigRead{config, kConfigLines};
 }
 
 // ---- The log ----
@@ -382,8 +429,43 @@ bool CheckLastCall(RunState& state, Findings& say) {
   return true;
 }
 
-// The log: its path after widening, that it is there and can be read, and its last call.
-void CheckLog(RunState& state, Findings& say, std::string_view current) {
+// The other nodes' activity logs beside a Wildcat log that is not there: the same name with
+// another node's number, as a run widens it (ACTIVITY.002 beside a missing ACTIVITY.003).
+std::vector<std::string> OtherNodesLogs(RunState& state) {
+  std::vector<std::string> others;
+  const std::string& path = state.logPath;
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || path.size() - dot != 4) return others;
+  const std::string stem = path.substr(0, dot + 1);
+  for (int node = 1; node <= 999; ++node) {
+    std::string number = std::to_string(node);
+    number.insert(0, 3 - number.size(), '0');
+    const std::string other = stem + number;
+    if (other == path) continue;
+    if (state.platform.files.Look(other).kind == EntryKind::File) others.push_back(other);
+  }
+  return others;
+}
+
+// A Wildcat log that is not there, beside other nodes' logs: the node's number is likely wrong,
+// and a run would make an empty log of that number.
+void SayOtherNodesLogs(RunState& state, Findings& say) {
+  const std::vector<std::string> others = OtherNodesLogs(state);
+  if (others.empty()) return;
+  constexpr std::size_t kNamed = 4;
+  std::string named;
+  for (std::size_t i = 0; i < others.size() && i < kNamed; ++i) {
+    named += (i == 0 ? "" : ", ") + others[i];
+  }
+  if (others.size() > kNamed) named += ", and " + std::to_string(others.size() - kNamed) + " more";
+  say.Warn(state.logPath, "not there, but other nodes' activity logs are (" + named +
+                              "): a run would make this one, empty; is the node's number on the "
+                              "command line right?");
+}
+
+// The log: its path after widening, that it is there and can be read, and its last call. False
+// when a run fails at the log.
+bool CheckLog(RunState& state, Findings& say, std::string_view current) {
   const bool wildcat = IsWildcat(state.config);
   if (wildcat) {
     const std::string given = state.logPath;
@@ -393,7 +475,7 @@ void CheckLog(RunState& state, Findings& say, std::string_view current) {
       say.Error(given, "its file name has no dot: " + RunFails(failure.code(), given) +
                            ": give the node's activity log with its number as the extension "
                            "(ACTIVITY.1)");
-      return;
+      return false;
     }
     if (state.logPath != given) {
       say.Ok(given, "read as " + state.logPath +
@@ -412,12 +494,13 @@ void CheckLog(RunState& state, Findings& say, std::string_view current) {
       say.Error(state.logPath, "not found: a Wildcat run makes it empty and then " +
                                    RunFails(platform::kBadRecordNumber, state.logPath) +
                                    ": check the path and the node's number");
+      SayOtherNodesLogs(state, say);
     } else {
       say.Error(state.logPath, RunFails(failure.code(), state.logPath) + WhatToDo(failure.code()));
     }
-    return;
+    return false;
   }
-  CheckLastCall(state, say);
+  return CheckLastCall(state, say);
 }
 
 // ---- The other files a run reads ----
@@ -481,6 +564,105 @@ void CheckUserFile(RunState& state, Findings& say, std::string_view current) {
 
 // ---- The files a run writes ----
 
+// What a run does with a TALLYDAY.DAT whose header is not a date.
+constexpr std::string_view kHeaderNotADate =
+    "with TALLYDAY.HST present, the run keeps the day's callers in the history under the date of "
+    "the newest call TALLYDAY.POS records (or the day before the run's date when it records "
+    "none), says so on its screen and in ERROR.LOG (code 59), and starts the day afresh; without "
+    "TALLYDAY.HST the day's callers are emptied";
+
+// `text` as a line of the console can show it: a byte below 32 as a dot.
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32) c = '.';
+  }
+  return shown;
+}
+
+// A name without the blanks or zero bytes that fill it to its width.
+std::string TrimmedEnd(std::string_view text) {
+  std::string trimmed(text);
+  trimmed.erase(trimmed.find_last_not_of(std::string_view(" \0", 2)) + 1);
+  return trimmed;
+}
+
+// Whether a time of call is one a run writes: "1432 " from a PCBoard log, "14:32" from a Wildcat
+// one.
+bool IsTimeOfCall(std::string_view time) {
+  const auto digit = [&](std::size_t at) { return time[at] >= '0' && time[at] <= '9'; };
+  if (time.size() != kTimeWidth || !digit(0) || !digit(1)) return false;
+  const bool wildcat = time[2] == ':';
+  const std::size_t minutes = wildcat ? 3 : 2;
+  if (!digit(minutes) || !digit(minutes + 1) || (!wildcat && time[4] != ' ')) return false;
+  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
+  const int minute = (time[minutes] - '0') * 10 + (time[minutes + 1] - '0');
+  return hour < 24 && minute < 60;
+}
+
+// What is wrong with a caller record that no run writes; nothing for one a run could write.
+std::vector<std::string> RecordFaults(std::string_view bytes) {
+  const CallerRecordView record = ViewCallerRecord(bytes);
+  std::vector<std::string> faults;
+  if (record.name.find_first_not_of('\0') == std::string_view::npos) {
+    faults.emplace_back("its name is zero bytes");
+  } else if (record.name.find_first_not_of(' ') == std::string_view::npos) {
+    faults.emplace_back("its name is blank");
+  } else if (std::any_of(record.name.begin(), record.name.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+    faults.emplace_back("its name holds bytes below 32");
+  }
+  const struct {
+    const char* what;
+    std::int32_t value;
+  } counts[] = {
+      {"speed", record.baud},
+      {"calls", record.calls},
+      {"minutes", record.minutes},
+      {"messages", record.messages},
+      {"uploads", record.uploads},
+      {"downloads", record.downloads},
+      {"carrier drops", record.carrierDropped},
+      {"new-user mark", record.newUser},
+  };
+  for (const auto& count : counts) {
+    if (count.value < 0) {
+      faults.push_back("its " + std::string(count.what) + " " + std::to_string(count.value) +
+                       " is negative");
+    }
+  }
+  if (!IsTimeOfCall(record.timeOfCall)) {
+    faults.push_back("its time of call " + Quoted(Printable(record.timeOfCall)) + " is not a time");
+  }
+  return faults;
+}
+
+// The caller records of TALLYDAY.DAT that no run writes, each by its number in the file (the
+// header is record 1) and its name: the bulletin shows them as they stand.
+void SayStrangeRecords(Findings& say, const std::string& path, std::string_view records) {
+  constexpr std::size_t kMostTold = 20;
+  std::size_t told = 0;
+  std::size_t more = 0;
+  for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
+    const std::vector<std::string> faults = RecordFaults(records.substr(at, kRecordSize));
+    if (faults.empty()) continue;
+    if (told == kMostTold) {
+      ++more;
+      continue;
+    }
+    ++told;
+    std::string text = "record " + std::to_string(at / kRecordSize + 2) + ", " +
+                       Quoted(Printable(TrimmedEnd(records.substr(at + kNameOffset, kNameWidth)))) +
+                       ", is not one the program writes: ";
+    for (std::size_t i = 0; i < faults.size(); ++i) text += (i == 0 ? "" : "; ") + faults[i];
+    say.Warn(path, text + ". The bulletin shows it as it stands, to every caller");
+  }
+  if (more > 0) {
+    say.Warn(path, Count(more, "record", "records") +
+                       " more that the program does not write, which the bulletin shows too");
+  }
+}
+
 // TALLYDAY.DAT: there or not, readable and writable, whole records, its day. Leaves its bytes in
 // state.databaseBytes.
 void CheckDatabase(RunState& state, Findings& say) {
@@ -519,8 +701,12 @@ void CheckDatabase(RunState& state, Findings& say) {
                        std::to_string(kRecordSize) +
                        "-byte record: no caller's, and the next call writes over them");
   }
+  SayStrangeRecords(say, path, CallerRecordsOf(bytes));
   const std::string day(std::string_view(bytes).substr(kHeaderDateOffset, kHeaderDateWidth));
-  if (IsOfDay(bytes, state.today)) {
+  if (!ParseDatabaseDate(day)) {
+    say.Warn(path, "its header " + Quoted(Printable(day)) + " is not a date, " +
+                       Count(callers, "caller", "callers") + ": " + std::string(kHeaderNotADate));
+  } else if (IsOfDay(bytes, state.today)) {
     say.Ok(path, "today's, " + Count(callers, "caller", "callers"));
   } else {
     say.Ok(path, "the day " + Quoted(day) + ", " + Count(callers, "caller", "callers") +
@@ -748,16 +934,23 @@ void CheckBoard(RunState& state, const CommandLine& line, Findings& say) {
   }
 
   // The files that reading the log's last call opens come first, so that a failure there is
-  // told at the file before the log's line names it.
-  const std::optional<Config> config = CheckConfig(state, say);
-  if (config) state.config = *config;
+  // told at the file before the log's line names it. With fewer than fifteen lines in
+  // TALLYDAY.CFG, each file that a line names is checked when that line is there.
+  const std::optional<ConfigRead> config = CheckConfig(state, say);
+  if (config) state.config = config->config;
+  const auto hasLine = [&](std::size_t number) { return config && config->lines >= number; };
+  const bool wildcat = IsWildcat(state.config);
   CheckExclusionFile(state, say);
-  if (config && !IsWildcat(*config)) CheckUserFile(state, say, current);
-  if (config && !line.timeSwitchAlone) CheckLog(state, say, current);
+  if (hasLine(4) && !wildcat) CheckUserFile(state, say, current);
+  if (hasLine(wildcat ? 2 : 4) && !line.timeSwitchAlone && !CheckLog(state, say, current)) {
+    say.Plain(
+        "A run stops at the log's error above. What follows is what it would meet once "
+        "that is mended.");
+  }
   CheckDatabase(state, say);
   CheckHistory(state, say);
   CheckPositions(state, say);
-  if (config) CheckBulletin(state, say, current);
+  if (hasLine(3)) CheckBulletin(state, say, current);
   CheckErrorLog(state, say);
 }
 

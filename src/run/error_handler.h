@@ -6,6 +6,8 @@
 
 namespace tally {
 
+// Called from the run's catch of the failure of `code`; a lock that another node's run held past
+// the wait is told as such (platform::FailureMessage).
 void HandleError(RunState& state, int code);
 
 }  // namespace tally

@@ -139,11 +139,12 @@ class Home {
 
 // The run ended with status 0 and its error line for `code`, and its record went to ERROR.LOG
 // (`logged`) or, when the home could not take it, to standard error (with the console's line
-// ends); an ERROR.LOG that was created but could not be written to stays without it.
+// ends), and no empty ERROR.LOG is left behind that the record did not reach. The message is the
+// code's with the path, unless `message` gives another.
 void ExpectError(const Home& home, const ChildEnd& end, int code, const std::string& path,
-                 bool logged) {
+                 bool logged, std::string message = "") {
   EXPECT_EQ(end.status, 0);
-  const std::string message = platform::ErrorMessage(code, path);
+  if (message.empty()) message = platform::ErrorMessage(code, path);
   EXPECT_NE(end.output.find("\xE2\x96\xA0 Error:  " + message + "\n"), std::string::npos)
       << end.output;
   const std::string record = "  Error in TallyDay:  " + std::to_string(code) + "\r\n" + message;
@@ -152,6 +153,7 @@ void ExpectError(const Home& home, const ChildEnd& end, int code, const std::str
     EXPECT_TRUE(log.ends_with(record + "\r\n")) << log << end.output;
   } else {
     EXPECT_EQ(log.find(record), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(home.File("ERROR.LOG")) && log.empty()) << "an empty ERROR.LOG";
     const std::string shown = "  Error in TallyDay:  " + std::to_string(code) + "\n" + message;
     EXPECT_NE(end.output.find(shown + "\n"), std::string::npos) << end.output;
   }
@@ -343,7 +345,9 @@ TEST_F(FaultTest, LockHeldPastItsTimeoutIsPermissionDenied) {
   ASSERT_EQ(flock(holder, LOCK_EX), 0);  // another node, stuck
   const ChildEnd end = home_.Run();
   close(holder);
-  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), true);
+  ExpectError(home_, end, kPermissionDenied, home_.File("TALLYDAY.DAT"), true,
+              "Permission Denied:  " + home_.File("TALLYDAY.DAT") +
+                  " is locked by another node's run: waited 30 seconds for it");
   ExpectUnchanged(home_, before);
 }
 

@@ -308,6 +308,71 @@ TEST(FilesFaultsTest, OnlyAFolderThatRefusesTheUserHasItsBulletinRewrittenInPlac
   }
 }
 
+// From here on, every write of this process to `descriptor` fails with `error`, as a full disk's
+// does; the writes of everything else (a sanitizer's own) go on. False when the system takes no
+// such filter.
+bool FailEveryWriteTo(int descriptor, int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 3, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_writev, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwritev, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(descriptor), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The descriptor of this process that has the file at `path` open; -1 when none has.
+int DescriptorOf(const std::string& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return -1;
+  for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+    struct stat open;
+    if (fstat(descriptor, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+      return descriptor;
+    }
+  }
+  return -1;
+}
+
+// An append that a full disk lets write nothing fails with Disk Full, and a file that its open
+// made is not left behind empty (ERROR.LOG, whose record then goes to standard error); a file
+// that was there stays as it was.
+TEST(FilesFaultsTest, AnAppendThatWritesNothingLeavesNoNewEmptyFile) {
+  constexpr int kNoFilter = 124;
+  if (test::FailureCodeInChild([] {
+        if (!FailEveryWriteTo(1000, ENOSPC)) _exit(kNoFilter);
+      }) == kNoFilter) {
+    GTEST_SKIP() << "this system takes no filter of system calls (seccomp)";
+  }
+  for (const int error : {ENOSPC, EDQUOT}) {
+    SCOPED_TRACE(strerror(error));
+    test::TempDir dir;
+    platform::SystemFiles files;
+    const auto appendRecord = [&] {
+      auto log = files.Open(dir.File("ERROR.LOG"), platform::OpenMode::Append);
+      if (!FailEveryWriteTo(DescriptorOf(dir.File("ERROR.LOG")), error)) _exit(kNoFilter);
+      log->Append("a record\r\n");
+    };
+    EXPECT_EQ(test::FailureCodeInChild(appendRecord), platform::kDiskFull);
+    EXPECT_FALSE(dir.Exists("ERROR.LOG"));
+
+    dir.Write("ERROR.LOG", "");  // made by the sysop, or by an earlier run: it stays
+    EXPECT_EQ(test::FailureCodeInChild(appendRecord), platform::kDiskFull);
+    EXPECT_TRUE(dir.Exists("ERROR.LOG"));
+    EXPECT_EQ(dir.Read("ERROR.LOG"), "");
+    dir.Write("ERROR.LOG", "an earlier record\r\n");
+    EXPECT_EQ(test::FailureCodeInChild(appendRecord), platform::kDiskFull);
+    EXPECT_EQ(dir.Read("ERROR.LOG"), "an earlier record\r\n");
+  }
+}
+
 // From here on, every read of a symbolic link's text by this process fails with `error`. False
 // when the system takes no such filter.
 bool FailEveryLinkRead(int error) {

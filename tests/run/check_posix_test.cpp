@@ -76,6 +76,18 @@ TEST(CheckAsTheBoardsUserTest, TheCheckFailsWhereARunOfThatUserFails) {
        "error   : a run fails with error 70 (Permission Denied:  $): let the user that runs the "
        "program use it",
        "TALLYDAY.POS", kCheckFailed, platform::kPermissionDenied},
+      {"a user file missing from a folder the board's user may not write",
+       [](const test::TempDir& dir) {
+         std::string config = dir.Read("TALLYDAY.CFG");
+         config.replace(config.find(dir.File("USERS")), dir.File("USERS").size(),
+                        dir.File("SHUT/USERS"));
+         dir.Write("TALLYDAY.CFG", config);
+         fs::create_directory(dir.path() / "SHUT");
+         fs::permissions(dir.path() / "SHUT", fs::perms(0555));
+       },
+       "error   : not found, and a run cannot make it: a run fails with error 70 (Permission "
+       "Denied:  $): let the user that runs the program use it (line 4 of TALLYDAY.CFG)",
+       "SHUT/USERS", kCheckFailed, platform::kPermissionDenied},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

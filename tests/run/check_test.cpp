@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -255,6 +256,7 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
     std::function<std::string(const CheckTest&)> line;  // the finding, in full
     int status;
     std::function<std::string(const CheckTest&)> also = nullptr;  // another line it makes
+    bool alone = false;  // the finding is the only line that names its file
   } rows[] = {
       {"a configuration of fourteen lines", Board::Pcboard,
        [](const test::TempDir& dir) {
@@ -446,6 +448,138 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
                 "): a folder stands where the file belongs";
        },
        kCheckFailed},
+      {"a bulletin in a folder that is not there: nothing more of it", Board::Pcboard,
+       [](const test::TempDir& dir) {
+         const std::string config = dir.Read("TALLYDAY.CFG");
+         std::string changed = config;
+         changed.replace(config.find(dir.File("WHOTODAY")), dir.File("WHOTODAY").size(),
+                         dir.File("GONE/WHOTODAY"));
+         dir.Write("TALLYDAY.CFG", changed);
+       },
+       [](const CheckTest& t) {
+         const std::string path = t.dir_.File("GONE/WHOTODAY");
+         return "error   " + path + ": a run fails with error 76 (Path Not Found:  " + path +
+                "): its folder does not exist; make it, or fix the path";
+       },
+       kCheckFailed, nullptr, true},
+      {"paths in TALLYDAY.CFG with a blank at an end", Board::Pcboard,
+       [](const test::TempDir& dir) {
+         std::string config = dir.Read("TALLYDAY.CFG");
+         config.replace(config.find(dir.File("WHOTODAY")), dir.File("WHOTODAY").size(),
+                        dir.File("WHOTODAY") + " ");
+         config.replace(config.find(dir.File("USERS")), 0, " ");
+         dir.Write("TALLYDAY.CFG", config);
+       },
+       [](const CheckTest& t) {
+         const std::string path = t.dir_.File("WHOTODAY");
+         return "warning " + t.HomeFile("TALLYDAY.CFG") + ": line 3, the bulletin's path: \"" +
+                path +
+                " \" begins or ends with a blank, which a run keeps as part of the path: it opens "
+                "\"" +
+                path + " \", not \"" + path + "\"; take the blank out";
+       },
+       kCheckFailed,
+       [](const CheckTest& t) {
+         const std::string path = t.dir_.File("USERS");
+         return "warning " + t.HomeFile("TALLYDAY.CFG") +
+                ": line 4, the PCBoard user file's path: \" " + path +
+                "\" begins or ends with a blank, which a run keeps as part of the path: it opens "
+                "\" " +
+                path + "\", not \"" + path + "\"; take the blank out";
+       }},
+      {"a configuration of fourteen lines: the rest is checked with them", Board::Pcboard,
+       [](const test::TempDir& dir) {
+         const std::string config = dir.Read("TALLYDAY.CFG");
+         dir.Write("TALLYDAY.CFG", config.substr(0, config.rfind("@X04")));
+       },
+       [](const CheckTest&) -> std::string {
+         return "A run stops at this error. The check goes on with the 14 lines there are: what "
+                "follows is what a run would meet once the file is whole.";
+       },
+       kCheckFailed,
+       [](const CheckTest& t) {
+         return "ok      " + t.LogShown() +
+                ": its last call, as a run counts it: JOHN DOE from Dallas, Texas, time of call "
+                "1447, at 2400, 12 minutes";
+       }},
+      {"a configuration of three lines: the bulletin, but not the user file or the log",
+       Board::Pcboard,
+       [](const test::TempDir& dir) {
+         const std::string config = dir.Read("TALLYDAY.CFG");
+         dir.Write("TALLYDAY.CFG", config.substr(0, config.find(dir.File("USERS"))));
+       },
+       [](const CheckTest& t) {
+         return "ok      " + t.dir_.File("WHOTODAY") +
+                ": not there yet, a run makes it; each run writes the new one beside it and "
+                "renames it into place";
+       },
+       kCheckFailed,
+       [](const CheckTest& t) {
+         return "ok      " + t.HomeFile("TALLYDAY.DAT") +
+                ": not there yet: the day's first call makes it";
+       }},
+      {"a log a run stops at", Board::Pcboard,
+       [](const test::TempDir& dir) { dir.Write("CALLER", "12-22-26 (14:47)\r\n"); },
+       [](const CheckTest&) -> std::string {
+         return "A run stops at the log's error above. What follows is what it would meet once "
+                "that is mended.";
+       },
+       kCheckFailed},
+      {"caller records the program never writes", Board::Pcboard,
+       [](const test::TempDir& dir) {
+         const std::string garbled = EncodeCallerRecord({.name = "JOHN\x01"
+                                                                 "DOE",
+                                                         .timeOfCall = "ab:cd",
+                                                         .baud = 2400,
+                                                         .calls = -244});
+         dir.Write("TALLYDAY.DAT",
+                   EncodeCallerRecord(DateHeader(test::Dec22())) +
+                       EncodeCallerRecord({.name = "MARY ROE", .timeOfCall = "1358", .calls = 1}) +
+                       garbled + std::string(kRecordSize, '\0'));
+       },
+       [](const CheckTest& t) {
+         return "warning " + t.HomeFile("TALLYDAY.DAT") +
+                ": record 3, \"JOHN.DOE\", is not one the program writes: its name holds bytes "
+                "below 32; its calls -244 is negative; its time of call \"ab:cd\" is not a time. "
+                "The bulletin shows it as it stands, to every caller";
+       },
+       kCheckPassed,
+       [](const CheckTest& t) {
+         return "warning " + t.HomeFile("TALLYDAY.DAT") +
+                ": record 4, \"\", is not one the program writes: its name is zero bytes; its time "
+                "of call \".....\" is not a time. The bulletin shows it as it stands, to every "
+                "caller";
+       }},
+      {"a header that is not a date", Board::Pcboard,
+       [](const test::TempDir& dir) {
+         std::string header = EncodeCallerRecord(DateHeader(test::Dec22()));
+         header.replace(kHeaderDateOffset, kHeaderDateWidth, "13-45-2026");
+         dir.Write(
+             "TALLYDAY.DAT",
+             header + EncodeCallerRecord({.name = "MARY ROE", .timeOfCall = "1358", .calls = 1}));
+       },
+       [](const CheckTest& t) {
+         return "warning " + t.HomeFile("TALLYDAY.DAT") +
+                ": its header \"13-45-2026\" is not a date, 1 caller: with TALLYDAY.HST present, "
+                "the run keeps the day's callers in the history under the date of the newest "
+                "call TALLYDAY.POS records (or the day before the run's date when it records "
+                "none), says so on its screen and in ERROR.LOG (code 59), and starts the day "
+                "afresh; without TALLYDAY.HST the day's callers are emptied";
+       },
+       kCheckPassed},
+      {"a Wildcat log missing beside other nodes' logs", Board::Wildcat,
+       [](const test::TempDir& dir) {
+         std::filesystem::rename(dir.path() / "ACTIVITY.001", dir.path() / "ACTIVITY.002");
+         dir.Write("ACTIVITY.003", "");
+         dir.Write("ACTIVITY.TXT", "");  // no node's
+       },
+       [](const CheckTest& t) {
+         return "warning " + t.LogShown() + ": not there, but other nodes' activity logs are (" +
+                Shown(t.dir_.File("ACTIVITY.002")) + ", " + Shown(t.dir_.File("ACTIVITY.003")) +
+                "): a run would make this one, empty; is the node's number on the command line "
+                "right?";
+       },
+       kCheckFailed},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -462,9 +596,57 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
     if (row.also) {
       EXPECT_TRUE(HasLine(checked, row.also(*this))) << Joined(checked.lines);
     }
+    if (row.alone) {
+      const std::string line = row.line(*this);
+      const std::string named = line.substr(8, line.find(": ") - 8 + 2);
+      EXPECT_EQ(std::count_if(checked.lines.begin(), checked.lines.end(),
+                              [&](const std::string& l) { return l.find(named) == 8; }),
+                1)
+          << Joined(checked.lines);
+    }
     EXPECT_EQ(checked.status, row.status) << Joined(checked.lines);
     EXPECT_EQ(test::Snapshot(dir_.path()), before);
     ExpectOnlyReads(checked);
+  }
+}
+
+// A colour code of the other board is told in the board's own form, digit for digit: between
+// them, the codes below use every hexadecimal digit as the background and as the foreground.
+TEST_F(CheckTest, TheOtherBoardsColourCodeIsToldInTheBoardsOwn) {
+  const std::vector<std::string> digits = {"01", "23", "45", "67", "89", "AB",
+                                           "CD", "EF", "F0", "DC", "B9"};
+  for (const Board board : {Board::Pcboard, Board::Wildcat}) {
+    SCOPED_TRACE(board == Board::Pcboard ? "PCBoard" : "Wildcat");
+    MakeBoard(board);
+    std::string config;
+    std::istringstream lines(dir_.Read("TALLYDAY.CFG"));
+    std::size_t number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (number >= 5) {
+        const std::string& code = digits[number - 5];
+        line = board == Board::Pcboard ? "@" + code + "@\r" : "@X" + code + "\r";
+      }
+      config += line + "\n";
+    }
+    dir_.Write("TALLYDAY.CFG", config);
+    const Checked checked = Check(Tail());
+    for (std::size_t line = 5; line <= 15; ++line) {
+      const std::string& code = digits[line - 5];
+      const std::string given = board == Board::Pcboard ? "@" + code + "@" : "@X" + code;
+      const std::string own = board == Board::Pcboard ? "@X" + code : "@" + code + "@";
+      const std::string told =
+          "\"" + given + "\" is a " + (board == Board::Pcboard ? "Wildcat" : "PCBoard") +
+          " colour code, which a " + (board == Board::Pcboard ? "PCBoard" : "Wildcat") +
+          " board shows as text: write \"" + own + "\" instead";
+      const auto found =
+          std::find_if(checked.lines.begin(), checked.lines.end(), [&](const std::string& l) {
+            return l.starts_with("warning ") &&
+                   l.find(": line " + std::to_string(line) + ", ") != std::string::npos;
+          });
+      ASSERT_NE(found, checked.lines.end()) << Joined(checked.lines);
+      EXPECT_TRUE(found->ends_with(told)) << *found;
+    }
   }
 }
 

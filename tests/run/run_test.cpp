@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
 #include "common/upper_case.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/board_files.h"
 #include "support/fixed_clock.h"
 #include "support/log_builders.h"
 #include "support/screen_model.h"
@@ -228,6 +231,31 @@ TEST_F(RunTest, AFailedRunExitsWithItsErrorCodeOnlyWhenAsked) {
       }
     }
   }
+}
+
+// Another node's run that holds TALLYDAY.DAT past the wait: still code 70, but the screen and
+// ERROR.LOG name the locked file, how long this run waited and who holds it.
+TEST_F(RunTest, ALockAnotherNodeHoldsIsNamedWithTheWait) {
+  test::WriteBoard(dir_, test::Board::Pcboard);
+  dir_.Write("TALLYDAY.DAT", "");
+  platform::SystemFiles shortWait(std::chrono::milliseconds(250));
+  const auto otherNode = shortWait.Open(dir_.File("TALLYDAY.DAT"), platform::OpenMode::Records);
+  otherNode->Lock();
+  Platform platform{clock_, screen_, shortWait};
+  EXPECT_EQ(tally::Run(test::BoardTail(dir_, test::Board::Pcboard), platform), 0);
+  const std::string message = "Permission Denied:  " + Shown(Home(), "TALLYDAY.DAT") +
+                              " is locked by another node's run: waited 250 milliseconds for it";
+  EXPECT_EQ(Line(13), Framed("  \xFE Error:  " + message));
+  EXPECT_EQ(dir_.Read("ERROR.LOG"),
+            kRecordRule + "\r\n12-22-2026 14:32:05  Error in TallyDay:  70\r\n" + message + "\r\n");
+  EXPECT_EQ(dir_.Read("TALLYDAY.DAT"), "");
+
+  // Whole seconds are told in seconds, and a failure of code 70 that is no held lock keeps its
+  // plain message.
+  EXPECT_EQ(platform::FailureMessage(platform::Failure::HeldLock(std::chrono::seconds(30)), "X"),
+            "Permission Denied:  X is locked by another node's run: waited 30 seconds for it");
+  EXPECT_EQ(platform::FailureMessage(platform::Failure(platform::kPermissionDenied), "X"),
+            "Permission Denied:  X");
 }
 
 TEST(FailureExitTest, OnlyAOneAsksForTheErrorCode) {

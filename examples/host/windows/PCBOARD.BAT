@@ -1,4 +1,5 @@
 REM TallyDay for a PCBoard node that runs on Windows itself: add this line to the node's
 REM $$LOGOFF.BAT. The board starts tallyday.exe like any other program once the caller log is
-REM complete; C:\TALLYDAY is where tallyday.exe was unpacked.
-C:\TALLYDAY\TALLYDAY.EXE C:\PCB\TALLYDAY C:\PCB\MAIN\CALLER%PCBNODE%
+REM complete. C:\TALLYDAY is the folder of the .zip (tallyday-2.0.0-win64), unpacked and renamed; the
+REM programs are in its BIN folder.
+C:\TALLYDAY\BIN\TALLYDAY.EXE C:\PCB\TALLYDAY C:\PCB\MAIN\CALLER%PCBNODE%
