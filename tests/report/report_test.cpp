@@ -787,6 +787,53 @@ TEST_F(ReportTest, TheChartReadBackThroughTheViewer) {
   EXPECT_EQ(err.str(), "");
 }
 
+// One row of the last callers' bulletin, each cell at its full width: number 4 ("  1."), name and
+// from 21, speed or time of call 5, day 14 ("Tue 12-22-2026"), the time of the call 7 (" 14:32 ").
+struct LastRow {
+  std::string number, name, from, timeOrBaud, day, time;
+};
+
+// The whole last callers' bulletin, built by hand line by line; no rows stands for the line that
+// nobody has called yet.
+std::string ExpectedLastBulletin(const test::BoardColors& b, std::string_view centredTitle,
+                                 std::string_view centredHeading, TimeMode timeMode,
+                                 const std::vector<LastRow>& rows) {
+  using test::H;
+  const std::string& f = b.frame;
+  const std::string& w = b.white;
+  const auto rule = [](char left, char join, char right) {
+    return std::string(1, left) + H(4) + join + H(21) + join + H(21) + join + H(5) + join + H(14) +
+           join + H(7) + right;
+  };
+  std::vector<std::string> lines = {
+      "@CLS@",
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + b.title + std::string(centredTitle) + f + kBar + w,
+      f + kBar + b.red + std::string(centredHeading) + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + b.stat + "No.  " + b.name + "Name                  " + b.from +
+          "From                  " + b.timeOrBaud +
+          (timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  ") + b.calls + "Day            " +
+          b.minutes + "Called " + f + kBar + w,
+  };
+  if (rows.empty()) {
+    lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
+    lines.push_back(f + kBar + b.red + Blanks(27) + "No one has called yet." + Blanks(28) + f +
+                    kBar + w);
+    lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
+  } else {
+    lines.push_back(f + rule('\xC3', '\xC2', '\xB4') + w);
+    for (const LastRow& r : rows) {
+      lines.push_back(f + kBar + b.stat + r.number + f + kBar + b.name + r.name + f + kBar +
+                      b.from + r.from + f + kBar + b.timeOrBaud + r.timeOrBaud + f + kBar +
+                      b.calls + r.day + f + kBar + b.minutes + r.time + f + kBar);
+    }
+    lines.push_back(f + rule('\xC0', '\xC1', '\xD9') + w);
+  }
+  lines.push_back(b.pause);
+  return test::Joined(lines);
+}
+
 // A row of the last callers' bulletin as a caller sees it, codes left out: the caller, the day
 // and the time of the call.
 struct ShownCall {
@@ -895,33 +942,33 @@ TEST_F(ReportTest, TheLastCallersBulletinIsTheHandMadeOne) {
                                                                    .calls = 1})));
   dir_.Write("TALLYDAY.DAT", HeaderBytes("12-22-2026") + kMary);
   ASSERT_EQ(Report({"last", "10"}), 0) << err_.str();
-  const std::vector<test::LastRow> rows = {
+  const std::vector<LastRow> rows = {
       {"  1.", Fit("Mary Jones", 21), Fit("Portland, OR", 21), " 9600", "Tue 12-22-2026",
        " 14:32 "},
       {"  2.", Fit("Kate Morris", 21), Fit("Toronto, ON", 21), "Local", "Mon 12-21-2026",
        " 22:10 "},
       {"  3.", Fit("Bad??Name", 21), Fit("Nowhere?", 21), "-2147M", "Mon 12-21-2026", " 25:00 "}};
-  EXPECT_TRUE(SameBytes(
-      test::ExpectedLastBulletin(colors, title, Blanks(29) + "The Last 3 Callers" + Blanks(30),
-                                 TimeMode::Baud, rows),
-      out_.str()));
+  EXPECT_TRUE(
+      SameBytes(ExpectedLastBulletin(colors, title, Blanks(29) + "The Last 3 Callers" + Blanks(30),
+                                     TimeMode::Baud, rows),
+                out_.str()));
   // With --time, each caller's time of call as the record holds it, into a file.
   ASSERT_EQ(Report({"last", "1", "--time", "-o", dir_.File("LAST.BBS")}), 0) << err_.str();
-  EXPECT_TRUE(SameBytes(
-      test::ExpectedLastBulletin(colors, title, Blanks(30) + "The Last Caller" + Blanks(32),
-                                 TimeMode::TimeOfCall,
-                                 {{"  1.", Fit("Mary Jones", 21), Fit("Portland, OR", 21), "14:32",
-                                   "Tue 12-22-2026", " 14:32 "}}),
-      dir_.Read("LAST.BBS")));
+  EXPECT_TRUE(
+      SameBytes(ExpectedLastBulletin(colors, title, Blanks(30) + "The Last Caller" + Blanks(32),
+                                     TimeMode::TimeOfCall,
+                                     {{"  1.", Fit("Mary Jones", 21), Fit("Portland, OR", 21),
+                                       "14:32", "Tue 12-22-2026", " 14:32 "}}),
+                dir_.Read("LAST.BBS")));
   EXPECT_EQ(out_.str(), "");
 
   std::filesystem::remove(dir_.File("TALLYDAY.HST"));
   std::filesystem::remove(dir_.File("TALLYDAY.DAT"));
   ASSERT_EQ(Report({"last", "10"}), 0) << err_.str();
-  EXPECT_TRUE(SameBytes(
-      test::ExpectedLastBulletin(colors, title, Blanks(30) + "The Last Callers" + Blanks(31),
-                                 TimeMode::Baud, {}),
-      out_.str()));
+  EXPECT_TRUE(
+      SameBytes(ExpectedLastBulletin(colors, title, Blanks(30) + "The Last Callers" + Blanks(31),
+                                     TimeMode::Baud, {}),
+                out_.str()));
 }
 
 // Damage in the days the list reaches is named, and the calls it can read are shown; damage

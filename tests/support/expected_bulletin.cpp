@@ -119,45 +119,6 @@ std::string ExpectedTopBulletin(const BoardColors& b, std::string_view centredTi
   return Joined(lines);
 }
 
-std::string ExpectedLastBulletin(const BoardColors& b, std::string_view centredTitle,
-                                 std::string_view centredHeading, TimeMode timeMode,
-                                 const std::vector<LastRow>& rows) {
-  const std::string& f = b.frame;
-  const std::string& w = b.white;
-  // Number 4, name 21, from 21, speed 5, day 14, time 7.
-  const auto rule = [](char left, char join, char right) {
-    return std::string(1, left) + H(4) + join + H(21) + join + H(21) + join + H(5) + join + H(14) +
-           join + H(7) + right;
-  };
-  std::vector<std::string> lines = {
-      "@CLS@",
-      f + "\xDA" + H(77) + "\xBF" + w,
-      f + kBar + b.title + std::string(centredTitle) + f + kBar + w,
-      f + kBar + b.red + std::string(centredHeading) + f + kBar + w,
-      f + "\xC3" + H(77) + "\xB4" + w,
-      f + kBar + b.stat + "No.  " + b.name + "Name                  " + b.from +
-          "From                  " + b.timeOrBaud +
-          (timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  ") + b.calls + "Day            " +
-          b.minutes + "Called " + f + kBar + w,
-  };
-  if (rows.empty()) {
-    lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
-    lines.push_back(f + kBar + b.red + Blanks(27) + "No one has called yet." + Blanks(28) + f +
-                    kBar + w);
-    lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
-  } else {
-    lines.push_back(f + rule('\xC3', '\xC2', '\xB4') + w);
-    for (const LastRow& r : rows) {
-      lines.push_back(f + kBar + b.stat + r.number + f + kBar + b.name + r.name + f + kBar +
-                      b.from + r.from + f + kBar + b.timeOrBaud + r.timeOrBaud + f + kBar +
-                      b.calls + r.day + f + kBar + b.minutes + r.time + f + kBar);
-    }
-    lines.push_back(f + rule('\xC0', '\xC1', '\xD9') + w);
-  }
-  lines.push_back(b.pause);
-  return Joined(lines);
-}
-
 std::string ChartBar(int full, bool half) {
   std::string bar(static_cast<std::size_t>(full), '\xDB');
   if (half) bar += '\xDD';

@@ -69,17 +69,6 @@ std::string ExpectedTopBulletin(const BoardColors& colors, std::string_view cent
                                 const TopTotals& totals = {},
                                 std::string_view centredNone = kCentredNoCalls);
 
-// One row of the reports' "Last callers", each cell at its full width: number 4 ("  1."), name and
-// from 21, speed or time of call 5, day 14 ("Tue 12-22-2026"), the time of the call 7 (" 14:32 ").
-struct LastRow {
-  std::string number, name, from, timeOrBaud, day, time;
-};
-
-// The whole "Last callers" bulletin; no rows stands for the line that nobody has called yet.
-std::string ExpectedLastBulletin(const BoardColors& colors, std::string_view centredTitle,
-                                 std::string_view centredHeading, TimeMode timeMode,
-                                 const std::vector<LastRow>& rows);
-
 // One line of a chart of calls: the day ("Tue 12-22-2026") or weekday at 14, the bar at 54 and the
 // count at 7.
 struct ChartRow {
