@@ -2,3 +2,5 @@ REM TallyDay for a PCBoard node in DOSBox-X on a Windows host: add this line to 
 REM $$LOGOFF.BAT. START runs tallyday.exe on Windows and waits for it (see dosbox-x.conf here).
 REM The paths are Windows paths, as Windows names the folders, not DOSBox-X's drive letters.
 START C:\TALLYDAY\TALLYDAY.EXE C:\BBS\TALLYDAY C:\BBS\PCB\MAIN\CALLER%PCBNODE%
+REM Then the "last callers" bulletin, the last 10 calls across the days, rewritten after each call.
+START C:\TALLYDAY\TALLYDAY-REPORT.EXE C:\BBS\TALLYDAY last 10 -o C:\BBS\PCB\GEN\BLT4

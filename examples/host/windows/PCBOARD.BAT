@@ -2,3 +2,5 @@ REM TallyDay for a PCBoard node that runs on Windows itself: add this line to th
 REM $$LOGOFF.BAT. The board starts tallyday.exe like any other program once the caller log is
 REM complete; C:\TALLYDAY is where tallyday.exe was unpacked.
 C:\TALLYDAY\TALLYDAY.EXE C:\PCB\TALLYDAY C:\PCB\MAIN\CALLER%PCBNODE%
+REM Then the "last callers" bulletin, the last 10 calls across the days, rewritten after each call.
+C:\TALLYDAY\TALLYDAY-REPORT.EXE C:\PCB\TALLYDAY last 10 -o C:\PCB\GEN\BLT4
