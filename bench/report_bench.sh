@@ -10,7 +10,9 @@
 # 475 MB), the two in one hyperfine run for each piece of work, in ROUNDS rounds: a busy machine's
 # load changes between the two halves of one run. Printed: the median of the rounds' medians of
 # each, the median of the rounds' ratios, and the peak resident memory of one run on the 10-year
-# board (/usr/bin/time). The day's first run
+# board (/usr/bin/time). `last N` reads the history from its end until it has N calls: it runs on
+# the two boards without TALLYDAY.DAT (whose 2,000 callers would hold them all), so that its calls
+# come from the history. The day's first run
 # adds yesterday to the history; before each of its runs the board is put back as it was. `json
 # --days 3650` and `top 10 --days 3650` run on the 10-year board alone, `json` for 365 days too, to
 # show its time per megabyte of output.
@@ -49,6 +51,7 @@ hyperfine -N --warmup 20 --runs 200 \
   -n "chart (30 days)" "$report $work/board chart" \
   -n "yesterday" "$report $work/board yesterday" \
   -n "json --days 7" "$report $work/board json --days 7" \
+  -n "last 999 (today's 200, 4 days of the history's)" "$report $work/board last 999" \
   --export-markdown "$work/report.md" >/dev/null
 cat "$work/report.md"
 rm -rf "$work/board"
@@ -113,6 +116,16 @@ pair '`yesterday`' "≤ 1.5 ×, ≤ 16 MB" "$report $work/r30 yesterday" "$repor
 pair "\`day $ten_days_ago\`" "≤ 1.5 ×, ≤ 16 MB" "$report $work/r30 day $ten_days_ago" \
   "$report $work/r3650 day $ten_days_ago"
 pair '`top 10` (30 days)' "≤ 1.5 ×, ≤ 16 MB" "$report $work/r30 top 10" "$report $work/r3650 top 10"
+for days in 30 3650; do
+  mkdir "$work/l$days"
+  ln "$work/r$days/TALLYDAY.HST" "$work/r$days/TALLYDAY.CFG" "$work/l$days/"
+done
+pair '`last 20` (from the history)' "≤ 1.25 ×, ≤ 16 MB" "$report $work/l30 last 20" \
+  "$report $work/l3650 last 20"
+pair '`last 999` (from the history)' "≤ 1.25 ×, ≤ 16 MB" "$report $work/l30 last 999" \
+  "$report $work/l3650 last 999"
+pair '`last 999 --json` (from the history)' "≤ 1.25 ×, ≤ 16 MB" \
+  "$report $work/l30 last 999 --json" "$report $work/l3650 last 999 --json"
 
 echo
 echo "Medians of $rounds rounds of $runs runs of each:"

@@ -63,13 +63,14 @@ std::vector<std::string> Arguments(std::string_view bytes) {
   return args;
 }
 
-// A refusal: the exit status, one line naming the program and what is wrong, the usage text.
+// A refusal: the exit status, one line naming the program and what is wrong, and after it the
+// usage text (the viewer's) or the line that says where it is (the report's).
 void CheckRefusal(int status, const std::string& out, const std::string& err,
-                  std::string_view program, const std::string& error, std::string_view usage) {
+                  std::string_view program, const std::string& error, std::string_view after) {
   FUZZ_CHECK(status == 2);
   FUZZ_CHECK(out.empty());
   FUZZ_CHECK(!error.empty());
-  FUZZ_CHECK(err == std::string(program) + error + "\n" + std::string(usage));
+  FUZZ_CHECK(err == std::string(program) + error + "\n" + std::string(after));
 }
 
 void CheckRun(std::string_view tail) {
@@ -166,6 +167,9 @@ std::vector<std::string> ReportArguments(const tally::ReportOptions& options) {
       break;
     case tally::ReportKind::Chart: args.push_back("chart"); break;
     case tally::ReportKind::Json: args.push_back("json"); break;
+    case tally::ReportKind::Last:
+      args.insert(args.end(), {"last", std::to_string(options.count)});
+      break;
   }
   // After "--" nothing is an option: the options go in front.
   std::vector<std::string> front;
@@ -174,6 +178,7 @@ std::vector<std::string> ReportArguments(const tally::ReportOptions& options) {
   }
   if (options.days) front.insert(front.end(), {"--days", std::to_string(*options.days)});
   if (options.timeMode == tally::TimeMode::TimeOfCall) front.push_back("--time");
+  if (options.json) front.push_back("--json");
   if (!options.outputPath.empty()) front.insert(front.end(), {"-o", options.outputPath});
   front.insert(front.end(), args.begin(), args.end());
   return front;
@@ -182,7 +187,7 @@ std::vector<std::string> ReportArguments(const tally::ReportOptions& options) {
 bool SameReport(const tally::ReportOptions& a, const tally::ReportOptions& b) {
   return a.homeDir == b.homeDir && a.kind == b.kind && a.count == b.count &&
          a.measure == b.measure && a.days == b.days && a.timeMode == b.timeMode &&
-         a.outputPath == b.outputPath &&
+         a.json == b.json && a.outputPath == b.outputPath &&
          (a.kind != tally::ReportKind::Day ||
           tally::platform::FormatDate(a.date) == tally::platform::FormatDate(b.date));
 }
@@ -198,6 +203,10 @@ void CheckReport(const std::vector<std::string>& args) {
     if (options.kind == tally::ReportKind::Top) {
       FUZZ_CHECK(options.count >= 1 && options.count <= tally::kMostOfANumber);
     }
+    if (options.kind == tally::ReportKind::Last) {
+      FUZZ_CHECK(options.count >= 1 && options.count <= tally::kMostLastCalls);
+    }
+    FUZZ_CHECK(!options.json || options.kind == tally::ReportKind::Last);
     if (options.days) FUZZ_CHECK(*options.days >= 1 && *options.days <= tally::kMostOfANumber);
     const tally::ReportCommand again = tally::ParseReportCommandLine(ReportArguments(options));
     FUZZ_CHECK(again.action == tally::ReportAction::Write && SameReport(again.options, options));
@@ -216,8 +225,15 @@ void CheckReport(const std::vector<std::string>& args) {
     FUZZ_CHECK(status == 0 && out.str() == tally::kReportUsage && err.str().empty());
     return;
   }
+  // No argument at all: the whole usage, on standard error. A bad command line: its one line and
+  // where the usage is.
+  if (command.action == tally::ReportAction::Usage) {
+    FUZZ_CHECK(args.empty() && status == 2 && out.str().empty() &&
+               err.str() == tally::kReportUsage);
+    return;
+  }
   CheckRefusal(status, out.str(), err.str(), "tallyday-report: ", command.error,
-               tally::kReportUsage);
+               tally::kSeeReportHelp);
 }
 
 }  // namespace

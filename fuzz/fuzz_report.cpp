@@ -145,6 +145,7 @@ std::vector<std::string> Arguments(const Command& c) {
       break;
     case tally::ReportKind::Chart: args.push_back("chart"); break;
     case tally::ReportKind::Json: args.push_back("json"); break;
+    case tally::ReportKind::Last: args.insert(args.end(), {"last", std::to_string(c.count)}); break;
   }
   if (c.time) args.push_back("--time");
   if (c.days) args.insert(args.end(), {"--days", std::to_string(*c.days)});
@@ -690,6 +691,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   using tally::ReportKind;
   Command command;
+  // Every command but last, whose reading from the files' end is not modelled here.
   command.kind = static_cast<ReportKind>(in.ConsumeIntegralInRange(0, 4));
   switch (command.kind) {
     case ReportKind::Yesterday: command.time = in.ConsumeBool(); break;
@@ -704,6 +706,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         command.measure = static_cast<tally::Measure>(measure);
       }
       [[fallthrough]];
+    case ReportKind::Last: break;  // not made: its reading from the end has a model of its own
     case ReportKind::Chart:
     case ReportKind::Json:
       if (in.ConsumeIntegralInRange(0, 3) != 0) {
@@ -795,6 +798,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       model.last = ReportToday();
       break;
     case ReportKind::Json:
+    case ReportKind::Last:
       model.first = command.days ? ReportToday() - (*command.days - 1) : INT_MIN / 2;
       model.last = command.days ? ReportToday() : INT_MAX / 2;
       break;
@@ -888,6 +892,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case ReportKind::Top: CheckTop(report, config, boardCodes, command, model); break;
     case ReportKind::Chart: CheckChart(report, config, boardCodes, command, model); break;
     case ReportKind::Json: CheckJson(report, model); break;
+    case ReportKind::Last: break;  // never made, as above
   }
 
   // The same report once more, failing on the way.

@@ -44,3 +44,7 @@ echo
 echo "── the calls of 30 days, per day and per weekday: tallyday-report $PWD chart -o CHART ──"
 faketime -f "@$now" "$report" "$PWD" chart -o CHART
 "$viewer" CHART
+echo
+echo "── the last callers, across the days: tallyday-report $PWD last 10 -o LASTCALL ──"
+faketime -f "$now" "$report" "$PWD" last 10 -o LASTCALL
+"$viewer" LASTCALL

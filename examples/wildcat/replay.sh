@@ -50,3 +50,7 @@ echo
 echo "── the calls of 30 days, per day and per weekday: tallyday-report $PWD chart -o CHART.BBS ──"
 faketime -f "@$now" "$report" "$PWD" chart -o CHART.BBS
 "$viewer" CHART.BBS
+echo
+echo "── the last callers, across the days: tallyday-report $PWD last 10 -o LASTCALL.BBS ──"
+faketime -f "$now" "$report" "$PWD" last 10 -o LASTCALL.BBS
+"$viewer" LASTCALL.BBS

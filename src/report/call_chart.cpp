@@ -91,9 +91,7 @@ std::string BuildChartBulletin(const Config& c, const CallChart& chart,
   const std::int64_t busiestDay = Busiest(chart.calls);
   for (std::size_t i = 0; i < chart.calls.size(); ++i) {
     const platform::LocalTime date = DateOfDay(chart.period.first + static_cast<int>(i));
-    const std::string label =
-        std::string(WeekdayName(Weekday(date)).substr(0, 3)) + " " + platform::FormatDate(date);
-    out.Cells({{c.timeOrBaudColor, label},
+    out.Cells({{c.timeOrBaudColor, DayLabel(date)},
                {c.callsColor, Bar(chart.calls[i], busiestDay)},
                {c.callsColor, count(chart.calls[i])}});
   }

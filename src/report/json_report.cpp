@@ -20,8 +20,9 @@ std::string Flag(std::int16_t value) {
   return value == 1 ? "true" : "false";
 }
 
-std::string Caller(const CallerRecordView& r) {
-  return "{\"name\": " + JsonString(WithoutTrailingBlanks(r.name)) +
+// The record's fields, without the braces around them.
+std::string CallerFields(const CallerRecordView& r) {
+  return "\"name\": " + JsonString(WithoutTrailingBlanks(r.name)) +
          ", \"from\": " + JsonString(WithoutTrailingBlanks(r.from)) +
          ", \"timeOfCall\": " + JsonString(WithoutTrailingBlanks(r.timeOfCall)) +
          ", \"baud\": " + std::to_string(r.baud) + ", \"calls\": " + std::to_string(r.calls) +
@@ -29,8 +30,11 @@ std::string Caller(const CallerRecordView& r) {
          ", \"messages\": " + std::to_string(r.messages) +
          ", \"uploads\": " + std::to_string(r.uploads) +
          ", \"downloads\": " + std::to_string(r.downloads) +
-         ", \"carrierDropped\": " + Flag(r.carrierDropped) + ", \"newUser\": " + Flag(r.newUser) +
-         "}";
+         ", \"carrierDropped\": " + Flag(r.carrierDropped) + ", \"newUser\": " + Flag(r.newUser);
+}
+
+std::string Caller(const CallerRecordView& r) {
+  return "{" + CallerFields(r) + "}";
 }
 
 // The day's totals as its bulletin shows them.
@@ -98,6 +102,16 @@ std::string BuildJsonReport(const platform::LocalTime& today, const std::vector<
   }
   json.End();
   return text;
+}
+
+std::string BuildLastCallsJson(const std::vector<LastCall>& calls) {
+  if (calls.empty()) return "[]\n";
+  std::string text = "[";
+  for (const LastCall& call : calls) {
+    text += (text.size() == 1 ? "\n  {\"date\": \"" : ",\n  {\"date\": \"") + IsoDate(call.date) +
+            "\", " + CallerFields(ViewCallerRecord(call.caller)) + "}";
+  }
+  return text + "\n]\n";
 }
 
 }  // namespace tally

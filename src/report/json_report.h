@@ -15,6 +15,7 @@
 
 #include "daily/caller_record.h"
 #include "platform/clock.h"
+#include "report/last_callers.h"
 
 namespace tally {
 
@@ -43,6 +44,12 @@ struct JsonDay {
 
 // The whole document of `days`, newest first.
 std::string BuildJsonReport(const platform::LocalTime& today, const std::vector<JsonDay>& days);
+
+// The calls of `last N --json`: an array of them, newest first, each with its day as "date" and
+// then its record's fields, named as in the document's callers:
+//
+//   [{"date": "2026-12-22", "name": "Mary Jones", ...}, ...]
+std::string BuildLastCallsJson(const std::vector<LastCall>& calls);
 
 // A JSON string of code page 437 text: letters and signs above 127 as their Unicode characters in
 // UTF-8, control bytes as \u escapes (they are data here, not glyphs of a screen), quotes and

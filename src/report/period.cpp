@@ -19,4 +19,8 @@ std::string PeriodInWords(const Period& period) {
          DateInWords(DateOfDay(period.last));
 }
 
+std::string DayLabel(const platform::LocalTime& date) {
+  return std::string(WeekdayName(Weekday(date)).substr(0, 3)) + " " + platform::FormatDate(date);
+}
+
 }  // namespace tally

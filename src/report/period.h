@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace tally {
 
 struct Period {
@@ -25,5 +27,8 @@ Period CoveredPeriod(int days, int today, std::optional<int> firstHeld);
 // The period as the reports' headings name it: "of December 22nd, 2026" for one day, else
 // "from November 23rd, 2026 to December 22nd, 2026".
 std::string PeriodInWords(const Period& period);
+
+// A day as a report's row names it: "Tue 12-22-2026", 14 characters.
+std::string DayLabel(const platform::LocalTime& date);
 
 }  // namespace tally

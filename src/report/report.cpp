@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "report/call_chart.h"
 #include "report/json_report.h"
+#include "report/last_callers.h"
 #include "report/period.h"
 #include "report/report_command_line.h"
 #include "report/stored_days.h"
@@ -89,7 +90,8 @@ DaysAsked DaysAskedBy(const ReportOptions& options, int today) {
     case ReportKind::Day: return {DayNumber(options.date), DayNumber(options.date)};
     case ReportKind::Top:
     case ReportKind::Chart: return {today - (options.days.value_or(kDefaultPeriodDays) - 1), today};
-    case ReportKind::Json: break;
+    case ReportKind::Json:
+    case ReportKind::Last: break;
   }
   if (options.days) return {today - (*options.days - 1), today};
   // Every day the files hold: a clock set back may have kept days after today.
@@ -156,6 +158,16 @@ void WriteJsonReport(StoredDays& stored, const platform::LocalTime& today, Repor
   json.End();
 }
 
+// The newest calls of the stored days, which ReadNewestDays found.
+std::vector<LastCall> NewestCalls(const ReportOptions& options, StoredDays& stored,
+                                  ReportState& state) {
+  LastCallers last(static_cast<std::size_t>(options.count));
+  for (auto day = stored.days.rbegin(); day != stored.days.rend() && !last.Full(); ++day) {
+    last.AddDay(day->date, DayRecords(stored, *day, state.path));
+  }
+  return last.Calls();
+}
+
 // "it holds 01-02-2026 to 12-22-2026", or that it holds none.
 std::string HeldDays(const StoredDays& stored) {
   if (!stored.firstHeld) return "it holds no day";
@@ -173,13 +185,17 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
     return kReportBadInput;
   }
   Config config;
-  if (options.kind != ReportKind::Json) {
+  if (options.kind != ReportKind::Json && !options.json) {
     state.path = platform::HomeFile(options.homeDir, "TALLYDAY.CFG");
     config =
         ParseConfig(platform::ReadWhole(*files.Open(state.path, platform::OpenMode::ReadShared)));
   }
   const DaysAsked asked = DaysAskedBy(options, DayNumber(today));
-  StoredDays stored = ReadStoredDays(files, options.homeDir, asked.first, asked.last, state.path);
+  StoredDays stored =
+      options.kind == ReportKind::Last
+          ? ReadNewestDays(files, options.homeDir, static_cast<std::size_t>(options.count),
+                           state.path)
+          : ReadStoredDays(files, options.homeDir, asked.first, asked.last, state.path);
   for (const std::string& damage : stored.damage) streams.err << kProgram << damage << "\n";
   // A day before the first the files hold is not one nobody called: the files cannot tell.
   if (options.kind == ReportKind::Day && stored.days.empty() &&
@@ -201,6 +217,12 @@ int ReportSteps(const ReportOptions& options, platform::Files& files,
       output.Write(ChartBulletin(config, options, stored, DayNumber(today), state));
       break;
     case ReportKind::Json: WriteJsonReport(stored, today, output, state); break;
+    case ReportKind::Last: {
+      const std::vector<LastCall> calls = NewestCalls(options, stored, state);
+      output.Write(options.json ? BuildLastCallsJson(calls)
+                                : BuildLastBulletin(config, options.timeMode, calls));
+      break;
+    }
   }
   output.Finish();
   // A full disk or a closed pipe behind standard output: the report did not get out.
@@ -220,8 +242,13 @@ int RunReport(const std::vector<std::string>& args, platform::Files& files, plat
     streams.out << kReportUsage;
     return 0;
   }
+  // A call with no argument asks what the program takes; a bad one is told in its one line.
+  if (command.action == ReportAction::Usage) {
+    streams.err << kReportUsage;
+    return kReportBadInput;
+  }
   if (command.action == ReportAction::UsageError) {
-    streams.err << kProgram << command.error << "\n" << kReportUsage;
+    streams.err << kProgram << command.error << "\n" << kSeeReportHelp;
     return kReportBadInput;
   }
   // The one place a failure of this program is caught: it names the file and ends the report.

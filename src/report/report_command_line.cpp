@@ -18,6 +18,9 @@ const std::string_view kReportUsage =
     "  chart [--days D]        the calls per day and per weekday of the last D days (30, at\n"
     "                          most 366), today included\n"
     "  json [--days D]         today and the stored days (or the last D) as JSON\n"
+    "  last N [--time]         the N newest calls (1 to 999), newest first: today's, then\n"
+    "                          the stored days', each caller's latest of the day\n"
+    "  last N --json           the same calls as a JSON array\n"
     "  --time                  each caller's time of call instead of the speed\n"
     "  -o FILE                 write FILE (beside it, then renamed over it) instead of\n"
     "                          standard output\n"
@@ -46,15 +49,19 @@ std::optional<int> PositiveNumber(std::string_view text) {
 
 constexpr std::string_view kMeasureNames = "calls, minutes, messages, uploads or downloads";
 
-std::string BadNumber(std::string_view what, std::string_view text) {
+std::string BadNumber(std::string_view what, std::string_view text, int most = kMostOfANumber) {
   return "bad number \"" + std::string(text) + "\" for " + std::string(what) +
-         ": give a whole number from 1 to " + std::to_string(kMostOfANumber);
+         ": give a whole number from 1 to " + std::to_string(most);
 }
 
 }  // namespace
 
 ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
   ReportCommand command;
+  if (args.empty()) {
+    command.action = ReportAction::Usage;
+    return command;
+  }
   ReportOptions& options = command.options;
   bool outputGiven = false;
   bool timeGiven = false;
@@ -73,6 +80,8 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--time") {
       options.timeMode = TimeMode::TimeOfCall;
       timeGiven = true;
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--days") {
       if (i + 1 == args.size()) return UsageError("--days needs a number of days");
       if (options.days) return UsageError("only one --days is allowed");
@@ -136,6 +145,14 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
   } else if (name == "json") {
     options.kind = ReportKind::Json;
     if (!takes(0)) return UsageError("json takes no argument, got " + arguments[0]);
+  } else if (name == "last") {
+    options.kind = ReportKind::Last;
+    if (!takes(1)) return UsageError("last takes one number: how many calls");
+    const auto count = PositiveNumber(arguments[0]);
+    if (!count || *count > kMostLastCalls) {
+      return UsageError(BadNumber("last", arguments[0], kMostLastCalls));
+    }
+    options.count = *count;
   } else {
     return UsageError("unknown command " + name);
   }
@@ -143,7 +160,11 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
                        options.kind == ReportKind::Json;
   if (options.days && !forDays) return UsageError("--days goes with top, chart and json");
   if (byGiven && options.kind != ReportKind::Top) return UsageError("--by goes with top");
-  if (timeGiven && forDays) return UsageError("--time goes with yesterday and day");
+  if (timeGiven && forDays) return UsageError("--time goes with yesterday, day and last");
+  if (options.json && options.kind != ReportKind::Last) {
+    return UsageError("--json goes with last (json is a command of its own)");
+  }
+  if (options.json && timeGiven) return UsageError("--time goes with the bulletin, not --json");
   command.action = ReportAction::Write;
   return command;
 }

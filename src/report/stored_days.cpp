@@ -34,9 +34,21 @@ void HoldFirstDay(HistoryBytes& bytes, StoredDays& stored) {
   }
 }
 
-// The days of one file of blocks from `firstDay` to `lastDay` into `byDay`, a later block over an
-// earlier one, read from where its blocks of `firstDay` on start to the end. The waiting days'
+// The day's entry of `block`, a piece of `bytes` that starts with its header. The waiting days'
 // records are copied, for a run may empty that file once the lock is released.
+StoredDay KeepDay(HistoryBytes& bytes, StoredDay::Place place, const HistoryBlock& block,
+                  StoredDays& stored) {
+  const int day = bytes.HeaderDay(block.offset);
+  StoredDay kept = {day, DateOfDay(day), place, block.offset + kRecordSize, block.callers};
+  if (place == StoredDay::Place::Waiting) {
+    kept.offset = stored.waiting.size();
+    stored.waiting += bytes.At(block.offset + kRecordSize, block.callers * kRecordSize);
+  }
+  return kept;
+}
+
+// The days of one file of blocks from `firstDay` to `lastDay` into `byDay`, a later block over an
+// earlier one, read from where its blocks of `firstDay` on start to the end.
 void ReadBlocks(HistoryBytes& bytes, StoredDay::Place place, const std::string& path, int firstDay,
                 int lastDay, StoredDays& stored, std::map<int, StoredDay>& byDay) {
   HoldFirstDay(bytes, stored);
@@ -52,14 +64,7 @@ void ReadBlocks(HistoryBytes& bytes, StoredDay::Place place, const std::string& 
       } else {
         periodBegun = true;
       }
-      if (day >= firstDay && day <= lastDay) {
-        StoredDay& kept = byDay[day];
-        kept = {day, DateOfDay(day), place, block->offset + kRecordSize, block->callers};
-        if (place == StoredDay::Place::Waiting) {
-          kept.offset = stored.waiting.size();
-          stored.waiting += bytes.At(block->offset + kRecordSize, block->callers * kRecordSize);
-        }
-      }
+      if (day >= firstDay && day <= lastDay) byDay[day] = KeepDay(bytes, place, *block, stored);
     }
     if (piece.kind != HistoryPiece::Kind::Block) {
       damage.push_back(path + ": " + DamageInWords(bytes, piece));
@@ -67,6 +72,56 @@ void ReadBlocks(HistoryBytes& bytes, StoredDay::Place place, const std::string& 
     at += piece.size;
   }
   stored.damage.insert(stored.damage.end(), damage.begin(), damage.end());
+}
+
+// Where the reading from a file's end starts: a window this far back, each one twice the one after
+// it, up to the widest. The first holds a month of a small board's days; the widest keeps the
+// pieces of one window, 40 bytes each, to a few megabytes for the shortest days.
+constexpr std::uint64_t kFirstWindow = std::uint64_t{256} * 1024;
+constexpr std::uint64_t kWidestWindow = std::uint64_t{4} * 1024 * 1024;
+
+// The days of one file of blocks from its end back into `byDay`, a date in it already the later
+// place's, until the days hold `wanted` callers (`callers` counts them). Each window is read from
+// a place of SyncPoint on to where the window after it began, which every reading passes too, so
+// the pieces are those of a reading from the start.
+void ReadBlocksFromEnd(HistoryBytes& bytes, StoredDay::Place place, const std::string& path,
+                       std::size_t wanted, std::size_t& callers, StoredDays& stored,
+                       std::map<int, StoredDay>& byDay) {
+  std::vector<std::string> damage;  // in the order of the file
+  std::uint64_t window = kFirstWindow;
+  for (std::uint64_t end = bytes.size(); end > 0 && callers < wanted;) {
+    const std::uint64_t start = end > window ? SyncPoint(bytes, end - window) : 0;
+    std::vector<HistoryPiece> pieces;
+    for (std::uint64_t at = start; at < end;) {
+      pieces.push_back(PieceAt(bytes, at));
+      at += pieces.back().size;
+    }
+    std::vector<std::string> newestFirst;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend() && callers < wanted; ++piece) {
+      if (piece->kind != HistoryPiece::Kind::Block) {
+        newestFirst.push_back(path + ": " + DamageInWords(bytes, *piece));
+      }
+      const std::optional<HistoryBlock> block = DayOf(*piece);
+      if (!block || byDay.contains(bytes.HeaderDay(block->offset))) continue;
+      const StoredDay day = KeepDay(bytes, place, *block, stored);
+      byDay[day.dayNumber] = day;
+      callers += day.callers;
+    }
+    damage.insert(damage.begin(), newestFirst.rbegin(), newestFirst.rend());
+    end = start;
+    window = std::min(2 * window, kWidestWindow);
+  }
+  stored.damage.insert(stored.damage.end(), damage.begin(), damage.end());
+}
+
+// TALLYDAY.DAT's day: its header's date and its whole caller records, when it holds any.
+std::optional<StoredDay> DatabaseDay(std::string_view database) {
+  const std::string_view records = CallerRecordsOf(database);
+  if (records.empty()) return std::nullopt;
+  const auto date = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth));
+  if (!date) return std::nullopt;
+  return StoredDay{DayNumber(*date), *date, StoredDay::Place::Database, kRecordSize,
+                   records.size() / kRecordSize};
 }
 
 }  // namespace
@@ -100,17 +155,50 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir, in
       ReadBlocks(bytes, StoredDay::Place::Waiting, currentPath, firstDay, lastDay, stored, byDay);
     }
   }
-  const std::string_view database = stored.database;
-  if (const std::string_view records = CallerRecordsOf(database); !records.empty()) {
-    if (const auto date = ParseDatabaseDate(database.substr(kHeaderDateOffset, kHeaderDateWidth))) {
-      const int day = DayNumber(*date);
-      Hold(stored, day);
-      if (day >= firstDay && day <= lastDay) {
-        byDay[day] = {day, *date, StoredDay::Place::Database, kRecordSize,
-                      records.size() / kRecordSize};
-      }
-    }
+  if (const std::optional<StoredDay> day = DatabaseDay(stored.database)) {
+    Hold(stored, day->dayNumber);
+    if (day->dayNumber >= firstDay && day->dayNumber <= lastDay) byDay[day->dayNumber] = *day;
   }
+  for (const auto& entry : byDay) stored.days.push_back(entry.second);
+  return stored;
+}
+
+StoredDays ReadNewestDays(platform::Files& files, const std::string& homeDir, std::size_t callers,
+                          std::string& currentPath) {
+  StoredDays stored;
+  std::map<int, StoredDay> byDay;
+  std::size_t found = 0;
+  currentPath = platform::HomeFile(homeDir, "TALLYDAY.DAT");
+  const std::unique_ptr<platform::File> database =
+      files.Open(currentPath, platform::OpenMode::ExistingRecords);
+  // Held while the days are found, as ReadStoredDays holds it.
+  if (database) {
+    database->Lock();
+    stored.database = platform::ReadWhole(*database);
+  }
+  if (const std::optional<StoredDay> day = DatabaseDay(stored.database)) {
+    byDay[day->dayNumber] = *day;
+    found += day->callers;
+  }
+  currentPath = platform::HomeFile(homeDir, kWaitingName);
+  if (const std::unique_ptr<platform::File> waiting =
+          files.Open(currentPath, platform::OpenMode::ExistingRecords)) {
+    HistoryBytes bytes(*waiting);
+    ReadBlocksFromEnd(bytes, StoredDay::Place::Waiting, currentPath, callers, found, stored, byDay);
+  }
+  // The history's damage is named before the waiting file's, as ReadStoredDays names it.
+  const std::size_t waitingDamage = stored.damage.size();
+  stored.historyPath = platform::HomeFile(homeDir, kHistoryName);
+  currentPath = stored.historyPath;
+  stored.history = files.Open(currentPath, platform::OpenMode::ExistingRecords);
+  if (stored.history) {
+    stored.historyBytes = std::make_unique<HistoryBytes>(*stored.history);
+    ReadBlocksFromEnd(*stored.historyBytes, StoredDay::Place::History, currentPath, callers, found,
+                      stored, byDay);
+  }
+  std::rotate(stored.damage.begin(),
+              stored.damage.begin() + static_cast<std::ptrdiff_t>(waitingDamage),
+              stored.damage.end());
   for (const auto& entry : byDay) stored.days.push_back(entry.second);
   return stored;
 }

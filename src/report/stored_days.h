@@ -58,6 +58,16 @@ struct StoredDays {
 StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir, int firstDay,
                           int lastDay, std::string& currentPath);
 
+// The newest days, until their callers number `callers` or the files hold no more: TALLYDAY.DAT's
+// day, then TALLYDAY.HSP's and then TALLYDAY.HST's days, each file read from its end back a window
+// at a time (each from a place that every reading of the file passes), so that a long history
+// costs what a short one does. A date met already is skipped, as the later place's. The damage
+// named is each file's from the oldest day taken to its end, or all of it when the file was read
+// to its start. The days come oldest first, as ReadStoredDays gives them; `firstHeld` and
+// `lastHeld` are not looked for.
+StoredDays ReadNewestDays(platform::Files& files, const std::string& homeDir, std::size_t callers,
+                          std::string& currentPath);
+
 // The caller records of `day`, 65 bytes each, read from TALLYDAY.HST when they are there: valid
 // until the next call. Fewer, but whole, where another program cut the file short meanwhile.
 std::string_view DayRecords(StoredDays& stored, const StoredDay& day, std::string& currentPath);

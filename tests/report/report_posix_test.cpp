@@ -71,6 +71,49 @@ TEST(ReportPosixTest, APythonParserReadsTheJsonAndItsTexts) {
             "[\"</script>&\\u001a\", \"\\u00df\\u2502\\u2588\", \"\", 0, 1, false, false], 3]\n");
 }
 
+// `last N --json` read by the strict parser: no key twice, no NaN or Infinity, the calls an array
+// newest first, each with its day and the document's own field names, in their order.
+TEST(ReportPosixTest, APythonParserReadsTheLastCallsStrictly) {
+  if (test::RunShellCommand("command -v python3 > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3 is missing (tools/test.sh installs it)";
+  }
+  test::TempDir dir;
+  WriteHostileDay(dir);
+  dir.Write("TALLYDAY.HST", test::HistoryHeaderBytes("12-21-2026", 1) +
+                                test::RecordBytes({.name = "Ann Lee", .timeOfCall = "2359 "}));
+  const test::ChildEnd end =
+      test::RunChild(TALLYDAY_REPORT_BINARY,
+                     {dir.path().string(), "last", "5", "--json", "-o", dir.File("l.json")});
+  ASSERT_EQ(end.status, 0) << end.output;
+  const std::string script =
+      "import json, sys\n"
+      "def pairs(items):\n"
+      "    keys = [k for k, _ in items]\n"
+      "    assert len(keys) == len(set(keys)), keys\n"
+      "    return dict(items)\n"
+      "def constant(name):\n"
+      "    raise ValueError(name)\n"
+      "calls = json.load(open(sys.argv[1], encoding='utf-8'), object_pairs_hook=pairs,\n"
+      "                  parse_constant=constant)\n"
+      "assert isinstance(calls, list)\n"
+      "for c in calls:\n"
+      "    print(' '.join(c.keys()))\n"
+      "    print(json.dumps([c['date'], c['name'], c['timeOfCall'], c['baud']]))\n";
+  dir.Write("read.py", script);
+  ASSERT_EQ(test::RunShellCommand("python3 " + Quoted(dir.File("read.py")) + " " +
+                                  Quoted(dir.File("l.json")) + " > " + Quoted(dir.File("out.txt")) +
+                                  " 2>&1"),
+            0)
+      << dir.Read("out.txt");
+  const std::string keys =
+      "date name from timeOfCall baud calls minutes messages uploads downloads carrierDropped "
+      "newUser\n";
+  EXPECT_EQ(dir.Read("out.txt"),
+            keys + "[\"2026-12-22\", \"Say \\\"Hi\\\" \\\\o/\", \"14:32\", 115200]\n" + keys +
+                "[\"2026-12-22\", \"</script>&\\u001a\", \"\", 0]\n" + keys +
+                "[\"2026-12-21\", \"Ann Lee\", \"2359\", 0]\n");
+}
+
 TEST(ReportPosixTest, WritesThroughALinkAndIntoADeviceAndTellsBadInputByItsStatus) {
   test::TempDir dir;
   WriteHostileDay(dir);

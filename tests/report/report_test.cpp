@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -123,12 +124,11 @@ class ReportTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(ReportTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
+TEST_F(ReportTest, CommandLineErrorsAreNamedAndExitWithTwo) {
   const struct {
     std::vector<std::string> args;
     std::string message;
   } rows[] = {
-      {{}, "no home folder"},
       {{""}, "the home folder is empty"},
       {{"HOME"}, "no command after the home folder"},
       {{"HOME", "today"}, "unknown command today"},
@@ -159,8 +159,15 @@ TEST_F(ReportTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
       {{"HOME", "json", "--by", "calls"}, "--by goes with top"},
       {{"HOME", "chart", "7"}, "chart takes no argument, got 7"},
       {{"HOME", "chart", "--days", "367"}, "a chart takes at most 366 days, not 367"},
-      {{"HOME", "chart", "--time"}, "--time goes with yesterday and day"},
-      {{"HOME", "json", "--time"}, "--time goes with yesterday and day"},
+      {{"HOME", "chart", "--time"}, "--time goes with yesterday, day and last"},
+      {{"HOME", "json", "--time"}, "--time goes with yesterday, day and last"},
+      {{"HOME", "last"}, "last takes one number: how many calls"},
+      {{"HOME", "last", "0"}, "bad number \"0\" for last: give a whole number from 1 to 999"},
+      {{"HOME", "last", "1000"}, "bad number \"1000\" for last: give a whole number from 1 to 999"},
+      {{"HOME", "last", "5", "--days", "7"}, "--days goes with top, chart and json"},
+      {{"HOME", "last", "5", "--by", "calls"}, "--by goes with top"},
+      {{"HOME", "json", "--json"}, "--json goes with last (json is a command of its own)"},
+      {{"HOME", "last", "5", "--json", "--time"}, "--time goes with the bulletin, not --json"},
       {{"HOME", "json", "-o"}, "-o needs a file name"},
       {{"HOME", "json", "-o", "A", "-o", "B"}, "only one -o is allowed"},
       {{"HOME", "json", "--colour"}, "unknown option --colour"},
@@ -168,7 +175,7 @@ TEST_F(ReportTest, CommandLineErrorsShowTheUsageAndExitWithTwo) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.message);
     EXPECT_EQ(Report(row.args, false), kReportBadInput);
-    EXPECT_EQ(err_.str(), "tallyday-report: " + row.message + "\n" + std::string(kReportUsage));
+    EXPECT_EQ(err_.str(), "tallyday-report: " + row.message + "\n" + std::string(kSeeReportHelp));
     EXPECT_EQ(out_.str(), "");
   }
   EXPECT_EQ(Report({"--help"}, false), 0);
@@ -480,7 +487,9 @@ TEST_F(ReportTest, OnALongHistoryAReportReadsTheDaysItShowsAndShowsThemAsOfAShor
                                                          {"day", "2026-12-10"},
                                                          {"top", "10"},
                                                          {"top", "5", "--days", "7"},
-                                                         {"json", "--days", "30"}};
+                                                         {"json", "--days", "30"},
+                                                         {"last", "5"},
+                                                         {"last", "500", "--json"}};
   test::TempDir shortHome;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -493,7 +502,7 @@ TEST_F(ReportTest, OnALongHistoryAReportReadsTheDaysItShowsAndShowsThemAsOfAShor
     shortHome.Write("TALLYDAY.DAT", dir_.Read("TALLYDAY.DAT"));
     shortHome.Write("TALLYDAY.CFG", dir_.Read("TALLYDAY.CFG"));
     for (const std::vector<std::string>& report : reports) {
-      SCOPED_TRACE(report.front() + " " + report.back());
+      SCOPED_TRACE(report.front() + " " + report[1 % report.size()] + " " + report.back());
       std::vector<std::string> args = {shortHome.path().string()};
       args.insert(args.end(), report.begin(), report.end());
       std::ostringstream shortOut, shortErr;
@@ -776,6 +785,264 @@ TEST_F(ReportTest, TheChartReadBackThroughTheViewer) {
             std::string::npos)
       << shown.str();
   EXPECT_EQ(err.str(), "");
+}
+
+// One row of the last callers' bulletin, each cell at its full width: number 4 ("  1."), name and
+// from 21, speed or time of call 5, day 14 ("Tue 12-22-2026"), the time of the call 7 (" 14:32 ").
+struct LastRow {
+  std::string number, name, from, timeOrBaud, day, time;
+};
+
+// The whole last callers' bulletin, built by hand line by line; no rows stands for the line that
+// nobody has called yet.
+std::string ExpectedLastBulletin(const test::BoardColors& b, std::string_view centredTitle,
+                                 std::string_view centredHeading, TimeMode timeMode,
+                                 const std::vector<LastRow>& rows) {
+  using test::H;
+  const std::string& f = b.frame;
+  const std::string& w = b.white;
+  const auto rule = [](char left, char join, char right) {
+    return std::string(1, left) + H(4) + join + H(21) + join + H(21) + join + H(5) + join + H(14) +
+           join + H(7) + right;
+  };
+  std::vector<std::string> lines = {
+      "@CLS@",
+      f + "\xDA" + H(77) + "\xBF" + w,
+      f + kBar + b.title + std::string(centredTitle) + f + kBar + w,
+      f + kBar + b.red + std::string(centredHeading) + f + kBar + w,
+      f + "\xC3" + H(77) + "\xB4" + w,
+      f + kBar + b.stat + "No.  " + b.name + "Name                  " + b.from +
+          "From                  " + b.timeOrBaud +
+          (timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  ") + b.calls + "Day            " +
+          b.minutes + "Called " + f + kBar + w,
+  };
+  if (rows.empty()) {
+    lines.push_back(f + "\xC3" + H(77) + "\xB4" + w);
+    lines.push_back(f + kBar + b.red + Blanks(27) + "No one has called yet." + Blanks(28) + f +
+                    kBar + w);
+    lines.push_back(f + "\xC0" + H(77) + "\xD9" + w);
+  } else {
+    lines.push_back(f + rule('\xC3', '\xC2', '\xB4') + w);
+    for (const LastRow& r : rows) {
+      lines.push_back(f + kBar + b.stat + r.number + f + kBar + b.name + r.name + f + kBar +
+                      b.from + r.from + f + kBar + b.timeOrBaud + r.timeOrBaud + f + kBar +
+                      b.calls + r.day + f + kBar + b.minutes + r.time + f + kBar);
+    }
+    lines.push_back(f + rule('\xC0', '\xC1', '\xD9') + w);
+  }
+  lines.push_back(b.pause);
+  return test::Joined(lines);
+}
+
+// A row of the last callers' bulletin as a caller sees it, codes left out: the caller, the day
+// and the time of the call.
+struct ShownCall {
+  std::string name;
+  std::string day;   // "Tue 12-22-2026"
+  std::string time;  // "14:32"
+
+  bool operator==(const ShownCall&) const = default;
+};
+
+void PrintTo(const ShownCall& call, std::ostream* out) {
+  *out << call.name << " " << call.day << " " << call.time;
+}
+
+// The rows of `last N`'s bulletin: each numbered from 1, between bars, 79 columns.
+std::vector<ShownCall> ShownCalls(const std::string& bulletin) {
+  const std::vector<std::string> lines = VisibleLines(bulletin);
+  std::vector<ShownCall> calls;
+  for (std::size_t i = 7; i + 2 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    EXPECT_EQ(line.size(), 79u) << line;
+    const std::string number = std::to_string(calls.size() + 1) + ".";
+    EXPECT_EQ(line.substr(0, 6),
+              kBar + Blanks(4 - static_cast<int>(number.size())) + number + kBar);
+    std::string name = line.substr(6, 21);
+    name.erase(name.find_last_not_of(' ') + 1);
+    calls.push_back({name, line.substr(56, 14), line.substr(72, 5)});
+  }
+  return calls;
+}
+
+std::string Called(std::string name, std::string timeOfCall) {
+  return RecordBytes({.name = std::move(name),
+                      .from = "Salem, OR",
+                      .timeOfCall = std::move(timeOfCall),
+                      .calls = 1});
+}
+
+// The newest calls first, across the days: a day's by their time of call in either board's form,
+// then by name (upper-cased); as many as asked for, or all there are.
+TEST_F(ReportTest, TheLastCallersAreTheNewestCallsAcrossTheDays) {
+  // The 18th in PCBoard's four digits; nobody called on the 19th; the 20th and 21st in Wildcat's
+  // form, the 21st's last call a minute before midnight; today's first a minute after it, and two
+  // at one minute, written out of the order of their names.
+  const std::string history =
+      Block(DayNumber({2026, 12, 18}), Called("Ann Lee", "0915 ") + Called("Bob King", "2210 ")) +
+      Block(DayNumber({2026, 12, 20}), Called("Dee Fox", "08:05") + Called("Cy Dunn", "23:59")) +
+      Block(DayNumber({2026, 12, 21}), Called("Eve Gray", "23:59"));
+  const std::string today = HeaderBytes("12-22-2026") + Called("Fay Hill", "00:01") +
+                            Called("Hal Judd", "13:00") + Called("gus Ives", "13:00");
+  const std::vector<ShownCall> all = {
+      {"gus Ives", "Tue 12-22-2026", "13:00"}, {"Hal Judd", "Tue 12-22-2026", "13:00"},
+      {"Fay Hill", "Tue 12-22-2026", "00:01"}, {"Eve Gray", "Mon 12-21-2026", "23:59"},
+      {"Cy Dunn", "Sun 12-20-2026", "23:59"},  {"Dee Fox", "Sun 12-20-2026", "08:05"},
+      {"Bob King", "Fri 12-18-2026", "22:10"}, {"Ann Lee", "Fri 12-18-2026", "09:15"}};
+  const struct {
+    const char* what;
+    std::string history;
+    std::string database;
+    int count;
+    std::vector<ShownCall> shown;
+  } rows[] = {
+      {"fewer than the calls, cut inside a day", history, today, 3, {all.begin(), all.begin() + 3}},
+      {"fewer, cut inside a day of the history", history, today, 5, {all.begin(), all.begin() + 5}},
+      {"as many as the calls", history, today, 8, all},
+      {"more than the calls", history, today, 999, all},
+      {"no day in TALLYDAY.DAT", history, "", 2, {all[3], all[4]}},
+      {"yesterday at 23:59, today at 00:01",
+       Block(DayNumber({2026, 12, 21}), Called("Eve Gray", "23:59")),
+       HeaderBytes("12-22-2026") + Called("Fay Hill", "00:01"),
+       5,
+       {all[2], all[3]}},
+      {"PCBoard's midnight and its last minute, and a time that is no time last",
+       Block(DayNumber({2026, 12, 21}), Called("Ann Lee", "0000 ") + Called("Bob King", "2359 ") +
+                                            Called("Cy Dunn", "9x:99") +
+                                            Called("Dee Fox", "1432 ")),
+       "",
+       10,
+       {{"Bob King", "Mon 12-21-2026", "23:59"},
+        {"Dee Fox", "Mon 12-21-2026", "14:32"},
+        {"Ann Lee", "Mon 12-21-2026", "00:00"},
+        {"Cy Dunn", "Mon 12-21-2026", "9x:99"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir_.Write("TALLYDAY.HST", row.history);
+    dir_.Write("TALLYDAY.DAT", row.database);
+    ASSERT_EQ(Report({"last", std::to_string(row.count)}), 0) << err_.str();
+    EXPECT_EQ(ShownCalls(out_.str()), row.shown);
+    EXPECT_EQ(err_.str(), "");
+  }
+}
+
+// The bulletin whole, against one made by hand: the frame, colours and pause code of the day's
+// bulletin, each caller's speed (or time of call), a damaged record shown as the day's bulletin
+// shows it (its texts neutralised, its speed widening its cell); and the line that stands in for
+// the table when nobody has called.
+TEST_F(ReportTest, TheLastCallersBulletinIsTheHandMadeOne) {
+  const test::BoardColors colors = test::ColorsOf(test::Board::Wildcat);
+  const std::string title = Blanks(33) + "Night Owl" + Blanks(35);
+  dir_.Write("TALLYDAY.HST",
+             Block(DayNumber({2026, 12, 21}), kKate + RecordBytes({.name = "Bad\x01@Name",
+                                                                   .from = "Nowhere\x7F",
+                                                                   .timeOfCall = "25:00",
+                                                                   .baud = INT32_MIN,
+                                                                   .calls = 1})));
+  dir_.Write("TALLYDAY.DAT", HeaderBytes("12-22-2026") + kMary);
+  ASSERT_EQ(Report({"last", "10"}), 0) << err_.str();
+  const std::vector<LastRow> rows = {
+      {"  1.", Fit("Mary Jones", 21), Fit("Portland, OR", 21), " 9600", "Tue 12-22-2026",
+       " 14:32 "},
+      {"  2.", Fit("Kate Morris", 21), Fit("Toronto, ON", 21), "Local", "Mon 12-21-2026",
+       " 22:10 "},
+      {"  3.", Fit("Bad??Name", 21), Fit("Nowhere?", 21), "-2147M", "Mon 12-21-2026", " 25:00 "}};
+  EXPECT_TRUE(
+      SameBytes(ExpectedLastBulletin(colors, title, Blanks(29) + "The Last 3 Callers" + Blanks(30),
+                                     TimeMode::Baud, rows),
+                out_.str()));
+  // With --time, each caller's time of call as the record holds it, into a file.
+  ASSERT_EQ(Report({"last", "1", "--time", "-o", dir_.File("LAST.BBS")}), 0) << err_.str();
+  EXPECT_TRUE(
+      SameBytes(ExpectedLastBulletin(colors, title, Blanks(30) + "The Last Caller" + Blanks(32),
+                                     TimeMode::TimeOfCall,
+                                     {{"  1.", Fit("Mary Jones", 21), Fit("Portland, OR", 21),
+                                       "14:32", "Tue 12-22-2026", " 14:32 "}}),
+                dir_.Read("LAST.BBS")));
+  EXPECT_EQ(out_.str(), "");
+
+  std::filesystem::remove(dir_.File("TALLYDAY.HST"));
+  std::filesystem::remove(dir_.File("TALLYDAY.DAT"));
+  ASSERT_EQ(Report({"last", "10"}), 0) << err_.str();
+  EXPECT_TRUE(
+      SameBytes(ExpectedLastBulletin(colors, title, Blanks(30) + "The Last Callers" + Blanks(31),
+                                     TimeMode::Baud, {}),
+                out_.str()));
+}
+
+// Damage in the days the list reaches is named, and the calls it can read are shown; damage
+// further back, which the list does not reach, is not read at all.
+TEST_F(ReportTest, TheLastCallersNameTheDamageOfTheDaysTheyReach) {
+  const std::string hst = platform::HomeFile(dir_.path().string(), "TALLYDAY.HST");
+  const std::string day20 = Block(DayNumber({2026, 12, 20}), kKate);
+  const std::string day21 = Block(DayNumber({2026, 12, 21}), kMary);
+  dir_.Write("TALLYDAY.HST", day20 + std::string(70, '#') + day21 +
+                                 HistoryHeaderBytes("12-22-2026", 3) + kMary + kKate.substr(0, 30));
+  EXPECT_EQ(Report({"last", "10"}), kReportBadInput);
+  EXPECT_EQ(ShownCalls(out_.str()), (std::vector<ShownCall>{
+                                        {"Mary Jones", "Tue 12-22-2026", "14:32"},
+                                        {"Mary Jones", "Mon 12-21-2026", "14:32"},
+                                        {"Kate Morris", "Sun 12-20-2026", "22:10"},
+                                    }));
+  EXPECT_EQ(err_.str(), "tallyday-report: " + hst +
+                            ": skipped 70 bytes at byte 130 that hold no whole day\n"
+                            "tallyday-report: " +
+                            hst +
+                            ": the day 12-22-2026 at byte 330 is cut 100 bytes short: 1 of its 3 "
+                            "callers are whole\n");
+  // The two newest calls are after the skipped bytes: only the torn block is named.
+  EXPECT_EQ(Report({"last", "2", "--json"}), kReportBadInput);
+  EXPECT_EQ(err_.str(), "tallyday-report: " + hst +
+                            ": the day 12-22-2026 at byte 330 is cut 100 bytes short: 1 of its 3 "
+                            "callers are whole\n");
+  // Today's calls are enough: the history is not looked at.
+  dir_.Write("TALLYDAY.DAT", HeaderBytes("12-22-2026") + kKate);
+  EXPECT_EQ(Report({"last", "1"}), 0);
+  EXPECT_EQ(ShownCalls(out_.str()),
+            (std::vector<ShownCall>{{"Kate Morris", "Tue 12-22-2026", "22:10"}}));
+  EXPECT_EQ(err_.str(), "");
+}
+
+// `last N --json`: the calls newest first, each its day and its record's fields under the names
+// the document gives them; days waiting for the history among them, over the history's.
+TEST_F(ReportTest, TheLastCallsAsJson) {
+  dir_.Write("TALLYDAY.HST",
+             Block(DayNumber({2026, 12, 20}), kMary) + Block(DayNumber({2026, 12, 21}), kMary));
+  dir_.Write("TALLYDAY.HSP", Block(DayNumber({2026, 12, 21}), kKate));
+  ASSERT_EQ(Report({"last", "3", "--json"}), 0) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "[\n"
+            "  {\"date\": \"2026-12-21\", \"name\": \"Kate Morris\", \"from\": \"Toronto, ON\", "
+            "\"timeOfCall\": \"2210\", \"baud\": 0, \"calls\": 2, \"minutes\": 9, \"messages\": 0, "
+            "\"uploads\": 0, \"downloads\": 0, \"carrierDropped\": false, \"newUser\": false},\n"
+            "  {\"date\": \"2026-12-20\", \"name\": \"Mary Jones\", \"from\": \"Portland, OR\", "
+            "\"timeOfCall\": \"14:32\", \"baud\": 9600, \"calls\": 1, \"minutes\": 5, "
+            "\"messages\": 0, \"uploads\": 0, \"downloads\": 0, \"carrierDropped\": false, "
+            "\"newUser\": false}\n"
+            "]\n");
+  // No configuration is read for it, and no call is an empty array.
+  std::filesystem::remove(dir_.File("TALLYDAY.CFG"));
+  std::filesystem::remove(dir_.File("TALLYDAY.HST"));
+  std::filesystem::remove(dir_.File("TALLYDAY.HSP"));
+  ASSERT_EQ(Report({"last", "3", "--json"}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "[]\n");
+}
+
+// A bad command line is told in its one line, and where the usage is; the usage itself is for
+// --help and for a call with no argument at all.
+TEST_F(ReportTest, ABadCommandLineIsOneLineAndThenWhereTheUsageIs) {
+  EXPECT_EQ(Report({"HOME", "last", "ten"}, false), kReportBadInput);
+  EXPECT_EQ(err_.str(),
+            "tallyday-report: bad number \"ten\" for last: give a whole number from 1 to 999\n"
+            "see tallyday-report --help\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(Report({}, false), kReportBadInput);
+  EXPECT_EQ(err_.str(), kReportUsage);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(Report({"HOME", "last", "3", "--help"}, false), 0);
+  EXPECT_EQ(out_.str(), kReportUsage);
+  EXPECT_EQ(err_.str(), "");
 }
 
 }  // namespace
