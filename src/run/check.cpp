@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/calendar.h"
@@ -565,11 +566,13 @@ void CheckUserFile(RunState& state, Findings& say, std::string_view current) {
 // ---- The files a run writes ----
 
 // What a run does with a TALLYDAY.DAT whose header is not a date.
-constexpr std::string_view kHeaderNotADate =
-    "with TALLYDAY.HST present, the run keeps the day's callers in the history under the date of "
-    "the newest call TALLYDAY.POS records (or the day before the run's date when it records "
-    "none), says so on its screen and in ERROR.LOG (code 59), and starts the day afresh; without "
-    "TALLYDAY.HST the day's callers are emptied";
+// What a run does with a header that is no date, with a history kept and without.
+constexpr std::string_view kHeaderNotADateWithHistory =
+    "today's first call keeps the day's callers in the history (TALLYDAY.HST) as the day before "
+    "that call's date, says so on its screen and in ERROR.LOG (code 59), and starts the day afresh";
+constexpr std::string_view kHeaderNotADateWithoutHistory =
+    "with no history (TALLYDAY.HST) kept, today's first call empties the day and its callers are "
+    "lost; make an empty TALLYDAY.HST to keep them";
 
 // `text` as a line of the console can show it: a byte below 32 as a dot.
 std::string Printable(std::string_view text) {
@@ -704,8 +707,13 @@ void CheckDatabase(RunState& state, Findings& say) {
   SayStrangeRecords(say, path, CallerRecordsOf(bytes));
   const std::string day(std::string_view(bytes).substr(kHeaderDateOffset, kHeaderDateWidth));
   if (!ParseDatabaseDate(day)) {
-    say.Warn(path, "its header " + Quoted(Printable(day)) + " is not a date, " +
-                       Count(callers, "caller", "callers") + ": " + std::string(kHeaderNotADate));
+    const bool history =
+        state.platform.files.Look(platform::HomeFile(state.homeDir, kHistoryName)).kind !=
+        platform::EntryKind::Missing;
+    say.Warn(path,
+             "its header " + Quoted(Printable(day)) + " is not a date, " +
+                 Count(callers, "caller", "callers") + ": " +
+                 std::string(history ? kHeaderNotADateWithHistory : kHeaderNotADateWithoutHistory));
   } else if (IsOfDay(bytes, state.today)) {
     say.Ok(path, "today's, " + Count(callers, "caller", "callers"));
   } else {
@@ -793,6 +801,43 @@ bool SayReplacementFault(Findings& say, const std::string& path, const Replaceme
   return true;
 }
 
+// A log with no position: a run counts its last call only, and the calls of today before it in
+// the log are left out, unless the sysop counts them once with --count-today, as a run of that
+// option would find them. `read` is TALLYDAY.POS as the check found it, without this log.
+void SayCallsLeftOut(RunState& state, Findings& say, PositionsRead read) {
+  if (state.logEnd == 0) return;
+  const std::string databasePath = state.currentPath;
+  state.currentPath = platform::HomeFile(state.homeDir, "TALLYDAY.DAT");
+  state.mode = RunMode::CountToday;
+  std::size_t today = 0;
+  try {
+    const EarlierCalls earlier = FindEarlierCalls(state, std::move(read), nullptr);
+    today = static_cast<std::size_t>(
+        std::count_if(earlier.sessions.begin(), earlier.sessions.end(),
+                      [](const DatedSession& call) { return call.day == CallDay::Today; }));
+  } catch (const platform::Failure&) {
+    // The log's own finding, above, tells what keeps it from being read.
+  }
+  state.mode = RunMode::AfterACall;
+  state.currentPath = databasePath;
+  const bool refused = std::exchange(state.refused, false);
+  if (today == 0 && !refused) return;
+  const std::string option = "tallyday --count-today " + state.homeDir + " " + state.logPath;
+  if (refused) {
+    say.Warn(state.logPath,
+             "no position, and TALLYDAY.DAT holds callers of today: the next run counts the log's "
+             "last call only, and " +
+                 option +
+                 " would count nothing, as the merge cannot tell "
+                 "the log's earlier calls from those counted");
+    return;
+  }
+  say.Warn(state.logPath, Count(today, "call", "calls") +
+                              " of today before its last call: the first run counts its last "
+                              "call only and leaves them out; run " +
+                              option + " once instead of it to count them");
+}
+
 // TALLYDAY.POS: the run writes it whole before it changes TALLYDAY.DAT; when it is there, it must
 // be as the program writes it and fit the database.
 void CheckPositions(RunState& state, Findings& say) {
@@ -807,6 +852,7 @@ void CheckPositions(RunState& state, Findings& say) {
   }
   if (!look.exists) {
     say.Ok(path, "not there yet: the next run that counts a call makes it");
+    SayCallsLeftOut(state, say, {});
     return;
   }
   const std::string databasePath = platform::HomeFile(state.homeDir, "TALLYDAY.DAT");
@@ -822,6 +868,7 @@ void CheckPositions(RunState& state, Findings& say) {
     say.Warn(path,
              "not as the program writes it: a run says so, records error 59 in ERROR.LOG, "
              "counts its log's last call only and writes it anew");
+    SayCallsLeftOut(state, say, {});
     return;
   }
   if (read.found == PositionsRead::Found::OtherDatabase) {
@@ -829,23 +876,30 @@ void CheckPositions(RunState& state, Findings& say) {
              "does not fit TALLYDAY.DAT, which something other than a run has changed: a "
              "run says so, records error 59 in ERROR.LOG, counts its log's last call only "
              "and writes it anew");
+    SayCallsLeftOut(state, say, {});
     return;
   }
   if (read.logs.empty()) {
     say.Ok(path, "holds no log's position: a run counts its log's last call only");
+    SayCallsLeftOut(state, say, {});
     return;
   }
   say.Ok(path, "how far " + Count(read.logs.size(), "log is", "logs are") + " counted");
-  // The calls of this log that no run has counted yet, as the next run would find them.
+  // The calls of this log that no run has counted yet, as the next run would find them, from the
+  // positions read once.
   if (!state.databaseBytes || state.logEnd == 0) return;
+  const std::string name = UpperCase(state.logPath);
+  if (std::none_of(read.logs.begin(), read.logs.end(),
+                   [&](const LogPosition& position) { return position.log == name; })) {
+    say.Ok(path,
+           "no position of " + state.logPath + " (a new log): a run counts its last call only");
+    SayCallsLeftOut(state, say, std::move(read));
+    return;
+  }
   try {
-    const EarlierCalls earlier = FindEarlierCalls(state);
-    if (!earlier.positions.was) {
-      say.Ok(path, "no position of " + state.logPath +
-                       " (a new log, or one cleared or replaced): a run counts its last call only");
-    } else if (!earlier.sessions.empty()) {
-      say.Ok(path, Count(earlier.sessions.size(), "call", "calls") + " of today in " +
-                       state.logPath +
+    const EarlierCalls earlier = FindEarlierCalls(state, std::move(read), nullptr);
+    if (!earlier.sessions.empty()) {
+      say.Ok(path, Count(earlier.sessions.size(), "call", "calls") + " in " + state.logPath +
                        " after its position, whose runs never came: the next run counts them too");
     }
   } catch (const platform::Failure& failure) {

@@ -336,7 +336,6 @@ std::optional<DatedSession> LateCallOfDatabaseDay(RunState& state) {
 }
 
 EarlierCalls FindEarlierCalls(RunState& state, const DatedSession* own) {
-  const std::string databasePath = state.currentPath;
   PositionsRead read = ReadPositions(state);
   if (read.found == PositionsRead::Found::Damaged) {
     SayPositionsUnusable(state, " Damaged TALLYDAY.POS: counting the last Call only...",
@@ -346,6 +345,11 @@ EarlierCalls FindEarlierCalls(RunState& state, const DatedSession* own) {
                          " TALLYDAY.POS is not of this DataBase: counting the last Call only...",
                          "does not fit TALLYDAY.DAT");
   }
+  return FindEarlierCalls(state, std::move(read), own);
+}
+
+EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSession* own) {
+  const std::string databasePath = state.currentPath;
 
   // The log is named as the command line names it; case does not make it another log.
   const std::string name = UpperCase(state.logPath);

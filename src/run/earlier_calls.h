@@ -39,6 +39,9 @@ struct EarlierCalls {
 // last call only, and records where the log stood before that call: a run that fails then leaves
 // it to the next run.
 EarlierCalls FindEarlierCalls(RunState& state, const DatedSession* own = nullptr);
+// The same on TALLYDAY.POS as `read` found it, which says nothing of it (`tallyday --check`, which
+// has read and judged it).
+EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSession* own);
 
 // The call that has just ended, read again as a run on the earlier day TALLYDAY.DAT holds would
 // read it, when the analysis found the newest call of another day: that run never came before

@@ -235,8 +235,7 @@ TEST_F(CheckTest, AGoodBoardPassesAndNothingInItsFolderChanges) {
                                        ": the bulletin; each run writes the new one beside it and "
                                        "renames it into place"));
     }
-    EXPECT_EQ(HasLine(checked, "ok      " + HomeFile("TALLYDAY.POS") + ": 1 call of today in " +
-                                   LogShown() +
+    EXPECT_EQ(HasLine(checked, "ok      " + HomeFile("TALLYDAY.POS") + ": 1 call in " + LogShown() +
                                    " after its position, whose runs never came: the next run "
                                    "counts them too"),
               row.callsSince == 2)
@@ -560,11 +559,26 @@ TEST_F(CheckTest, EachFaultNamesTheFileAndWhatIsWrong) {
        },
        [](const CheckTest& t) {
          return "warning " + t.HomeFile("TALLYDAY.DAT") +
-                ": its header \"13-45-2026\" is not a date, 1 caller: with TALLYDAY.HST present, "
-                "the run keeps the day's callers in the history under the date of the newest "
-                "call TALLYDAY.POS records (or the day before the run's date when it records "
-                "none), says so on its screen and in ERROR.LOG (code 59), and starts the day "
-                "afresh; without TALLYDAY.HST the day's callers are emptied";
+                ": its header \"13-45-2026\" is not a date, 1 caller: with no history "
+                "(TALLYDAY.HST) kept, today's first call empties the day and its callers are "
+                "lost; make an empty TALLYDAY.HST to keep them";
+       },
+       kCheckPassed},
+      {"a header that is not a date, with a history", Board::Pcboard,
+       [](const test::TempDir& dir) {
+         std::string header = EncodeCallerRecord(DateHeader(test::Dec22()));
+         header.replace(kHeaderDateOffset, kHeaderDateWidth, "13-45-2026");
+         dir.Write(
+             "TALLYDAY.DAT",
+             header + EncodeCallerRecord({.name = "MARY ROE", .timeOfCall = "1358", .calls = 1}));
+         dir.Write("TALLYDAY.HST", "");
+       },
+       [](const CheckTest& t) {
+         return "warning " + t.HomeFile("TALLYDAY.DAT") +
+                ": its header \"13-45-2026\" is not a date, 1 caller: today's first call keeps "
+                "the day's callers in the history (TALLYDAY.HST) as the day before that call's "
+                "date, says so on its screen and in ERROR.LOG (code 59), and starts the day "
+                "afresh";
        },
        kCheckPassed},
       {"a Wildcat log missing beside other nodes' logs", Board::Wildcat,
@@ -723,6 +737,56 @@ TEST_F(CheckTest, ARelativePathIsToldWithTheFolderItIsTakenFrom) {
                                     "there, or give the full path"))
       << Joined(relative.lines);
   EXPECT_EQ(relative.status, kCheckPassed) << Joined(relative.lines);
+}
+
+// A log with no position holding calls of today before its last: the check says how many the
+// first run leaves out and names --count-today; on a database that holds callers of today, that
+// the option would count nothing.
+TEST_F(CheckTest, ALogWithNoPositionIsToldTheCallsItsFirstRunLeavesOut) {
+  for (const Board board : {Board::Pcboard, Board::Wildcat}) {
+    SCOPED_TRACE(board == Board::Pcboard ? "PCBoard" : "Wildcat");
+    std::filesystem::remove(dir_.path() / "TALLYDAY.DAT");
+    MakeBoard(board);
+    std::string log = board == Board::Pcboard ? "" : "Activity log\r\n";
+    for (const char* name : {"KATE MORRIS", "LEE CHAN", "JOHN DOE"}) {
+      const std::string start = log.size() % 2 == 0 ? "09:00" : "10:00";
+      if (board == Board::Pcboard) {
+        log += test::CallerLog(
+            {test::CallerLine(std::string(name) + " (2400) (Q) DALLAS, TX", "", "12-22-26", start),
+             test::DateLine("12-22-26", start.substr(0, 3) + "30", "Logoff"), "MINUTES USED: 9",
+             test::SeparatorLine()});
+      } else {
+        log += test::ActivityLog({test::OpeningLine(name, "Dallas, TX", "2400", "12/22/26"),
+                                  start.substr(0, 3) + "30 NODE 1 Logged off normally: 9 min"});
+      }
+    }
+    dir_.Write(board == Board::Pcboard ? "CALLER" : "ACTIVITY.001", log);
+    const std::string option =
+        "tallyday --count-today " + Shown(dir_.path().string()) + " " + LogShown();
+    Checked checked = Check(Tail());
+    EXPECT_TRUE(HasLine(checked, "warning " + LogShown() +
+                                     ": 2 calls of today before its last call: the first run "
+                                     "counts its last call only and leaves them out; run " +
+                                     option + " once instead of it to count them"))
+        << Joined(checked.lines);
+    ExpectOnlyReads(checked);
+
+    dir_.Write(
+        "TALLYDAY.DAT",
+        EncodeCallerRecord({.name = "\x1A"
+                                    "12-22-2026"}) +
+            EncodeCallerRecord(
+                {.name = "MARY ROE", .from = "TULSA, OK", .timeOfCall = "0800", .calls = 1}));
+    checked = Check(Tail());
+    EXPECT_TRUE(
+        HasLine(checked, "warning " + LogShown() +
+                             ": no position, and TALLYDAY.DAT holds callers of today: the next run "
+                             "counts the log's last call only, and " +
+                             option +
+                             " would count nothing, as the merge cannot tell the log's earlier "
+                             "calls from those counted"))
+        << Joined(checked.lines);
+  }
 }
 
 TEST(CheckTailTest, OnlyAFirstWordOfCheckAsksForIt) {
