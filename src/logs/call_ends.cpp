@@ -7,21 +7,21 @@ namespace tally {
 
 namespace {
 
-constexpr std::size_t kPcboardLineSize = 64;
+constexpr auto kLineSize = static_cast<std::size_t>(kPcboardLineSize);
 
 }  // namespace
 
 std::vector<std::int64_t> PcboardEarlierCallEnds(std::string_view bytes, std::int64_t start) {
   std::vector<std::int64_t> ends;
-  if (bytes.size() % kPcboardLineSize != 0) return ends;
-  for (std::size_t line = 0; line < bytes.size(); line += kPcboardLineSize) {
+  if (bytes.size() % kLineSize != 0) return ends;
+  for (std::size_t line = 0; line < bytes.size(); line += kLineSize) {
     // A separator's text starts with "*" once its leading blanks are gone. A line of blanks is
     // none: the board ends no call with it (the analyser, reading on into the next line, takes
     // it for that line).
     std::size_t at = line;
-    while (at < line + kPcboardLineSize && bytes[at] == ' ') ++at;
-    if (at < line + kPcboardLineSize && bytes[at] == '*') {
-      ends.push_back(start + static_cast<std::int64_t>(line + kPcboardLineSize));
+    while (at < line + kLineSize && bytes[at] == ' ') ++at;
+    if (at < line + kLineSize && bytes[at] == '*') {
+      ends.push_back(start + static_cast<std::int64_t>(line + kLineSize));
     }
   }
   // The analyser's scan from the log's end stops at the second separator it meets: the call after

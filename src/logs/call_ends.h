@@ -18,6 +18,18 @@ namespace tally {
 // log's end), in log order, each greater than `start`; the call that ends at `start` and any
 // before it are not among them.
 
+// The PCBoard caller log's line: 62 characters of text and CR LF. The analyser reads the log from
+// its end in lines of this size.
+inline constexpr std::int64_t kPcboardLineSize = 64;
+
+// Where a window of a PCBoard log that ends at `end` may start, at `from` or after it: on the grid
+// of lines the analyser reads from the log's end, so that each line of the window stands where the
+// analyser sees it (a stray byte in front of them, an end-of-file mark the log ended in, is left
+// out).
+inline std::int64_t PcboardWindowStart(std::int64_t from, std::int64_t end) {
+  return end - (end - from) / kPcboardLineSize * kPcboardLineSize;
+}
+
 // PCBoard: 64-byte lines from `start`. Nothing when the bytes are not whole lines: the log has
 // not grown as the board writes it, and no line would be where its run saw it.
 std::vector<std::int64_t> PcboardEarlierCallEnds(std::string_view bytes, std::int64_t start);

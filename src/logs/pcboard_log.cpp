@@ -9,6 +9,7 @@
 #include "common/session_record.h"
 #include "common/status_screen.h"
 #include "common/upper_case.h"
+#include "logs/call_ends.h"
 #include "logs/exclusion.h"
 #include "logs/pcboard_users.h"
 #include "logs/tail_reader.h"
@@ -20,7 +21,6 @@ namespace tally {
 
 namespace {
 
-constexpr std::int64_t kLineSize = 64;
 // A forward scan for a delimiter counts its column in 16 bits: one that has not found it by this
 // column fails with an overflow, so a line without its delimiter is an error and never a runaway
 // scan; nothing beyond it is ever looked at.
@@ -41,9 +41,9 @@ class LogLines {
   // Moves to the next older line, the one that starts 64 bytes before the current one; false,
   // without reading, when that line would start before the log's first byte.
   bool MoveToOlder() {
-    if (start_ - kLineSize <= 0) return false;
+    if (start_ - kPcboardLineSize <= 0) return false;
     const std::int64_t newerStart = start_;
-    start_ -= kLineSize;
+    start_ -= kPcboardLineSize;
     std::int64_t lineEnd = 0;
     std::int64_t firstNonBlank = 0;
     for (std::int64_t position = start_; position < newerStart && lineEnd == 0; ++position) {

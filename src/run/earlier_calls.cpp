@@ -24,8 +24,6 @@ namespace tally {
 
 namespace {
 
-constexpr std::int64_t kPcboardLineSize = 64;
-
 // The log's bytes from `from` to `to`; fewer only where the log ends first.
 std::string ReadRange(platform::File& log, std::int64_t from, std::int64_t to) {
   std::string bytes(static_cast<std::size_t>(to - from), '\0');
@@ -250,11 +248,10 @@ void SayBytesLeftOut(RunState& state, std::string_view bytes, std::int64_t at) {
                   std::to_string(at) + " are no whole line of the log, left out");
 }
 
-// Where a window of the log that ends at `end` may start, at `from` or after it: on a PCBoard log,
-// a line of the grid the analyser reads from the end.
+// Where a window of the log that ends at `end` may start, at `from` or after it: a Wildcat log
+// anywhere, a PCBoard log on its grid of lines.
 std::int64_t WindowStart(const RunState& state, std::int64_t from, std::int64_t end) {
-  if (IsWildcat(state.config)) return from;
-  return end - (end - from) / kPcboardLineSize * kPcboardLineSize;
+  return IsWildcat(state.config) ? from : PcboardWindowStart(from, end);
 }
 
 // The ends of the calls before the last one in the log's bytes `window`, which start at `start`.
