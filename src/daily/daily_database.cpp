@@ -135,6 +135,15 @@ std::size_t ChangedEnd(std::string_view now, std::string_view was) {
   return std::min(now.size(), (end + kRecordSize - 1) / kRecordSize * kRecordSize);
 }
 
+// Where `now` starts to differ from `was`, from the start of that record; now.size() when it does
+// not (`now` may still be shorter: a cut).
+std::size_t ChangedBegin(std::string_view now, std::string_view was) {
+  std::size_t begin = 0;
+  while (begin < now.size() && begin < was.size() && now[begin] == was[begin]) ++begin;
+  if (begin == now.size()) return begin;
+  return begin / kRecordSize * kRecordSize;
+}
+
 std::string EarlierCallsLine(int count) {
   return " Counting " + std::to_string(count) + " earlier Call" + (count == 1 ? "" : "s") +
          " from the CallerLog...";
@@ -291,14 +300,19 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
   ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");
   if (overflow) platform::Fail(*overflow);
 
-  // One write from the start of the file, the date header always, so that a cut leaves the whole
-  // merge or none of it.
+  // One write of the records that change, from the first to the last; nothing at all, not even a
+  // flush, when none does (a run repeated for a call counted already).
   const std::string_view base = newDay ? std::string_view() : std::string_view(found);
-  const std::size_t end = std::max(kRecordSize, ChangedEnd(bytes, base));
-  file.WriteAt(0, std::string_view(bytes).substr(0, end));
-  if (bytes.size() < base.size()) file.Truncate(static_cast<std::int64_t>(bytes.size()));
-  file.Flush();
-  if (empty) state.platform.files.FlushFolder(state.homeDir);
+  const std::size_t begin = ChangedBegin(bytes, base);
+  const std::size_t end = ChangedEnd(bytes, base);
+  const bool cut = bytes.size() < base.size();
+  if (begin < end || cut) {
+    if (begin < end)
+      file.WriteAt(static_cast<std::int64_t>(begin), bytes.substr(begin, end - begin));
+    if (cut) file.Truncate(static_cast<std::int64_t>(bytes.size()));
+    file.Flush();
+    if (empty) state.platform.files.FlushFolder(state.homeDir);
+  }
   state.databaseBytes = std::move(bytes);
 }
 

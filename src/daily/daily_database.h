@@ -1,10 +1,11 @@
 #pragma once
 // TALLYDAY.DAT, the day's callers. A merge locks the file and reads it once, works out the whole
 // merge on that copy, records it in TALLYDAY.POS first when it is given positions, then resets the
-// file in place (and flushes it) when its date is not today's, and writes the callers found or
-// added with the date header in one write from the file's start, then flushes the file, and the
-// home folder too when the file was empty, as a new one is. With nothing to merge the file is
-// locked and read and nothing is written; a missing one is created empty, unless the newest call
+// file in place (and flushes it) when a call of today finds it of another day, and writes the
+// records that change in one write, from the first to the last, then flushes the file, and the
+// home folder too when the file was empty, as a new one is. A merge that changes nothing (a run
+// repeated for a call counted already) writes and flushes nothing. With nothing to merge the file
+// is locked and read and nothing is written; a missing one is created empty, unless the newest call
 // was of another day. Either way the file stays open and locked in state.database until the
 // bulletin is in place, and its bytes as the run left them stay in state.databaseBytes for the
 // bulletin. Failures throw; an overflow (6) of the call that has just ended is raised before

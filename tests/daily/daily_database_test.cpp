@@ -155,6 +155,41 @@ TEST_F(DailyDatabaseTest, CallCountedAlreadyChangesNoCallerButTheHeaderIsRewritt
   }
 }
 
+// A run repeated for a call counted already changes nothing, so it writes and flushes nothing; a
+// later call writes its caller's record alone, and a new caller its record alone.
+TEST_F(DailyDatabaseTest, OnlyTheRecordsThatChangeAreWritten) {
+  dir_.Write("TALLYDAY.DAT", kToday + kMary);
+  Merge(John());
+  const std::string once = Dat();
+  const auto writes = [&](const SessionRecord& call) {
+    test::RecordingFiles journal(files_);
+    {
+      Run run(*this, call, &journal);
+      UpdateDailyDatabase(run.state);
+    }
+    std::vector<std::string> changes;
+    for (const test::FileOperation& operation : journal.operations) {
+      if (operation.name != "TALLYDAY.DAT") continue;
+      if (operation.kind == test::FileOperation::Kind::Write) {
+        changes.push_back("write " + std::to_string(operation.offset) + " " +
+                          std::to_string(operation.bytes.size()));
+      }
+      if (operation.kind == test::FileOperation::Kind::Flush) changes.push_back("flush");
+      if (operation.kind == test::FileOperation::Kind::Truncate) changes.push_back("truncate");
+    }
+    return changes;
+  };
+  EXPECT_EQ(writes(John()), std::vector<std::string>{});
+  EXPECT_TRUE(SameBytes(once, Dat()));
+  SessionRecord later = John();
+  later.timeOfCall = "1501";
+  EXPECT_EQ(writes(later), (std::vector<std::string>{"write 130 65", "flush"}));
+  SessionRecord kate = later;
+  kate.name = "Kate Morris";
+  kate.nameKey = MakeNameKey(kate.name);
+  EXPECT_EQ(writes(kate), (std::vector<std::string>{"write 195 65", "flush"}));
+}
+
 // With nothing to merge the run still lists the day's callers, so it reads the file under the
 // lock and holds it until the bulletin is in place; it writes nothing to it. A newest call of
 // another day opens only a file that is there.
