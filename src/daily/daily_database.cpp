@@ -270,12 +270,29 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
   // when the caller stood before it, it is cut off, so the file is whole records again.
   bytes.resize(bytes.size() - bytes.size() % kRecordSize);
 
+  // What the write changes: the records from the first that changes to the last, and the size.
+  const std::string_view base = newDay ? std::string_view() : std::string_view(found);
+  const std::size_t begin = ChangedBegin(bytes, base);
+  const std::size_t end = ChangedEnd(bytes, base);
+  const bool cut = bytes.size() < base.size();
+
   if (positions) {
-    const PositionFile update{.databaseAfter = DatabaseFingerprint(bytes),
-                              .databaseBefore = DatabaseFingerprint(found),
-                              .logs = positions->logs,
-                              .moved = positions->moved,
-                              .was = positions->was};
+    PositionFile update{.databaseAfter = DatabaseFingerprint(bytes),
+                        .databaseBefore = DatabaseFingerprint(found),
+                        .logs = positions->logs,
+                        .moved = positions->moved,
+                        .was = positions->was};
+    // The write's image, so that a cut that tears it (some of its sectors on disk, some not) is
+    // redone by the next run rather than taken for a database changed by hand.
+    const std::size_t from = std::min(begin, end);
+    if (end - from <= kMostRedoBytes) {
+      update.redo =
+          RedoImage{.size = static_cast<std::int64_t>(bytes.size()),
+                    .offset = static_cast<std::int64_t>(from),
+                    .bytes = bytes.substr(from, end - from),
+                    .sizeBefore = static_cast<std::int64_t>(base.size()),
+                    .before = std::string(base.substr(std::min(from, base.size()), end - from))};
+    }
     // Nothing to say when neither the file nor the log's position changes: the next run settles
     // the positions as it would have before.
     if (update.moved || update.databaseAfter != update.databaseBefore) {
@@ -302,10 +319,6 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
 
   // One write of the records that change, from the first to the last; nothing at all, not even a
   // flush, when none does (a run repeated for a call counted already).
-  const std::string_view base = newDay ? std::string_view() : std::string_view(found);
-  const std::size_t begin = ChangedBegin(bytes, base);
-  const std::size_t end = ChangedEnd(bytes, base);
-  const bool cut = bytes.size() < base.size();
   if (begin < end || cut) {
     if (begin < end)
       file.WriteAt(static_cast<std::int64_t>(begin), bytes.substr(begin, end - begin));

@@ -149,6 +149,36 @@ std::string LastLine(const LastCounted& last) {
   return line;
 }
 
+// "redo <size> <offset> <bytes> <size before> <bytes before>", the bytes within their sizes, at
+// most kMostRedoBytes of them.
+std::optional<RedoImage> ReadRedoLine(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 5;;) {
+    const std::size_t blank = line.find(' ', at);
+    words.push_back(line.substr(at, blank - at));
+    if (blank == std::string_view::npos) break;
+    at = blank + 1;
+  }
+  if (words.size() != 5) return std::nullopt;
+  const auto size = ReadEnd(words[0], true);
+  const auto offset = ReadEnd(words[1], true);
+  auto bytes = Unhex(words[2]);
+  const auto sizeBefore = ReadEnd(words[3], true);
+  auto before = Unhex(words[4]);
+  if (!size || !offset || !bytes || !sizeBefore || !before || bytes->size() > kMostRedoBytes ||
+      *offset + static_cast<std::int64_t>(bytes->size()) > *size ||
+      static_cast<std::int64_t>(before->size()) !=
+          std::clamp<std::int64_t>(*sizeBefore - *offset, 0,
+                                   static_cast<std::int64_t>(bytes->size()))) {
+    return std::nullopt;
+  }
+  return RedoImage{.size = *size,
+                   .offset = *offset,
+                   .bytes = std::move(*bytes),
+                   .sizeBefore = *sizeBefore,
+                   .before = std::move(*before)};
+}
+
 std::string StoredTime(std::string_view time) {
   std::string stored(time.substr(0, kStoredTimeWidth));
   stored.resize(kStoredTimeWidth, ' ');
@@ -184,10 +214,16 @@ std::optional<PositionFile> ParsePositions(std::string_view bytes) {
   file.databaseAfter = *after;
   file.databaseBefore = *before;
 
+  std::size_t first = 2;
+  if (lines.size() > 2 && lines[2].starts_with("redo ")) {
+    file.redo = ReadRedoLine(lines[2]);
+    if (!file.redo) return std::nullopt;
+    first = 3;
+  }
   std::set<std::string_view> seen;
   // The position the next "last" line belongs to: the one of the line before it.
   LogPosition* previous = nullptr;
-  for (std::size_t i = 2; i < lines.size(); ++i) {
+  for (std::size_t i = first; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     if (line.starts_with("last ")) {
       if (!previous || previous->last) return std::nullopt;
@@ -226,6 +262,11 @@ std::string FormatPositions(const PositionFile& file) {
   text +=
       "database " + Fingerprint(file.databaseAfter) + " from " + Fingerprint(file.databaseBefore);
   text += kLineEnd;
+  if (const auto& redo = file.redo) {
+    text += "redo " + std::to_string(redo->size) + " " + std::to_string(redo->offset) + " " +
+            Hex(redo->bytes) + " " + std::to_string(redo->sizeBefore) + " " + Hex(redo->before);
+    text += kLineEnd;
+  }
   for (std::size_t i = 0; i < file.logs.size(); ++i) {
     text += LogLine(file.logs[i]);
     text += kLineEnd;
@@ -288,6 +329,27 @@ std::optional<std::vector<LogPosition>> SettledPositions(const PositionFile& fil
   return logs;
 }
 
+std::optional<std::string> RedoneDatabase(const PositionFile& file, std::string_view database) {
+  if (!file.redo) return std::nullopt;
+  const RedoImage& redo = *file.redo;
+  const auto size = static_cast<std::int64_t>(database.size());
+  if (size != redo.size && size != redo.sizeBefore) return std::nullopt;
+  // A torn write leaves each of its bytes old or new, or a zero where the file grew.
+  for (std::size_t i = 0; i < redo.bytes.size(); ++i) {
+    const auto at = static_cast<std::size_t>(redo.offset) + i;
+    if (at >= database.size()) break;
+    const char now = database[at];
+    const bool old = i < redo.before.size() ? now == redo.before[i] : now == '\0';
+    if (!old && now != redo.bytes[i]) return std::nullopt;
+  }
+  std::string redone(database);
+  redone.resize(static_cast<std::size_t>(file.redo->size), '\0');
+  redone.replace(static_cast<std::size_t>(file.redo->offset), file.redo->bytes.size(),
+                 file.redo->bytes);
+  if (DatabaseFingerprint(redone) != file.databaseAfter) return std::nullopt;
+  return redone;
+}
+
 PositionsRead ReadPositions(RunState& state) {
   const std::string databasePath = state.currentPath;
   PositionsRead read;
@@ -299,10 +361,25 @@ PositionsRead ReadPositions(RunState& state) {
     const std::optional<PositionFile> parsed = ParsePositions(bytes);
     std::optional<std::vector<LogPosition>> logs;
     if (parsed) logs = SettledPositions(*parsed, state.databaseBytes.value_or(""));
+    // A cut tore the writer's merge: it is written again as the file says, and every position
+    // holds.
+    if (parsed && !logs && state.database) {
+      if (auto redone = RedoneDatabase(*parsed, state.databaseBytes.value_or(""))) {
+        state.currentPath = databasePath;
+        state.database->WriteAt(parsed->redo->offset, parsed->redo->bytes);
+        state.database->Truncate(parsed->redo->size);
+        state.database->Flush();
+        state.databaseBytes = std::move(*redone);
+        logs = parsed->logs;
+      }
+    }
     if (!parsed) {
       read.found = PositionsRead::Found::Damaged;
     } else if (!logs) {
       read.found = PositionsRead::Found::OtherDatabase;
+      // Only the log whose merge the database does not show loses its position.
+      read.logs = parsed->logs;
+      if (parsed->moved && !read.logs.empty()) read.logs.erase(read.logs.begin());
     } else {
       read.found = PositionsRead::Found::Positions;
       read.logs = std::move(*logs);

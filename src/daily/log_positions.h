@@ -22,6 +22,7 @@ namespace tally {
 //
 //   TallyDay positions 1
 //   database <after> from <before>
+//   redo <size> <offset> <bytes> <size before> <bytes before>    the merge's write; optional
 //   log <end> <check> <log>            one for each log
 //   last <day> <time> <name>...        the last call counted from the log before it; optional
 //   was <end> <check>                  or "was none"; only after the first log, when it moved
@@ -37,6 +38,11 @@ namespace tally {
 // it stood before (none: it had no position). Logs follow in the order they were counted, newest
 // first; there are at most kMostLogPositions of them and no path twice. A "was" position may be 0:
 // the log's start, before its first call.
+// A "redo" line is the writer's merge as it changes TALLYDAY.DAT: the file's <size> after it and
+// the <bytes> written from <offset>, and the size and the bytes there before it (pairs of
+// hexadecimal digits; the bytes before stop where the file did). A database a cut left torn
+// between the two (each byte of the write old or new, or a zero past the old end, at either size)
+// is made whole again; one changed otherwise, by hand, is not taken for it.
 // A "last" line follows the position it belongs to: <day> the date of the last call counted from
 // the log (mm-dd-yyyy), <time> its time of call as TALLYDAY.DAT stores it (5 characters) and each
 // <name> the name key (21 characters) of a call of that minute counted, in pairs of hexadecimal
@@ -76,9 +82,25 @@ bool IsAfter(const LastCounted& last, std::string_view day, std::string_view tim
 LastCounted CountedAfter(const std::optional<LastCounted>& last, std::string_view day,
                          std::string_view time, std::string_view nameKey);
 
+// The bytes a merge writes to TALLYDAY.DAT and the file's size after it, with what they replace.
+struct RedoImage {
+  std::int64_t size = 0;
+  std::int64_t offset = 0;
+  std::string bytes{};
+  std::int64_t sizeBefore = 0;
+  std::string before{};  // the file's bytes from `offset`, as many as `bytes` or to its old end
+
+  bool operator==(const RedoImage&) const = default;
+};
+
+// The most bytes an image holds: a bigger merge (a long gap on a big day) records none, and a cut
+// in its write is told as ever.
+inline constexpr std::size_t kMostRedoBytes = std::size_t{128} * 1024;
+
 struct PositionFile {
   std::uint64_t databaseAfter = 0;
   std::uint64_t databaseBefore = 0;
+  std::optional<RedoImage> redo{};
   std::vector<LogPosition> logs{};
   bool moved = false;                // the writer moved the first log (there is one, then)
   std::optional<LogPosition> was{};  // where it stood before; nothing when it had no position
@@ -103,15 +125,23 @@ std::uint64_t DatabaseFingerprint(std::string_view database);
 std::optional<std::vector<LogPosition>> SettledPositions(const PositionFile& file,
                                                          std::string_view database);
 
+// The database once the writer's merge is redone on `database`, when the file holds its image and
+// the result is the one the merge left: a cut tore its write. Nothing otherwise.
+std::optional<std::string> RedoneDatabase(const PositionFile& file, std::string_view database);
+
 // What a run found in TALLYDAY.POS.
 struct PositionsRead {
   enum class Found { Nothing, Positions, Damaged, OtherDatabase };
   Found found = Found::Nothing;
-  std::vector<LogPosition> logs;  // where each log stands; empty unless Found::Positions
+  // Where each log stands. For OtherDatabase, every log but the one the writer moved, whose count
+  // depends on a merge the database does not show.
+  std::vector<LogPosition> logs;
 };
 
 // Reads the file under the lock the run holds on TALLYDAY.DAT, whose bytes as they are now are
-// state.databaseBytes. currentPath is the database's again on return.
+// state.databaseBytes. A database a cut left torn in the writer's merge is redone first, written
+// and flushed in place through state.database, and state.databaseBytes is its bytes then.
+// currentPath is the database's again on return.
 PositionsRead ReadPositions(RunState& state);
 
 // What a merge records: every log's position once it is written, the run's own log first when it

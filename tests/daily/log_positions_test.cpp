@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "daily/caller_record.h"
 #include "platform/paths.h"
 #include "support/byte_diff.h"
 #include "support/daily_fixture.h"
@@ -240,10 +241,60 @@ TEST(LogPositionsTest, ReadsWhatItWritesAndTellsMissingDamagedAndOtherDatabases)
 
   state.databaseBytes = database + database;
   EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::OtherDatabase);
-  EXPECT_TRUE(ReadPositions(state).logs.empty());
+  // Only the log the writer moved depends on a merge the database does not show.
+  EXPECT_EQ(ReadPositions(state).logs, std::vector<LogPosition>{kNode1});
   files.Put(path, "TallyDay positions 1\r\n");
   EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::Damaged);
   EXPECT_TRUE(ReadPositions(state).logs.empty());
+}
+
+// A merge's write torn by a cut: each 512-byte sector of it old or new, at the old size or the
+// new. Every such state is redone to the database the merge left; a change of any other kind (a
+// byte that is neither, a size that is neither) is not taken for one.
+TEST(LogPositionsTest, AWriteTornByACutIsRedoneAndNothingElseIs) {
+  // Seven records: the new caller's record runs from 455 over the sector's end at 512.
+  std::string before = test::HeaderBytes("12-22-2026");
+  for (int i = 0; i < 6; ++i) before += EncodeCallerRecord({.name = "CALLER " + std::to_string(i)});
+  const std::string record = EncodeCallerRecord(
+      {.name = "GREG HALL", .calls = 1, .downloads = 3, .carrierDropped = 1, .newUser = 1});
+  const std::string after = before + record;
+  ASSERT_LT(before.size(), 512u);
+  ASSERT_GT(after.size(), 512u);
+  const PositionFile file{.databaseAfter = DatabaseFingerprint(after),
+                          .databaseBefore = DatabaseFingerprint(before),
+                          .redo = RedoImage{.size = static_cast<std::int64_t>(after.size()),
+                                            .offset = static_cast<std::int64_t>(before.size()),
+                                            .bytes = record,
+                                            .sizeBefore = static_cast<std::int64_t>(before.size())},
+                          .logs = {kNode1}};
+  EXPECT_EQ(ParsePositions(FormatPositions(file)), file);
+  int torn = 0;
+  for (const bool firstNew : {false, true}) {
+    for (const bool secondNew : {false, true}) {
+      for (const bool grown : {false, true}) {
+        std::string state = after;
+        if (!firstNew) std::fill(state.begin() + before.size(), state.begin() + 512, '\0');
+        if (!secondNew) std::fill(state.begin() + 512, state.end(), '\0');
+        if (!grown) state.resize(before.size());
+        SCOPED_TRACE(state.size());
+        if (state == before || state == after) continue;
+        ++torn;
+        EXPECT_EQ(SettledPositions(file, state), std::nullopt);
+        EXPECT_EQ(RedoneDatabase(file, state), after);
+      }
+    }
+  }
+  EXPECT_EQ(torn, 3);
+  std::string byHand = after;
+  byHand[before.size() + 30] = 'x';
+  EXPECT_EQ(RedoneDatabase(file, byHand), std::nullopt);
+  EXPECT_EQ(RedoneDatabase(file, after + "x"), std::nullopt);
+  std::string earlier = after;
+  earlier[kRecordSize + 3] = 'x';  // outside the write
+  EXPECT_EQ(RedoneDatabase(file, earlier), std::nullopt);
+  PositionFile without = file;
+  without.redo.reset();
+  EXPECT_EQ(RedoneDatabase(without, after.substr(0, 500)), std::nullopt);
 }
 
 }  // namespace

@@ -734,6 +734,60 @@ TEST_P(EarlierCallsTest, CountTodayCountsTheDaysCallsOfALogWithNoPosition) {
   EXPECT_FALSE(dir_.Exists(std::string(kPositionsName)));
 }
 
+// A cut tears the merge's write of TALLYDAY.DAT, the new caller's record running over a sector's
+// end: the next run redoes it from TALLYDAY.POS and keeps every log's position, so the day ends as
+// on a board that ran after every call. A database changed otherwise loses only the position of
+// the log whose merge it does not show.
+TEST_P(EarlierCallsTest, AMergeTornByACutIsRedoneAndNoPositionIsLost) {
+  for (int i = 0; i < 6; ++i) {
+    RunsAfter({.name = "Caller " + std::to_string(i), .end = "08:0" + std::to_string(i)}, 2);
+  }
+  const std::string before = dir_.Read("TALLYDAY.DAT");
+  RunsAfter(kJohn1, 1);
+  const std::string after = dir_.Read("TALLYDAY.DAT");
+  ASSERT_LT(before.size(), 512u);
+  ASSERT_GT(after.size(), 512u);
+  const std::string positions = Positions();
+  CallEnds(kMary, 2);
+  Run(2);
+  const std::string clean = dir_.Read("TALLYDAY.DAT");
+
+  int torn = 0;
+  for (const bool firstNew : {false, true}) {
+    for (const bool secondNew : {false, true}) {
+      std::string state = after;
+      if (!firstNew)
+        std::fill(state.begin() + static_cast<long>(before.size()), state.begin() + 512, '\0');
+      if (!secondNew) std::fill(state.begin() + 512, state.end(), '\0');
+      if (state == after) continue;
+      SCOPED_TRACE(std::to_string(firstNew) + std::to_string(secondNew));
+      ++torn;
+      dir_.Write("TALLYDAY.DAT", state);
+      dir_.Write(std::string(kPositionsName), positions);
+      Run(2);
+      EXPECT_EQ(StatusLines(), Steps());
+      EXPECT_TRUE(SameBytes(clean, dir_.Read("TALLYDAY.DAT")));
+      const std::optional<PositionFile> now = ParsePositions(Positions());
+      ASSERT_TRUE(now.has_value());
+      EXPECT_EQ(now->logs.size(), 2u);
+    }
+  }
+  EXPECT_EQ(torn, 3);
+
+  // Changed by hand in the merge's own record: node 1's position goes, node 2's stays.
+  std::string byHand = after;
+  byHand[before.size() + 30] = 'x';
+  dir_.Write("TALLYDAY.DAT", byHand);
+  dir_.Write(std::string(kPositionsName), positions);
+  Run(2);
+  EXPECT_EQ(StatusLines(),
+            Steps({" TALLYDAY.POS is not of this DataBase: counting the last Call only..."}));
+  const std::optional<PositionFile> now = ParsePositions(Positions());
+  ASSERT_TRUE(now.has_value());
+  ASSERT_EQ(now->logs.size(), 1u);
+  EXPECT_EQ(now->logs[0].log, UpperCase(dir_.File(LogName(2))));
+}
+
 // Two nodes on one home folder, each with its own log, each missing runs: each node's next run
 // counts its own log's gap, and TALLYDAY.POS keeps both logs.
 TEST_P(EarlierCallsTest, TwoNodesOnOneHomeEachMissingRuns) {
