@@ -3,9 +3,10 @@
 // home folder for all nodes, read and written under the lock on TALLYDAY.DAT. A run writes it
 // before it changes TALLYDAY.DAT, with the fingerprints of the database before and after its
 // merge, so that the next run (of any node) can tell whether that merge reached the disk and
-// where the log it counted stands. A file that is missing is no position for any log; one that is
-// damaged, or that belongs to a database something else has changed, is read the same way and
-// said so. Failures to open, read or write it throw, naming it.
+// where the log it counted stands, and with the merge's write, so that a write a cut tore is
+// redone. A file that is missing or damaged is no position for any log; one that belongs to a
+// database something else has changed is none for the log the writer moved, and said so.
+// Failures to open, read or write it throw, naming it.
 
 #include <cstddef>
 #include <cstdint>
