@@ -186,12 +186,32 @@ std::uint64_t Repair(BlockFile& blocks, const std::set<std::string_view>& writte
 }
 
 // Repairs the file, writes `days` after what it keeps in one piece and flushes it.
+// Whether the file ends in `bytes` as a cut may have left their append: each byte there or a
+// zero, its sectors reaching the disk in any order.
+bool EndsInATornAppendOf(BlockFile& blocks, std::string_view bytes) {
+  const std::uint64_t size = blocks.bytes->size();
+  if (size < bytes.size()) return false;
+  const std::string_view tail = blocks.bytes->At(size - bytes.size(), bytes.size());
+  if (tail.size() != bytes.size() || tail == bytes) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (tail[i] != bytes[i] && tail[i] != '\0') return false;
+  }
+  return true;
+}
+
 void AppendDays(BlockFile& blocks, const std::vector<std::string>& days) {
   std::set<std::string_view> written;
   std::string joined;
   for (const std::string& day : days) {
     written.insert(DateOfBlock(day));
     joined += day;
+  }
+  // A run that a power cut stopped in this very append, the database not emptied yet: the days are
+  // written again where they are, rather than after what the cut left of them.
+  if (EndsInATornAppendOf(blocks, joined)) {
+    blocks.file->WriteAt(static_cast<std::int64_t>(blocks.bytes->size() - joined.size()), joined);
+    blocks.file->Flush();
+    return;
   }
   const std::uint64_t end = Repair(blocks, written);
   blocks.file->WriteAt(static_cast<std::int64_t>(end), joined);

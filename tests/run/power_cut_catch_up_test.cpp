@@ -235,6 +235,13 @@ TEST(PowerCutCatchUpTest, ACutInARunThatCountsThreeCallsLosesNoneAndCountsNoneTw
                                       {"JOHN DOE", 22, "09:20", 18},
                                       {"JOHN DOE", 22, "11:31", 16}};
   const Call next{"ELLEN PARKS", 22, "12:25", 25};
+  // Seven callers of the gap: the database's write runs over its first sector's end, and a cut
+  // can tear it.
+  std::vector<Call> many = {{"KATE MORRIS", 22, "08:10", 5}};
+  for (const char* name : {"ANN ADAMS", "BEN BROWN", "CAROL CHASE", "DAN DUNN", "EVE EVANS",
+                           "FRED FOX", "GREG HALL"}) {
+    many.push_back({name, 22, "0" + std::to_string(many.size() + 1) + ":30", 5});
+  }
   const Scenario scenarios[] = {
       {"PCBoard, the same day", Board::Pcboard, false, calls(22, "08:10"), next},
       {"PCBoard, the first calls of a new day, with a history", Board::Pcboard, true,
@@ -246,6 +253,8 @@ TEST(PowerCutCatchUpTest, ACutInARunThatCountsThreeCallsLosesNoneAndCountsNoneTw
        lateCall, next},
       {"Wildcat, a day change with a call of the day before in the gap", Board::Wildcat, true,
        lateCall, next},
+      {"PCBoard, a gap whose write runs over a sector's end", Board::Pcboard, false, many, next},
+      {"Wildcat, a gap whose write runs over a sector's end", Board::Wildcat, false, many, next},
   };
   std::size_t total = 0;
   for (const Scenario& scenario : scenarios) {

@@ -271,8 +271,12 @@ Verdict Explore(const Scenario& scenario) {
         const std::optional<std::string> dat = Find(files, kDatabase);
         const std::optional<std::string> shown = Find(files, kBulletin);
         const bool done = cut >= *clean.doneAt;
+        // Rewritten in place, the bulletin is emptied first; a cut then leaves what reached the
+        // disk of the new one, each byte of it or a zero.
         const bool cutShort =
-            scenario.refusesNewFiles && !done && shown && bulletin->starts_with(*shown);
+            scenario.refusesNewFiles && !done && shown && shown->size() <= bulletin->size() &&
+            std::equal(shown->begin(), shown->end(), bulletin->begin(),
+                       [](char now, char written) { return now == written || now == '\0'; });
         std::string fault;
         const std::map<int, std::size_t> days = DaysSeen(scenario, files);
         const std::string twice = DayKeptTwice(files, datesBefore);

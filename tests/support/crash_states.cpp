@@ -15,6 +15,11 @@ namespace {
 
 using Kind = FileOperation::Kind;
 
+// What a disk writes whole: a write that a cut stops reaches it a sector at a time, in any order.
+constexpr std::size_t kSectorSize = 512;
+// A write of more sectors than this is torn only as its prefixes and its sectors alone.
+constexpr std::size_t kMostTornSectors = 6;
+
 // One change that is not on disk yet: to a file's bytes, until the file is flushed, or to a name,
 // until its folder is.
 struct Change {
@@ -120,6 +125,22 @@ class Disk {
       if (seen.insert(state).second) visit(state);
     };
     const std::size_t count = pending_.size();
+    // A write torn by the cut: some of its sectors on disk and the rest not, at the file's old
+    // length or its new one; with the other changes all there, none of them, or those before it.
+    for (std::size_t w = 0; w < count; ++w) {
+      if (pending_[w].what != Change::What::Write) continue;
+      for (const std::vector<bool>& sectors : TornSectors(pending_[w])) {
+        for (const bool grown : {false, true}) {
+          for (int others = 0; others < 3; ++others) {
+            std::vector<bool> kept(count);
+            for (std::size_t i = 0; i < count; ++i) kept[i] = others == 1 || (others == 2 && i < w);
+            const Torn torn{w, sectors, grown};
+            FileMap state = Kept(kept, &torn);
+            if (seen.insert(state).second) visit(state);
+          }
+        }
+      }
+    }
     if (count <= kMaxCombined) {
       for (std::size_t mask = 0; mask < (std::size_t{1} << count); ++mask) {
         std::vector<bool> kept(count);
@@ -217,14 +238,70 @@ class Disk {
     });
   }
 
-  // The files on disk with the pending changes that `kept` marks, each in its order.
-  FileMap Kept(const std::vector<bool>& kept) const {
+  // A pending write that reached the disk in part: the sectors of it that did, and whether the
+  // file's length did.
+  struct Torn {
+    std::size_t change = 0;
+    std::vector<bool> sectors;  // from the write's first sector on
+    bool grown = false;
+  };
+
+  // The sets of a write's sectors that a cut can leave on disk, but for none and all: every set
+  // for a write of a few sectors, and for a longer one each prefix and each sector alone.
+  static std::vector<std::vector<bool>> TornSectors(const Change& write) {
+    if (write.bytes.empty()) return {};
+    const auto first = static_cast<std::size_t>(write.offset) / kSectorSize;
+    const auto last =
+        (static_cast<std::size_t>(write.offset) + write.bytes.size() - 1) / kSectorSize;
+    const std::size_t count = last - first + 1;
+    std::vector<std::vector<bool>> sets;
+    if (count <= kMostTornSectors) {
+      for (std::size_t mask = 1; mask + 1 < (std::size_t{1} << count); ++mask) {
+        std::vector<bool> set(count);
+        for (std::size_t i = 0; i < count; ++i) set[i] = ((mask >> i) & 1) != 0;
+        sets.push_back(std::move(set));
+      }
+    } else {
+      for (std::size_t k = 1; k < count; ++k) {
+        std::vector<bool> prefix(count, false);
+        std::fill(prefix.begin(), prefix.begin() + static_cast<long>(k), true);
+        sets.push_back(std::move(prefix));
+        std::vector<bool> alone(count, false);
+        alone[k] = true;
+        sets.push_back(std::move(alone));
+      }
+    }
+    // All of it, but the file's length not: a write that grew the file may keep its old length.
+    sets.emplace_back(count, true);
+    return sets;
+  }
+
+  static void ApplyTorn(const Change& write, const Torn& torn, std::string& bytes) {
+    const std::string old = bytes;
+    ApplyToBytes(write, bytes);
+    const auto offset = static_cast<std::size_t>(write.offset);
+    const std::size_t first = offset / kSectorSize;
+    for (std::size_t i = 0; i < write.bytes.size(); ++i) {
+      const std::size_t at = offset + i;
+      if (torn.sectors[at / kSectorSize - first]) continue;
+      bytes[at] = at < old.size() ? old[at] : '\0';
+    }
+    if (!torn.grown && bytes.size() > old.size()) bytes.resize(old.size());
+  }
+
+  // The files on disk with the pending changes that `kept` marks, each in its order, and the one
+  // write that `torn` names in part.
+  FileMap Kept(const std::vector<bool>& kept, const Torn* torn = nullptr) const {
     std::map<std::string, std::size_t> names = durableNames_;
     std::vector<std::string> bytes;
     for (const Bytes& file : files_) bytes.push_back(file.durable);
     for (std::size_t i = 0; i < pending_.size(); ++i) {
-      if (!kept[i]) continue;
       const Change& change = pending_[i];
+      if (torn && torn->change == i) {
+        ApplyTorn(change, *torn, bytes[change.file]);
+        continue;
+      }
+      if (!kept[i]) continue;
       if (change.what == Change::What::Name) {
         ApplyToNames(change, names);
       } else {

@@ -4,6 +4,9 @@
 // power gone after the journal's first `cut` operations) the files as they may be found when it
 // comes back, under what POSIX promises and no more:
 // - a write or a truncation since its file's last flush may be there or not, each on its own;
+// - a write since then may be there in part: any set of its 512-byte sectors (each prefix and each
+//   sector alone, for a write of more than six), at the file's old length or its new one, where
+//   the bytes never written read as zeros; with every other change there, none, or those before;
 // - a name made, renamed or removed in a folder since that folder's last flush may be changed or
 //   not, each on its own; a file no durable name leads to is gone.
 // Every combination is built while a cut leaves at most kMaxCombined such changes; beyond that,
