@@ -284,14 +284,17 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
                         .was = positions->was};
     // The write's image, so that a cut that tears it (some of its sectors on disk, some not) is
     // redone by the next run rather than taken for a database changed by hand.
+    // On a new day the file as found is what the write replaces: its emptying is not flushed on
+    // its own, and a cut may leave it whole, empty, or written over.
     const std::size_t from = std::min(begin, end);
+    const std::string_view replaced = found;
     if (end - from <= kMostRedoBytes) {
-      update.redo =
-          RedoImage{.size = static_cast<std::int64_t>(bytes.size()),
-                    .offset = static_cast<std::int64_t>(from),
-                    .bytes = bytes.substr(from, end - from),
-                    .sizeBefore = static_cast<std::int64_t>(base.size()),
-                    .before = std::string(base.substr(std::min(from, base.size()), end - from))};
+      update.redo = RedoImage{
+          .size = static_cast<std::int64_t>(bytes.size()),
+          .offset = static_cast<std::int64_t>(from),
+          .bytes = bytes.substr(from, end - from),
+          .sizeBefore = static_cast<std::int64_t>(replaced.size()),
+          .before = std::string(replaced.substr(std::min(from, replaced.size()), end - from))};
     }
     // Nothing to say when neither the file nor the log's position changes: the next run settles
     // the positions as it would have before.
@@ -299,9 +302,9 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
       WritePositions(state, update);
     }
   }
-  // Emptied in place rather than deleted, so the lock this run holds stays valid; and emptied on
-  // disk before the day's first call is written, which could otherwise reach the disk in front of
-  // another day's callers.
+  // Emptied in place rather than deleted, so the lock this run holds stays valid. The emptying
+  // reaches the disk with the day's first call: a cut that leaves the one without the other, or
+  // the call over another day's callers, is redone from TALLYDAY.POS.
   if (newDay) {
     if (earlierDay) {
       Put(day, 0, EncodeCallerRecord(DateHeader(*earlierDay)));
@@ -311,7 +314,6 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
     }
     KeepFinishedDay(state, day);
     file.Truncate(0);
-    file.Flush();
   }
   if (counted > 0) ShowStatus(state.screen, EarlierCallsLine(counted));
   ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");

@@ -334,12 +334,13 @@ std::optional<std::string> RedoneDatabase(const PositionFile& file, std::string_
   const RedoImage& redo = *file.redo;
   const auto size = static_cast<std::int64_t>(database.size());
   if (size != redo.size && size != redo.sizeBefore) return std::nullopt;
-  // A torn write leaves each of its bytes old or new, or a zero where the file grew.
+  // A torn write leaves each of its bytes old or new, or a zero where the file grew or was
+  // emptied first.
   for (std::size_t i = 0; i < redo.bytes.size(); ++i) {
     const auto at = static_cast<std::size_t>(redo.offset) + i;
     if (at >= database.size()) break;
     const char now = database[at];
-    const bool old = i < redo.before.size() ? now == redo.before[i] : now == '\0';
+    const bool old = now == '\0' || (i < redo.before.size() && now == redo.before[i]);
     if (!old && now != redo.bytes[i]) return std::nullopt;
   }
   std::string redone(database);

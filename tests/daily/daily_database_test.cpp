@@ -346,17 +346,21 @@ TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIs
   UpdateDailyDatabase(run.state);
   WriteBulletin(run.state);
   const std::vector<std::string> expected = {
-      "open TALLYDAY.DAT",       "lock TALLYDAY.DAT",
+      "open TALLYDAY.DAT",
+      "lock TALLYDAY.DAT",
       "read TALLYDAY.DAT",        // once, the whole file: the bulletin is made from it too
       "open TALLYDAY.HST",        // not there: no history is kept, and nothing else is done
-      "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds
-      "flush TALLYDAY.DAT",       // and on disk before today's first call is written
+      "truncate 0 TALLYDAY.DAT",  // emptied in place, so the lock holds; on disk with the call:
+                                  // TALLYDAY.POS redoes a cut between the two
       "write TALLYDAY.DAT",       // the header and the caller in one
-      "flush TALLYDAY.DAT",      "open BULLETIN.TXT replacement",
+      "flush TALLYDAY.DAT",
+      "open BULLETIN.TXT replacement",
       "write BULLETIN.TXT",  // made from the bytes the merge holds: no read of TALLYDAY.DAT
       "flush BULLETIN.TXT",  // the bytes on disk before the name, the name before " Done."
-      "commit BULLETIN.TXT",     "flush folder of BULLETIN.TXT",
-      "close BULLETIN.TXT",      "close TALLYDAY.DAT",
+      "commit BULLETIN.TXT",
+      "flush folder of BULLETIN.TXT",
+      "close BULLETIN.TXT",
+      "close TALLYDAY.DAT",
   };
   EXPECT_EQ(journal.Journal(), expected);
   // One write from the start of the emptied file: a cut keeps the header with the caller or
