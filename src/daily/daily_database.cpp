@@ -299,7 +299,7 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
     // Nothing to say when neither the file nor the log's position changes: the next run settles
     // the positions as it would have before.
     if (update.moved || update.databaseAfter != update.databaseBefore) {
-      WritePositions(state, update);
+      WritePositions(state, update, positions->slots);
     }
   }
   // Emptied in place rather than deleted, so the lock this run holds stays valid. The emptying

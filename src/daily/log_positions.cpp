@@ -1,6 +1,7 @@
 #include "daily/log_positions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <set>
 
@@ -187,7 +188,117 @@ std::string StoredTime(std::string_view time) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kSlotsMagic = "TallyDay positions 2 ";
+constexpr std::size_t kLeastCapacity = 1024;
+constexpr std::size_t kMostCapacity = 2 * kMostPositionsBytes;
+
+std::uint64_t Fnv(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325u) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
+std::uint64_t SlotChecksum(std::uint64_t sequence, std::string_view text) {
+  return Fnv(text, Fnv(std::to_string(sequence) + " "));
+}
+
+std::string SlotBytes(std::uint64_t sequence, std::string_view text) {
+  return std::string(kSlotsMagic) + std::to_string(sequence) + " " + std::to_string(text.size()) +
+         " " + Fingerprint(SlotChecksum(sequence, text)) + std::string(kLineEnd) +
+         std::string(text);
+}
+
+// A slot's sequence and text, when it is whole.
+struct Slot {
+  std::uint64_t sequence = 0;
+  std::string_view text;
+};
+
+std::optional<std::uint64_t> ReadNumberWord(std::string_view word) {
+  if (word.empty() || word.size() > 19 || (word.size() > 1 && word.front() == '0') ||
+      !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  std::from_chars(word.data(), word.data() + word.size(), value);
+  return value;
+}
+
+std::optional<Slot> ReadSlot(std::string_view region) {
+  if (!region.starts_with(kSlotsMagic)) return std::nullopt;
+  const std::size_t lineEnd = region.find(kLineEnd);
+  if (lineEnd == std::string_view::npos) return std::nullopt;
+  const std::string_view line = region.substr(kSlotsMagic.size(), lineEnd - kSlotsMagic.size());
+  const std::size_t first = line.find(' ');
+  const std::size_t second = line.find(' ', first + 1);
+  if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
+  const auto sequence = ReadNumberWord(line.substr(0, first));
+  const auto length = ReadNumberWord(line.substr(first + 1, second - first - 1));
+  const auto checksum = ReadFingerprint(line.substr(second + 1));
+  const std::size_t start = lineEnd + kLineEnd.size();
+  if (!sequence || !length || !checksum || *length > region.size() - start) return std::nullopt;
+  const std::string_view text = region.substr(start, static_cast<std::size_t>(*length));
+  if (SlotChecksum(*sequence, text) != *checksum) return std::nullopt;
+  return Slot{*sequence, text};
+}
+
+// The two slots of a file of them, each half of it; nothing for a file of another size.
+struct SlotFile {
+  std::size_t capacity = 0;
+  std::array<std::optional<Slot>, 2> slots;
+};
+
+std::optional<SlotFile> ReadSlots(std::string_view bytes) {
+  const std::size_t capacity = bytes.size() / 2;
+  if (bytes.size() % 2 != 0 || capacity < kLeastCapacity || capacity > kMostCapacity) {
+    return std::nullopt;
+  }
+  SlotFile file{.capacity = capacity};
+  for (std::size_t i = 0; i < 2; ++i)
+    file.slots[i] = ReadSlot(bytes.substr(i * capacity, capacity));
+  return file;
+}
+
+// The newest whole slot's index.
+std::optional<std::size_t> NewestSlot(const SlotFile& file) {
+  const auto& [zero, one] = file.slots;
+  if (!zero && !one) return std::nullopt;
+  if (!one) return 0;
+  if (!zero) return 1;
+  return zero->sequence >= one->sequence ? 0 : 1;
+}
+
+std::optional<PositionFile> ParsePositionsText(std::string_view bytes);
+
+}  // namespace
+
 std::optional<PositionFile> ParsePositions(std::string_view bytes) {
+  // A file of slots whose first was torn need not start with one: any whole slot makes it one.
+  if (const std::optional<SlotFile> file = ReadSlots(bytes)) {
+    if (const std::optional<std::size_t> newest = NewestSlot(*file)) {
+      return ParsePositionsText(file->slots[*newest]->text);
+    }
+  }
+  if (bytes.starts_with(kSlotsMagic)) return std::nullopt;
+  return ParsePositionsText(bytes);
+}
+
+PositionSlots SlotsOf(std::string_view bytes) {
+  const std::optional<SlotFile> file = ReadSlots(bytes);
+  if (!file) return {};
+  const std::optional<std::size_t> newest = NewestSlot(*file);
+  if (!newest) return {};
+  return {
+      .capacity = file->capacity, .older = 1 - *newest, .sequence = file->slots[*newest]->sequence};
+}
+
+namespace {
+
+std::optional<PositionFile> ParsePositionsText(std::string_view bytes) {
   if (bytes.size() > kMostPositionsBytes || !bytes.ends_with(kLineEnd)) return std::nullopt;
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < bytes.size();) {
@@ -251,6 +362,8 @@ std::optional<PositionFile> ParsePositions(std::string_view bytes) {
   if (file.logs.size() > kMostLogPositions) return std::nullopt;
   return file;
 }
+
+}  // namespace
 
 bool IsWellFormedPositions(std::string_view bytes) {
   return ParsePositions(bytes).has_value();
@@ -358,7 +471,8 @@ PositionsRead ReadPositions(RunState& state) {
       platform::HomeFile(state.homeDir, kPositionsName), platform::OpenMode::ExistingRecords);
   if (file) {
     // One byte more than a file of ours can hold tells a longer one.
-    const std::string bytes = platform::ReadStart(*file, kMostPositionsBytes + 1);
+    const std::string bytes = platform::ReadStart(*file, 2 * kMostCapacity + 1);
+    read.slots = SlotsOf(bytes);
     const std::optional<PositionFile> parsed = ParsePositions(bytes);
     std::optional<std::vector<LogPosition>> logs;
     if (parsed) logs = SettledPositions(*parsed, state.databaseBytes.value_or(""));
@@ -390,10 +504,27 @@ PositionsRead ReadPositions(RunState& state) {
   return read;
 }
 
-void WritePositions(RunState& state, const PositionFile& file) {
+void WritePositions(RunState& state, const PositionFile& file, const PositionSlots& slots) {
   const std::string databasePath = state.currentPath;
   state.currentPath = platform::HomeFile(state.homeDir, kPositionsName);
-  platform::WriteWholeFile(state.platform.files, state.currentPath, FormatPositions(file));
+  const std::string text = FormatPositions(file);
+  const std::string slot = SlotBytes(slots.sequence + 1, text);
+  std::unique_ptr<platform::File> held;
+  if (slots.capacity >= slot.size()) {
+    held = state.Open(state.currentPath, platform::OpenMode::ExistingRecords);
+  }
+  if (held) {
+    held->WriteAt(static_cast<std::int64_t>(slots.older * slots.capacity), slot);
+    held->Flush();
+  } else {
+    // Made anew, each slot the least power of two that holds this text: a disk's page for the
+    // file of a board of one or two nodes. A text that outgrows it later makes it anew again.
+    std::size_t capacity = kLeastCapacity;
+    while (capacity < slot.size() && capacity < kMostCapacity) capacity *= 2;
+    std::string bytes = slot;
+    bytes.resize(2 * capacity, '\0');
+    platform::WriteWholeFile(state.platform.files, state.currentPath, bytes);
+  }
   state.currentPath = databasePath;
 }
 

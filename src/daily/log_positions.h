@@ -49,6 +49,19 @@ namespace tally {
 // <name> the name key (21 characters) of a call of that minute counted, in pairs of hexadecimal
 // digits as <check> is. A log that no longer holds its position, cleared or replaced, is counted
 // from the first call after that one.
+//
+// On disk the file holds that text in one of two slots, each half of the file, so that it is
+// rewritten in place and a cut that tears the write loses nothing. A slot is
+//
+//   TallyDay positions 2 <sequence> <length> <checksum>
+//
+// and CR LF, then <length> bytes of the text, then whatever the slot held before (zeros at
+// first). <sequence> counts the writes, <checksum> is FNV-1a of the sequence's digits, a blank and
+// the text, in 16 hexadecimal digits. The newest whole slot is the file's text; a slot that is not
+// whole (a write a cut tore, zeros) is no slot. The file is made once beside the old one, each slot
+// the least power of two from 1 KiB that holds the text, and flushed with its folder; each run
+// after that rewrites its older slot in place and flushes the file's data alone. A file of the
+// text alone (version 1 of the program) is read as that text and made anew at the next write.
 inline constexpr std::string_view kPositionsName = "TALLYDAY.POS";
 inline constexpr std::size_t kPositionCheckBytes = 256;
 inline constexpr std::size_t kMostLogPositions = 256;
@@ -109,8 +122,9 @@ struct PositionFile {
   bool operator==(const PositionFile&) const = default;
 };
 
-// The file's contents, when they are exactly as FormatPositions writes them; nothing otherwise.
-// Needs no run: `tallyday --check` tells a well-formed file from a damaged one with it.
+// The file's contents, when they are exactly as FormatPositions writes them, alone or in the
+// newest whole slot of the two; nothing otherwise. Needs no run: `tallyday --check` tells a
+// well-formed file from a damaged one with it.
 std::optional<PositionFile> ParsePositions(std::string_view bytes);
 bool IsWellFormedPositions(std::string_view bytes);
 std::string FormatPositions(const PositionFile& file);
@@ -130,6 +144,18 @@ std::optional<std::vector<LogPosition>> SettledPositions(const PositionFile& fil
 // the result is the one the merge left: a cut tore its write. Nothing otherwise.
 std::optional<std::string> RedoneDatabase(const PositionFile& file, std::string_view database);
 
+// Where the next write of the file goes: the older slot of a file of two, or a file made anew.
+struct PositionSlots {
+  std::size_t capacity = 0;    // 0: no file of slots, or none that holds the next text
+  std::size_t older = 0;       // the slot to write
+  std::uint64_t sequence = 0;  // the newest slot's
+
+  bool operator==(const PositionSlots&) const = default;
+};
+
+// The slots of the file's bytes, for its next write.
+PositionSlots SlotsOf(std::string_view bytes);
+
 // What a run found in TALLYDAY.POS.
 struct PositionsRead {
   enum class Found { Nothing, Positions, Damaged, OtherDatabase };
@@ -137,6 +163,7 @@ struct PositionsRead {
   // Where each log stands. For OtherDatabase, every log but the one the writer moved, whose count
   // depends on a merge the database does not show.
   std::vector<LogPosition> logs;
+  PositionSlots slots{};
 };
 
 // Reads the file under the lock the run holds on TALLYDAY.DAT, whose bytes as they are now are
@@ -154,11 +181,13 @@ struct PositionUpdate {
   // The log's position lies past the call that has just ended: a run that read the log later
   // has counted it, and this run merges nothing of it.
   bool lastCounted = false;
+  PositionSlots slots{};  // as the run found the file
 };
 
-// Writes the file whole, beside the old one, and makes it durable (its name too) before it
-// returns: the run changes TALLYDAY.DAT only after that. currentPath is the database's again on
-// return.
-void WritePositions(RunState& state, const PositionFile& file);
+// Writes the file's older slot in place and flushes its data, or, where there is no file of slots
+// or the text does not fit one, makes the file anew beside the old one and makes it durable, its
+// name too. Either way it is on disk when this returns: the run changes TALLYDAY.DAT only after
+// that. currentPath is the database's again on return.
+void WritePositions(RunState& state, const PositionFile& file, const PositionSlots& slots = {});
 
 }  // namespace tally

@@ -239,6 +239,12 @@ void Sync(int descriptor) {
   if (fsync(descriptor) != 0 && errno != EINVAL) FailFromSystem();
 }
 
+// The same for a file's bytes alone, and what reading them back needs (its length): the
+// promise a run asks of a flush, without the rest of its metadata.
+void SyncData(int descriptor) {
+  if (fdatasync(descriptor) != 0 && errno != EINVAL) FailFromSystem();
+}
+
 // The names of the folder at `folder`. A folder that cannot be opened has nothing this run can
 // make durable either.
 void SyncFolder(const std::string& folder) {
@@ -352,7 +358,7 @@ class SystemFile final : public File {
                                                                                     : error);
   }
 
-  void Flush() override { Sync(descriptor_.get()); }
+  void Flush() override { SyncData(descriptor_.get()); }
 
   bool Created() const override { return created_; }
 
@@ -408,7 +414,7 @@ class ReplacementDescriptor final : public ReplacementHandle {
     const Written written = WriteAll(descriptor_.get(), bytes, std::nullopt);
     if (written.error != 0) FailFromSystem(written.error);
   }
-  void Sync() override { platform::Sync(descriptor_.get()); }
+  void Sync() override { platform::SyncData(descriptor_.get()); }
   void Truncate() override {
     if (ftruncate(descriptor_.get(), 0) != 0 || fsync(descriptor_.get()) != 0) FailFromSystem();
   }

@@ -351,6 +351,7 @@ EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSe
   // The log is named as the command line names it; case does not make it another log.
   const std::string name = UpperCase(state.logPath);
   EarlierCalls calls;
+  calls.positions.slots = read.slots;
   std::optional<LogPosition> stored;
   for (LogPosition& position : read.logs) {
     if (position.log == name) {

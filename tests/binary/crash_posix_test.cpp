@@ -2,7 +2,8 @@
 // database stays readable and holds every call whose run showed its last status line (and no
 // call twice), the bulletin is always a whole one, old or new, and the replacements of the
 // bulletin and of TALLYDAY.POS that killed runs leave behind are the only strays, which a later
-// run removes once they are old. TALLYDAY_CRASH_RUNS sets the runs per node (60 when unset).
+// run that makes the same file removes once they are old. TALLYDAY_CRASH_RUNS sets the runs per
+// node (60 when unset).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -61,11 +62,14 @@ class CrashTest : public ::testing::TestWithParam<Board> {
 
   // The replacements of the bulletin and of TALLYDAY.POS that are still there, by the process id
   // in their names.
-  std::set<pid_t> Leftovers() const {
+  // The replacements left in the home folder, by the pid of their run: of the bulletin, or also
+  // of TALLYDAY.POS (which a run makes anew only rarely, and so removes the old ones only then).
+  std::set<pid_t> Leftovers(bool positions = true) const {
     std::set<pid_t> pids;
     for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
       const std::string name = entry.path().filename().string();
       for (const std::string target : {"WHOTODAY.", "TALLYDAY.POS."}) {
+        if (!positions && target == "TALLYDAY.POS.") continue;
         if (name.starts_with(target) && name.ends_with(".TMP")) {
           pids.insert(std::atoi(name.c_str() + target.size()));
         }
@@ -161,7 +165,9 @@ TEST_P(CrashTest, KilledRunsLoseNoFinishedCallAndLeaveWholeFiles) {
   const ChildEnd after =
       Start(1, {.name = "Last Caller", .from = "Here", .minuteOfDay = 3})->Finish();
   EXPECT_NE(after.output.find("Done.  Exiting TallyDay..."), std::string::npos) << after.output;
-  EXPECT_TRUE(Leftovers().empty());
+  // TALLYDAY.POS is rewritten in place after its first run, so its strays wait for the next run
+  // that makes it anew; the bulletin's go now.
+  EXPECT_TRUE(Leftovers(false).empty());
   ++attempted["LAST CALLER"];
   ++finished["LAST CALLER"];
 

@@ -181,9 +181,9 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
-  // Thirty callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
-  // names the database, and for TALLYDAY.POS, which the run writes before it.
-  home_.AddCallers(30);
+  // Seventy callers of the day more, so that the limit leaves room for the ERROR.LOG record, which
+  // names the database, and for TALLYDAY.POS (a page), which the run writes before it.
+  home_.AddCallers(70);
   const Home::Files before = home_.Snapshot();
   const std::size_t morning =
       CallLines(Board::Pcboard, {.name = "MORNING CALLER", .minuteOfDay = 480}, 1).size();
@@ -209,20 +209,20 @@ TEST_F(FaultTest, DiskFullAtTheDatabaseLeavesEverythingAsItWas) {
   EXPECT_NE(next.output.find("Counting 1 earlier Call from the CallerLog..."), std::string::npos)
       << next.output;
   const std::vector<CallerRecord> callers = ReadDatabase(home_.File("TALLYDAY.DAT"));
-  ASSERT_EQ(callers.size(), 33u);
-  EXPECT_EQ(callers[31].name, FitText("SECOND CALLER", 21));
-  EXPECT_EQ(callers[32].name, FitText("THIRD CALLER", 21));
+  ASSERT_EQ(callers.size(), 73u);
+  EXPECT_EQ(callers[71].name, FitText("SECOND CALLER", 21));
+  EXPECT_EQ(callers[72].name, FitText("THIRD CALLER", 21));
 }
 
 TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
-  // Room for TALLYDAY.POS under the limit, none for the bulletin of 22 callers.
-  home_.AddCallers(20);
+  // Room for TALLYDAY.POS (a page) under the limit, none for the bulletin of 72 callers.
+  home_.AddCallers(70);
   const Home::Files before = home_.Snapshot();
   const ChildEnd end = home_.Run({.fileSizeLimit = before.database.size() + kRecordSize});
   ExpectError(home_, end, kDiskFull, home_.bulletin(), true);
   EXPECT_TRUE(SameBytes(before.bulletin, home_.Snapshot().bulletin));
   EXPECT_TRUE(home_.Strays().empty());
-  ExpectSecondCallerCounted(home_, 21);
+  ExpectSecondCallerCounted(home_, 71);
 }
 
 // A home that keeps a history, and a full disk while the run appends the finished day: the history
@@ -230,9 +230,9 @@ TEST_F(FaultTest, DiskFullAtTheBulletinKeepsTheLastOneAndTheCall) {
 // the run says so on its screen and in ERROR.LOG. Once there is room, the next day change adds the
 // waiting day to the history, with its own.
 TEST_F(FaultTest, DiskFullWhileKeepingTheDayLetsItWaitAndCountsTheCall) {
-  // Longer than the bulletin, which the limit must let through.
-  std::string earlier = HistoryHeaderBytes("01-01-2003", 40);
-  for (int i = 0; i < 40; ++i) {
+  // Longer than the bulletin and TALLYDAY.POS (a page), which the limit must let through.
+  std::string earlier = HistoryHeaderBytes("01-01-2003", 80);
+  for (int i = 0; i < 80; ++i) {
     earlier += EncodeCallerRecord({.name = "EARLIER CALLER " + std::to_string(i), .calls = 1});
   }
   home_.Write("TALLYDAY.HST", earlier);

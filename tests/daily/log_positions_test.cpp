@@ -233,11 +233,36 @@ TEST(LogPositionsTest, ReadsWhatItWritesAndTellsMissingDamagedAndOtherDatabases)
   file.databaseAfter = DatabaseFingerprint(database);
   WritePositions(state, file);
   EXPECT_EQ(state.currentPath, databasePath);
-  EXPECT_EQ(files.Get(path), FormatPositions(file));
+  // Made anew: the text in the first of two slots of 1 KiB, the second empty.
+  const std::string made = files.Get(path).value_or("");
+  EXPECT_EQ(made.size(), 2048u);
+  EXPECT_TRUE(made.starts_with("TallyDay positions 2 1 " +
+                               std::to_string(FormatPositions(file).size()) + " "));
+  EXPECT_EQ(ParsePositions(made), file);
   const PositionsRead read = ReadPositions(state);
   EXPECT_EQ(read.found, PositionsRead::Found::Positions);
   EXPECT_EQ(read.logs, file.logs);
+  EXPECT_EQ(read.slots, (PositionSlots{.capacity = 1024, .older = 1, .sequence = 1}));
   EXPECT_EQ(state.currentPath, databasePath);
+
+  // Then in place, slot after slot; a slot a cut tore is no slot, and the other is read.
+  PositionFile second = file;
+  second.logs.pop_back();
+  WritePositions(state, second, read.slots);
+  const std::string rewritten = files.Get(path).value_or("");
+  EXPECT_EQ(rewritten.size(), 2048u);
+  EXPECT_EQ(ParsePositions(rewritten), second);
+  const PositionSlots slots = SlotsOf(rewritten);
+  EXPECT_EQ(slots, (PositionSlots{.capacity = 1024, .older = 0, .sequence = 2}));
+  std::string torn = rewritten;
+  torn[1024 + 100] ^= 1;
+  EXPECT_EQ(ParsePositions(torn), file);
+  std::fill(torn.begin(), torn.begin() + 1024, '\0');
+  EXPECT_EQ(ParsePositions(torn), std::nullopt);
+  // A file of the text alone, as an earlier version wrote it, is read, and made anew at the write.
+  files.Put(path, FormatPositions(file));
+  EXPECT_EQ(ReadPositions(state).logs, file.logs);
+  EXPECT_EQ(ReadPositions(state).slots, PositionSlots{});
 
   state.databaseBytes = database + database;
   EXPECT_EQ(ReadPositions(state).found, PositionsRead::Found::OtherDatabase);

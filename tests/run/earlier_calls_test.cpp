@@ -836,7 +836,7 @@ TEST_P(EarlierCallsTest, AnUnusablePositionFileIsNoPositionAndIsWrittenAnew) {
       {"without its last line end", [](std::string p) { return p.substr(0, p.size() - 2); }, false},
       {"another program's file",
        [](std::string) { return std::string("[positions]\r\nnode1=4096\r\n"); }, false},
-      {"a newer version", [](std::string p) { return p.replace(19, 1, "2"); }, false},
+      {"a newer version", [](std::string p) { return p.replace(19, 1, "3"); }, false},
       {"a hexadecimal digit in capitals",
        [](std::string p) {
          const std::size_t at = p.find_first_of("abcdef", p.find("\r\nlog ") + 8);
