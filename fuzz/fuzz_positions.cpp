@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parsed = tally::ParsePositions(bytes);
   FUZZ_CHECK(parsed.has_value() == tally::IsWellFormedPositions(bytes));
   if (!parsed) return 0;
-  FUZZ_CHECK(tally::FormatPositions(*parsed) == bytes);
+  // The text alone is read back as written; a file of slots is its newest whole slot's text.
+  if (tally::SlotsOf(bytes).capacity == 0) FUZZ_CHECK(tally::FormatPositions(*parsed) == bytes);
   FUZZ_CHECK(parsed->logs.size() <= tally::kMostLogPositions);
   FUZZ_CHECK(!parsed->moved || !parsed->logs.empty());
   // The file's own bytes stand in for a database: any bytes will do.
