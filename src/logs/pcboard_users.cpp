@@ -1,6 +1,8 @@
 #include "logs/pcboard_users.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,22 +78,37 @@ void ForEachBlock(platform::File& file, Look look) {
   }
 }
 
+// Hashes a key as a std::string and as a view of one alike, so that a record's name is looked up
+// without a copy.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
 }  // namespace
 
 std::vector<std::optional<std::string>> FindPcboardCities(RunState& state,
                                                           std::span<const UserName> names) {
   std::vector<std::optional<std::string>> cities(names.size());
   // The callers still to find, by the key of the width their names are compared on.
-  std::unordered_map<std::string, std::vector<std::size_t>> byKey;
+  std::unordered_map<std::string, std::vector<std::size_t>, KeyHash, std::equal_to<>> byKey;
   for (std::size_t i = 0; i < names.size(); ++i) {
     byKey[UserKey(names[i].logName, names[i].nameKey)].push_back(i);
   }
-  const std::unique_ptr<platform::File> file =
-      state.Open(state.config.userFilePath, platform::OpenMode::Records);
+  // The file the run's own lookup left open, or opened as that lookup opens it.
+  std::unique_ptr<platform::File> opened;
+  platform::File* file = state.boardFile.get();
+  if (!file) {
+    opened = state.Open(state.config.userFilePath, platform::OpenMode::Records);
+    file = opened.get();
+  }
   ForEachBlock(*file, [&](std::string_view records) {
+    std::array<char, kFullNameWidth> upper{};
     for (std::size_t at = 0; records.size() - at >= kUserRecordSize; at += kUserRecordSize) {
       const std::string_view record = records.substr(at, kUserRecordSize);
-      const std::string name = UpperCase(record.substr(kNameOffset, kFullNameWidth));
+      for (std::size_t i = 0; i < kFullNameWidth; ++i)
+        upper[i] = UpperCase(record[kNameOffset + i]);
+      const std::string_view name(upper.data(), upper.size());
       for (const std::size_t width : {kNameWidth, kFullNameWidth}) {
         const auto found = byKey.find(name.substr(0, width));
         if (found == byKey.end()) continue;

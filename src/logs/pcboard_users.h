@@ -32,7 +32,8 @@ struct UserName {
 
 // The cities of many callers in one pass over the user file, each as LookUpPcboardUser finds it
 // (the first record that matches); nothing for a caller the file does not know. Opens the file as
-// the lookup does (currentPath is its path), shows nothing and leaves nothing open.
+// the lookup does (currentPath is its path), unless the run's own lookup left it open in
+// state.boardFile, shows nothing and leaves nothing more open.
 std::vector<std::optional<std::string>> FindPcboardCities(RunState& state,
                                                           std::span<const UserName> names);
 

@@ -25,12 +25,13 @@ namespace {
 // analyser's: an excluded caller counts nothing, and the run ends here unless the calls before
 // theirs add something.
 void CountCalls(RunState& state, Flow flow) {
-  state.boardFile.reset();
   const bool excluded = flow == Flow::EndRun;
   if (!excluded && HasSessionOfToday(state.session)) {
     OpenDailyDatabase(state);
     const DatedSession own{state.session, CallDay::Today};
+    // The user file the analyser left open serves the earlier calls' lookups too.
     const EarlierCalls earlier = FindEarlierCalls(state, &own);
+    state.boardFile.reset();
     if (state.refused) return;
     MergeDailyDatabase(state, earlier.sessions, &own, &earlier.positions);
     WriteBulletin(state);
@@ -39,6 +40,7 @@ void CountCalls(RunState& state, Flow flow) {
   // The call that has just ended adds nothing to today, but it may be a call of the day the file
   // still holds, whose run never came before midnight; and the calls before it may add, where
   // there is a file to hold them.
+  state.boardFile.reset();
   ReadDailyDatabase(state, excluded);
   if (state.database) {
     std::optional<DatedSession> late;
