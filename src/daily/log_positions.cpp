@@ -121,16 +121,22 @@ std::string LogLine(const LogPosition& position) {
 constexpr std::size_t kStoredTimeWidth = 5;
 constexpr std::size_t kNameKeyWidth = 21;
 
+// The words of a line after its first, each ended by one blank or the line's end (an empty word
+// between two blanks included).
+std::vector<std::string_view> WordsAfterTheFirst(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = line.find(' ') + 1; at != 0;) {
+    const std::size_t blank = line.find(' ', at);
+    words.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  return words;
+}
+
 // "last <day> <time> <name>...".
 std::optional<LastCounted> ReadLastLine(std::string_view line) {
   if (!line.starts_with("last ")) return std::nullopt;
-  std::vector<std::string_view> words;
-  for (std::size_t at = 5;;) {
-    const std::size_t blank = line.find(' ', at);
-    words.push_back(line.substr(at, blank - at));
-    if (blank == std::string_view::npos) break;
-    at = blank + 1;
-  }
+  const std::vector<std::string_view> words = WordsAfterTheFirst(line);
   if (words.size() < 3 || !ParseDatabaseDate(words[0])) return std::nullopt;
   LastCounted last{.day = std::string(words[0])};
   auto time = Unhex(words[1]);
@@ -153,13 +159,7 @@ std::string LastLine(const LastCounted& last) {
 // "redo <size> <offset> <bytes> <size before> <bytes before>", the bytes within their sizes, at
 // most kMostRedoBytes of them.
 std::optional<RedoImage> ReadRedoLine(std::string_view line) {
-  std::vector<std::string_view> words;
-  for (std::size_t at = 5;;) {
-    const std::size_t blank = line.find(' ', at);
-    words.push_back(line.substr(at, blank - at));
-    if (blank == std::string_view::npos) break;
-    at = blank + 1;
-  }
+  const std::vector<std::string_view> words = WordsAfterTheFirst(line);
   if (words.size() != 5) return std::nullopt;
   const auto size = ReadEnd(words[0], true);
   const auto offset = ReadEnd(words[1], true);
