@@ -257,7 +257,7 @@ std::optional<SlotFile> ReadSlots(std::string_view bytes) {
   if (bytes.size() % 2 != 0 || capacity < kLeastCapacity || capacity > kMostCapacity) {
     return std::nullopt;
   }
-  SlotFile file{.capacity = capacity};
+  SlotFile file{.capacity = capacity, .slots = {}};
   for (std::size_t i = 0; i < 2; ++i)
     file.slots[i] = ReadSlot(bytes.substr(i * capacity, capacity));
   return file;
