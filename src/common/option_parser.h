@@ -1,8 +1,9 @@
 #pragma once
 // The options of a tool's command line, anywhere among its other arguments (its words). A tool
 // names the options it takes and what each does; the parser walks the arguments once, in order,
-// and stops at the first thing wrong, with the one line that tells it. It knows no tool's options
-// but --help (and -h), which every tool takes the same.
+// and stops at the first thing wrong, with the one line that tells it. The walk itself knows no
+// option but --help (and -h), which every tool takes the same; -o FILE, which the tools share, is
+// a ready option below.
 //
 // An argument that starts with '-' is an option, but for "-" itself (standard input, or a word
 // of its own) and "--", after which every argument is a word. An empty argument is a word.
