@@ -76,10 +76,8 @@ struct ToolCommand {
 
 // A command line refused for `error`.
 template <typename Command>
-Command Refused(std::string error) {
-  Command command;
-  command.error = std::move(error);
-  return command;
+Command Refused(const std::string& error) {
+  return Command{.error = error};
 }
 
 // The command of options that end in --help or in what is wrong.

@@ -29,8 +29,8 @@ const std::string_view kReportUsage =
 
 namespace {
 
-ReportCommand UsageError(std::string error) {
-  return Refused<ReportCommand>(std::move(error));
+ReportCommand UsageError(const std::string& error) {
+  return Refused<ReportCommand>(error);
 }
 
 // A whole number from 1 to kMostOfANumber written in decimal digits alone.
