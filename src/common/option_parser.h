@@ -77,7 +77,9 @@ struct ToolCommand {
 // A command line refused for `error`.
 template <typename Command>
 Command Refused(const std::string& error) {
-  return Command{.error = error};
+  Command command;
+  command.error = error;
+  return command;
 }
 
 // The command of options that end in --help or in what is wrong.
