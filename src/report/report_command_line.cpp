@@ -29,10 +29,8 @@ const std::string_view kReportUsage =
 
 namespace {
 
-ReportCommand UsageError(std::string error) {
-  ReportCommand command;
-  command.error = std::move(error);
-  return command;
+ReportCommand UsageError(const std::string& error) {
+  return Refused<ReportCommand>(error);
 }
 
 // A whole number from 1 to kMostOfANumber written in decimal digits alone.
@@ -63,53 +61,37 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
     return command;
   }
   ReportOptions& options = command.options;
-  bool outputGiven = false;
-  bool timeGiven = false;
   bool byGiven = false;
-  bool optionsEnded = false;
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      words.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help" || arg == "-h") {
-      command.action = ReportAction::Help;
-      return command;
-    } else if (arg == "--time") {
-      options.timeMode = TimeMode::TimeOfCall;
-      timeGiven = true;
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--days") {
-      if (i + 1 == args.size()) return UsageError("--days needs a number of days");
-      if (options.days) return UsageError("only one --days is allowed");
-      options.days = PositiveNumber(args[++i]);
-      if (!options.days) return UsageError(BadNumber("--days", args[i]));
-    } else if (arg == "--by") {
-      if (i + 1 == args.size()) {
-        return UsageError("--by needs a measure: " + std::string(kMeasureNames));
-      }
-      if (byGiven) return UsageError("only one --by is allowed");
-      const auto measure = MeasureNamed(args[++i]);
-      if (!measure) {
-        return UsageError("unknown measure \"" + args[i] + "\": give one of " +
-                          std::string(kMeasureNames));
-      }
-      options.measure = *measure;
-      byGiven = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (i + 1 == args.size() || args[i + 1].empty()) {
-        return UsageError(arg + " needs a file name");
-      }
-      if (outputGiven) return UsageError("only one " + arg + " is allowed");
-      options.outputPath = args[++i];
-      outputGiven = true;
-    } else {
-      return UsageError("unknown option " + arg);
-    }
-  }
+  const Option known[] = {
+      {.names = {"--time"}, .take = Sets(options.timeMode, TimeMode::TimeOfCall)},
+      {.names = {"--json"}, .take = Sets(options.json, true)},
+      {.names = {"--days"},
+       .value = OptionValue::Any,
+       .needs = "a number of days",
+       .once = true,
+       .take = [&](const std::string& value) -> OptionError {
+         options.days = PositiveNumber(value);
+         if (!options.days) return BadNumber("--days", value);
+         return {};
+       }},
+      {.names = {"--by"},
+       .value = OptionValue::Any,
+       .needs = "a measure: " + std::string(kMeasureNames),
+       .once = true,
+       .take = [&](const std::string& value) -> OptionError {
+         const auto measure = MeasureNamed(value);
+         if (!measure) {
+           return "unknown measure \"" + value + "\": give one of " + std::string(kMeasureNames);
+         }
+         options.measure = *measure;
+         byGiven = true;
+         return {};
+       }},
+      OutputOption(options.outputPath),
+  };
+  const ParsedOptions parsed = ParseOptions(args, known);
+  if (parsed.end != OptionsEnd::Words) return CommandOfEnd<ReportCommand>(parsed);
+  const std::vector<std::string>& words = parsed.words;
   if (words.empty()) return UsageError("no home folder");
   if (words[0].empty()) return UsageError("the home folder is empty");
   if (words.size() == 1) return UsageError("no command after the home folder");
@@ -160,6 +142,7 @@ ReportCommand ParseReportCommandLine(const std::vector<std::string>& args) {
                        options.kind == ReportKind::Json;
   if (options.days && !forDays) return UsageError("--days goes with top, chart and json");
   if (byGiven && options.kind != ReportKind::Top) return UsageError("--by goes with top");
+  const bool timeGiven = options.timeMode == TimeMode::TimeOfCall;
   if (timeGiven && forDays) return UsageError("--time goes with yesterday, day and last");
   if (options.json && options.kind != ReportKind::Last) {
     return UsageError("--json goes with last (json is a command of its own)");

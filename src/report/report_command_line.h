@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/config.h"
+#include "common/option_parser.h"
 #include "platform/clock.h"
 #include "report/top_callers.h"
 
@@ -32,11 +33,7 @@ struct ReportOptions {
 // error. UsageError: a bad command line, told in one line.
 enum class ReportAction { Write, Help, Usage, UsageError };
 
-struct ReportCommand {
-  ReportAction action = ReportAction::UsageError;
-  ReportOptions options;  // Write only
-  std::string error;      // UsageError only: what is wrong, without the usage text
-};
+using ReportCommand = ToolCommand<ReportAction, ReportOptions>;
 
 // The line after a bad command line's own, in place of the whole usage.
 inline constexpr std::string_view kSeeReportHelp = "see tallyday-report --help\n";

@@ -16,54 +16,33 @@ const std::string_view kViewUsage =
     "  --help       show this text\n"
     "  --version    show the version (given alone)\n";
 
-namespace {
-
-ViewCommand UsageError(std::string error) {
-  ViewCommand command;
-  command.error = std::move(error);
-  return command;
-}
-
-}  // namespace
-
 ViewCommand ParseViewCommandLine(const std::vector<std::string>& args) {
   ViewCommand command;
   ViewOptions& options = command.options;
-  bool outputGiven = false;
-  bool optionsEnded = false;
-  std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      files.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help" || arg == "-h") {
-      command.action = ViewAction::Help;
-      return command;
-    } else if (arg == "--html") {
-      options.format = ViewFormat::Html;
-    } else if (arg == "--ansi") {
-      options.colors = ColorChoice::Always;
-    } else if (arg == "--pcboard" || arg == "--wildcat") {
-      const CodeSet codes = arg == "--pcboard" ? CodeSet::Pcboard : CodeSet::Wildcat;
+  const auto codesOf = [&](CodeSet codes) {
+    return [&options, codes](const std::string&) -> OptionError {
       if (options.codes && *options.codes != codes) {
-        return UsageError("--pcboard and --wildcat exclude each other");
+        return "--pcboard and --wildcat exclude each other";
       }
       options.codes = codes;
-    } else if (arg == "-o" || arg == "--output") {
-      if (i + 1 == args.size() || args[i + 1].empty())
-        return UsageError(arg + " needs a file name");
-      if (outputGiven) return UsageError("only one " + arg + " is allowed");
-      options.outputPath = args[++i];
-      outputGiven = true;
-    } else {
-      return UsageError("unknown option " + arg);
-    }
+      return {};
+    };
+  };
+  const Option known[] = {
+      {.names = {"--html"}, .take = Sets(options.format, ViewFormat::Html)},
+      {.names = {"--ansi"}, .take = Sets(options.colors, ColorChoice::Always)},
+      {.names = {"--pcboard"}, .take = codesOf(CodeSet::Pcboard)},
+      {.names = {"--wildcat"}, .take = codesOf(CodeSet::Wildcat)},
+      OutputOption(options.outputPath),
+  };
+  const ParsedOptions parsed = ParseOptions(args, known);
+  if (parsed.end != OptionsEnd::Words) return CommandOfEnd<ViewCommand>(parsed);
+  const std::vector<std::string>& files = parsed.words;
+  if (files.empty()) return Refused<ViewCommand>("no file to show");
+  if (files.size() > 1) {
+    return Refused<ViewCommand>("only one file can be shown, got " + files[1] + " too");
   }
-  if (files.empty()) return UsageError("no file to show");
-  if (files.size() > 1) return UsageError("only one file can be shown, got " + files[1] + " too");
-  if (files[0].empty()) return UsageError("the file name is empty");
+  if (files[0].empty()) return Refused<ViewCommand>("the file name is empty");
   options.inputPath = files[0];
   command.action = ViewAction::Show;
   return command;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/option_parser.h"
 #include "view/display_text.h"
 
 namespace tally {
@@ -26,11 +27,7 @@ struct ViewOptions {
 
 enum class ViewAction { Show, Help, UsageError };
 
-struct ViewCommand {
-  ViewAction action = ViewAction::UsageError;
-  ViewOptions options;  // Show only
-  std::string error;    // UsageError only: what is wrong, without the usage text
-};
+using ViewCommand = ToolCommand<ViewAction, ViewOptions>;
 
 extern const std::string_view kViewUsage;
 
