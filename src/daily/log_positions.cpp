@@ -253,8 +253,10 @@ struct SlotFile {
 };
 
 std::optional<SlotFile> ReadSlots(std::string_view bytes) {
+  // Each slot is a power of two from kLeastCapacity: a file cut short or grown is none of them.
   const std::size_t capacity = bytes.size() / 2;
-  if (bytes.size() % 2 != 0 || capacity < kLeastCapacity || capacity > kMostCapacity) {
+  if (bytes.size() % 2 != 0 || capacity < kLeastCapacity || capacity > kMostCapacity ||
+      (capacity & (capacity - 1)) != 0) {
     return std::nullopt;
   }
   SlotFile file{.capacity = capacity, .slots = {}};

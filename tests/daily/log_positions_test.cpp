@@ -259,6 +259,12 @@ TEST(LogPositionsTest, ReadsWhatItWritesAndTellsMissingDamagedAndOtherDatabases)
   EXPECT_EQ(ParsePositions(torn), file);
   std::fill(torn.begin(), torn.begin() + 1024, '\0');
   EXPECT_EQ(ParsePositions(torn), std::nullopt);
+  // Cut short or grown, it is no file of slots, even where a whole slot stands in it.
+  for (const std::string& changed :
+       {rewritten.substr(0, rewritten.size() - 2), rewritten + "xx", rewritten.substr(0, 1536)}) {
+    EXPECT_EQ(ParsePositions(changed), std::nullopt) << changed.size();
+    EXPECT_EQ(SlotsOf(changed), PositionSlots{});
+  }
   // A file of the text alone, as an earlier version wrote it, is read, and made anew at the write.
   files.Put(path, FormatPositions(file));
   EXPECT_EQ(ReadPositions(state).logs, file.logs);
