@@ -217,64 +217,66 @@ void OpenDailyDatabase(RunState& state) {
   state.database = std::move(file);
 }
 
-void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
-                        const DatedSession* own, const PositionUpdate* positions) {
-  platform::File& file = *state.database;
-  const std::string found = std::move(*state.databaseBytes);
-  state.databaseBytes.reset();
-  // A file no call has been written to may be new, made by this run or by another that has not
-  // written it: its name reaches the disk only when its folder is flushed, after the first call.
-  const bool empty = found.empty();
-  const bool ofToday = IsOfDay(found, state.today);
-  const std::optional<platform::LocalTime> earlierDay = EarlierDayOf(found, state.today);
+MergePlan PlanMerge(std::string found, const platform::LocalTime& today,
+                    std::span<const DatedSession> earlier, const DatedSession* own,
+                    const PositionUpdate* positions) {
+  MergePlan plan;
+  const bool ofToday = IsOfDay(found, today);
+  const std::optional<platform::LocalTime> earlierDay = EarlierDayOf(found, today);
   // The run's own call counts, unless a run that read the log later has counted it.
   if (positions && positions->lastCounted) own = nullptr;
   const auto ofTodayCall = [](const DatedSession& call) { return call.day == CallDay::Today; };
   // The file is emptied for a new day only by a call of today; the calls of its own day go into
   // it first.
-  const bool newDay =
-      !empty && !ofToday &&
+  plan.newDay =
+      !found.empty() && !ofToday &&
       (std::any_of(earlier.begin(), earlier.end(), ofTodayCall) || (own && ofTodayCall(*own)));
 
-  // The whole merge is made on copies first: TALLYDAY.POS must say what it will be before the file
-  // changes at all. `day` is the file's own day, `bytes` what the file will hold.
+  // `day` is the file's own day, `bytes` what the file will hold.
   std::string day = ofToday || !earlierDay ? std::string() : found;
-  std::string bytes = newDay ? std::string() : found;
+  std::string bytes = plan.newDay ? std::string() : found;
   Callers callers(bytes);
   Callers callersOfItsDay(day);
-  int counted = 0;
+  const auto into = [&](const DatedSession& call) -> Callers& {
+    return call.day == CallDay::Today || !plan.newDay ? callers : callersOfItsDay;
+  };
   for (const DatedSession& call : earlier) {
-    Callers& into = call.day == CallDay::Today || !newDay ? callers : callersOfItsDay;
     // A call whose totals would overflow was not counted by its own run either; the calls after
     // it are.
     try {
-      if (into.Merge(call.session)) ++counted;
+      if (into(call).Merge(call.session)) ++plan.counted;
     } catch (const platform::Failure& failure) {
       if (failure.code() != platform::kOverflow) throw;
     }
   }
-  // The call that has just ended fails the run when it overflows, where it always has: after the
-  // status lines before the search, with nothing of the merge written.
-  std::optional<int> overflow;
+  // The call that has just ended fails the run when it overflows, where it always has.
   try {
-    if (own)
-      (own->day == CallDay::Today || !newDay ? callers : callersOfItsDay).Merge(own->session);
+    if (own) into(*own).Merge(own->session);
   } catch (const platform::Failure& failure) {
     if (failure.code() != platform::kOverflow) throw;
-    overflow = failure.code();
+    plan.overflow = failure.code();
   }
   // A file of an earlier day that takes only calls of its own day keeps its date.
-  const bool keepsItsDay = !newDay && !ofToday && earlierDay && !empty;
-  Put(bytes, 0, EncodeCallerRecord(DateHeader(keepsItsDay ? *earlierDay : state.today)));
+  const bool keepsItsDay = !plan.newDay && !ofToday && earlierDay && !found.empty();
+  Put(bytes, 0, EncodeCallerRecord(DateHeader(keepsItsDay ? *earlierDay : today)));
   // A partial record at the end of a damaged file is no caller: a new caller overwrites it, and
   // when the caller stood before it, it is cut off, so the file is whole records again.
   bytes.resize(bytes.size() - bytes.size() % kRecordSize);
+  if (plan.newDay) {
+    if (earlierDay) {
+      Put(day, 0, EncodeCallerRecord(DateHeader(*earlierDay)));
+      day.resize(day.size() - day.size() % kRecordSize);
+      plan.finishedDay = std::move(day);
+    } else {
+      plan.finishedDay = found;
+    }
+  }
 
   // What the write changes: the records from the first that changes to the last, and the size.
-  const std::string_view base = newDay ? std::string_view() : std::string_view(found);
-  const std::size_t begin = ChangedBegin(bytes, base);
-  const std::size_t end = ChangedEnd(bytes, base);
-  const bool cut = bytes.size() < base.size();
+  const std::string_view base = plan.newDay ? std::string_view() : std::string_view(found);
+  plan.begin = ChangedBegin(bytes, base);
+  plan.end = ChangedEnd(bytes, base);
+  plan.cut = bytes.size() < base.size();
 
   if (positions) {
     PositionFile update{.databaseAfter = DatabaseFingerprint(bytes),
@@ -283,52 +285,66 @@ void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
                         .moved = positions->moved,
                         .was = positions->was};
     // The write's image, so that a cut that tears it (some of its sectors on disk, some not) is
-    // redone by the next run rather than taken for a database changed by hand.
-    // On a new day the file as found is what the write replaces: its emptying is not flushed on
-    // its own, and a cut may leave it whole, empty, or written over.
-    const std::size_t from = std::min(begin, end);
+    // redone by the next run rather than taken for a database changed by hand. On a new day the
+    // file as found is what the write replaces: its emptying is not flushed on its own, and a cut
+    // may leave it whole, empty, or written over.
+    const std::size_t from = std::min(plan.begin, plan.end);
     const std::string_view replaced = found;
-    if (end - from <= kMostRedoBytes) {
+    if (plan.end - from <= kMostRedoBytes) {
       update.redo = RedoImage{
           .size = static_cast<std::int64_t>(bytes.size()),
           .offset = static_cast<std::int64_t>(from),
-          .bytes = bytes.substr(from, end - from),
+          .bytes = bytes.substr(from, plan.end - from),
           .sizeBefore = static_cast<std::int64_t>(replaced.size()),
-          .before = std::string(replaced.substr(std::min(from, replaced.size()), end - from))};
+          .before = std::string(replaced.substr(std::min(from, replaced.size()), plan.end - from))};
     }
     // Nothing to say when neither the file nor the log's position changes: the next run settles
     // the positions as it would have before.
     if (update.moved || update.databaseAfter != update.databaseBefore) {
-      WritePositions(state, update, positions->slots);
+      plan.positions = std::move(update);
+      plan.slots = positions->slots;
     }
   }
+  plan.found = std::move(found);
+  plan.bytes = std::move(bytes);
+  return plan;
+}
+
+void CommitMerge(RunState& state, MergePlan plan) {
+  platform::File& file = *state.database;
+  if (plan.positions) WritePositions(state, *plan.positions, plan.slots);
   // Emptied in place rather than deleted, so the lock this run holds stays valid. The emptying
   // reaches the disk with the day's first call: a cut that leaves the one without the other, or
   // the call over another day's callers, is redone from TALLYDAY.POS.
-  if (newDay) {
-    if (earlierDay) {
-      Put(day, 0, EncodeCallerRecord(DateHeader(*earlierDay)));
-      day.resize(day.size() - day.size() % kRecordSize);
-    } else {
-      day = FinishedDay(state, found);
-    }
-    KeepFinishedDay(state, day);
+  if (plan.newDay) {
+    KeepFinishedDay(state, FinishedDay(state, std::move(plan.finishedDay)));
     file.Truncate(0);
   }
-  if (counted > 0) ShowStatus(state.screen, EarlierCallsLine(counted));
+  if (plan.counted > 0) ShowStatus(state.screen, EarlierCallsLine(plan.counted));
   ShowStatus(state.screen, " Searching/Adding UserInfo to the DataBase...");
-  if (overflow) platform::Fail(*overflow);
+  if (plan.overflow) platform::Fail(*plan.overflow);
 
   // One write of the records that change, from the first to the last; nothing at all, not even a
   // flush, when none does (a run repeated for a call counted already).
-  if (begin < end || cut) {
-    if (begin < end)
-      file.WriteAt(static_cast<std::int64_t>(begin), bytes.substr(begin, end - begin));
-    if (cut) file.Truncate(static_cast<std::int64_t>(bytes.size()));
+  if (plan.begin < plan.end || plan.cut) {
+    if (plan.begin < plan.end) {
+      file.WriteAt(static_cast<std::int64_t>(plan.begin),
+                   std::string_view(plan.bytes).substr(plan.begin, plan.end - plan.begin));
+    }
+    if (plan.cut) file.Truncate(static_cast<std::int64_t>(plan.bytes.size()));
     file.Flush();
-    if (empty) state.platform.files.FlushFolder(state.homeDir);
+    // A file no call has been written to may be new, made by this run or by another that has not
+    // written it: its name reaches the disk only when its folder is flushed, after the first call.
+    if (plan.found.empty()) state.platform.files.FlushFolder(state.homeDir);
   }
-  state.databaseBytes = std::move(bytes);
+  state.databaseBytes = std::move(plan.bytes);
+}
+
+void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
+                        const DatedSession* own, const PositionUpdate* positions) {
+  std::string found = std::move(*state.databaseBytes);
+  state.databaseBytes.reset();
+  CommitMerge(state, PlanMerge(std::move(found), state.today, earlier, own, positions));
 }
 
 std::string ReadDatabase(platform::File& database) {

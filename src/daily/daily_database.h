@@ -68,6 +68,30 @@ void OpenDailyDatabase(RunState& state);
 // before today's, and the run says so (kBadRecordLength, naming TALLYDAY.DAT).
 void MergeDailyDatabase(RunState& state, std::span<const DatedSession> earlier,
                         const DatedSession* own, const PositionUpdate* positions);
+// The same in its two halves: the merge worked out on a copy of the file's bytes as found, from
+// them and the calls alone (the new bytes, the write, the finished day, TALLYDAY.POS with its
+// redo image, the overflow), and then made. The commit writes TALLYDAY.POS, keeps the finished
+// day in the history and empties the file before it shows the search's line; an overflow of the
+// call that has just ended then fails the run, with nothing of the merge in TALLYDAY.DAT (emptied
+// for a new day, as the Parts' reset leaves it, with the positions it went back to); otherwise
+// the records that change are written and flushed.
+struct MergePlan {
+  std::string found;        // the file as the run read it
+  std::string bytes;        // the file after the merge
+  bool newDay = false;      // the file is emptied for the new day first
+  std::string finishedDay;  // the day the history keeps then, with its own late calls
+  int counted = 0;          // earlier calls counted
+  std::optional<int> overflow;
+  std::size_t begin = 0;  // the write: the records from `begin` to `end` of `bytes`
+  std::size_t end = 0;
+  bool cut = false;                       // the file ends sooner than it did
+  std::optional<PositionFile> positions;  // to write first; nothing when nothing moves
+  PositionSlots slots{};
+};
+MergePlan PlanMerge(std::string found, const platform::LocalTime& today,
+                    std::span<const DatedSession> earlier, const DatedSession* own,
+                    const PositionUpdate* positions);
+void CommitMerge(RunState& state, MergePlan plan);
 
 // The whole file, in one read while nothing else writes it (under the lock).
 std::string ReadDatabase(platform::File& database);

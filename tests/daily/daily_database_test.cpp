@@ -190,6 +190,47 @@ TEST_F(DailyDatabaseTest, OnlyTheRecordsThatChangeAreWritten) {
   EXPECT_EQ(writes(kate), (std::vector<std::string>{"write 195 65", "flush"}));
 }
 
+// The merge's plan, made from the bytes and the calls alone: TALLYDAY.POS is written when the log's
+// position moves or the database changes, and only then; the write covers the records that change;
+// calls of the database's earlier day go into it and its header stays, a call of today makes a
+// new day whose finished day holds them.
+TEST(MergePlanTest, ThePlanWritesWhatChangesAndThePositionsWhenAnythingMoves) {
+  const platform::LocalTime today{2026, 12, 22, 10, 0, 0};
+  const DatedSession john{John()};
+  const std::string withJohn = kToday + kJohn;
+  const struct {
+    const char* what;
+    std::string found;
+    bool moved;
+    bool writesPositions;
+  } rows[] = {
+      {"a new call, the log moved", kToday, true, true},
+      {"a new call, the log where it was", kToday, false, true},
+      {"counted already, the log moved", withJohn, true, true},
+      {"counted already, the log where it was", withJohn, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const PositionUpdate positions{.logs = {{.log = "LOG", .end = 1, .check = "x"}},
+                                   .moved = row.moved};
+    const MergePlan plan = PlanMerge(row.found, today, {}, &john, &positions);
+    EXPECT_EQ(plan.positions.has_value(), row.writesPositions);
+    EXPECT_EQ(plan.bytes, withJohn);
+    EXPECT_EQ(std::string_view(plan.bytes).substr(plan.begin, plan.end - plan.begin),
+              row.found == withJohn ? "" : kJohn);
+  }
+  // A late call of yesterday's database keeps its header; a call of today makes the new day.
+  const DatedSession late{Mary(), CallDay::DatabaseDay};
+  const MergePlan kept = PlanMerge(kYesterday, today, {}, &late, nullptr);
+  EXPECT_FALSE(kept.newDay);
+  EXPECT_EQ(kept.bytes, kYesterday + kMary);
+  const MergePlan changed = PlanMerge(kYesterday, today, std::span(&late, 1), &john, nullptr);
+  EXPECT_TRUE(changed.newDay);
+  EXPECT_EQ(changed.finishedDay, kYesterday + kMary);
+  EXPECT_EQ(changed.bytes, withJohn);
+  EXPECT_EQ(changed.counted, 1);
+}
+
 // With nothing to merge the run still lists the day's callers, so it reads the file under the
 // lock and holds it until the bulletin is in place; it writes nothing to it. A newest call of
 // another day opens only a file that is there.
