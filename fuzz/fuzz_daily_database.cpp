@@ -100,7 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A short header reads zero-filled: its date can still be today's.
   const bool ofToday = before.size() > 10 && before.compare(1, 10, header, 1, 10) == 0;
   try {
-    tally::UpdateDailyDatabase(state);
+    // The steps of a run whose own call is the only one: no log to find earlier calls in.
+    state.boardFile.reset();
+    if (tally::HasSessionOfToday(state.session)) {
+      tally::OpenDailyDatabase(state);
+      const tally::DatedSession own{state.session, tally::CallDay::Today};
+      tally::MergeDailyDatabase(state, {}, &own, nullptr);
+    } else {
+      tally::ReadDailyDatabase(state);
+      tally::ShowNothingToMerge(state);
+    }
   } catch (const tally::platform::Failure& failure) {
     tally::fuzz::ExpectCode(failure.code(), {tally::platform::kOverflow});
     FUZZ_CHECK(run.files.Get(path) == (ofToday ? before : ""));

@@ -173,18 +173,6 @@ std::string FinishedDay(RunState& state, std::string day) {
 
 }  // namespace
 
-void UpdateDailyDatabase(RunState& state) {
-  state.boardFile.reset();
-  if (!HasSessionOfToday(state.session)) {
-    ReadDailyDatabase(state);
-    ShowNothingToMerge(state);
-    return;
-  }
-  OpenDailyDatabase(state);
-  const DatedSession own{state.session, CallDay::Today};
-  MergeDailyDatabase(state, {}, &own, nullptr);
-}
-
 // A run with nothing to merge (a caller who hung up at the login prompt, a block cut off, a newest
 // call of another day, a repeated run) still lists the day's callers: the file is read under the
 // lock, as a merge reads it, and held until the bulletin is in place. When the newest call is of

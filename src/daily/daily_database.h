@@ -25,11 +25,6 @@
 
 namespace tally {
 
-// Closes the board file the analyser left open, then merges a session of today (and nothing
-// else): OpenDailyDatabase and MergeDailyDatabase with no earlier calls and no positions. Without
-// one, ReadDailyDatabase and ShowNothingToMerge.
-void UpdateDailyDatabase(RunState& state);
-
 // For a run whose own call has nothing to merge: locks and reads the file (state.database,
 // state.databaseBytes) without a status line; when the newest call is of another day, or the
 // caller is excluded (`excluded`), a missing file is not made, and nothing is held.

@@ -200,7 +200,7 @@ std::string_view BlockRecords(std::string_view bytes, const HistoryBlock& block)
 // than 32767 callers (only a damaged database holds so many) the first 32767 are kept.
 std::string HistoryBlockOf(std::string_view database);
 
-// Before UpdateDailyDatabase empties the locked database for a new day, with its bytes as the run
+// Before the merge empties the locked database for a new day, with its bytes as the run
 // read them (`database`): when TALLYDAY.HST exists, appends to it the days waiting in TALLYDAY.HSP
 // and then the finished one, in one write, flushes it and empties TALLYDAY.HSP (and flushes that).
 // A day the history holds already is not appended again: the finished day is its last whole

@@ -86,7 +86,7 @@ TEST_F(BulletinTest, ThreeCallersOnPcboard) {
                         .minutes = 17,
                         .messages = 1,
                         .downloads = 3}));
-  UpdateDailyDatabase(run.state);
+  test::MergeOwnCall(run.state);
   WriteBulletin(run.state);
 
   const std::string expected =
@@ -197,7 +197,7 @@ TEST_F(BulletinTest, GreetingOnlyForADayWithNoCallerKnown) {
     SessionRecord nobody;
     nobody.notToday = row.notToday;
     Run run(*this, nobody);
-    UpdateDailyDatabase(run.state);
+    test::MergeOwnCall(run.state);
     WriteBulletin(run.state);
     EXPECT_TRUE(SameBytes(row.listsTodays ? table : greeting, dir_.Read("BULLETIN.TXT")));
     ASSERT_EQ(dir_.Exists("TALLYDAY.DAT"), row.datAfter.has_value());
@@ -264,7 +264,7 @@ TEST_F(BulletinTest, BulletinOfTheBytesTheRunHoldsIsTheOneTheFileGives) {
         test::RecordingFiles journal(files_);
         timeMode_ = timeMode;
         Run run(*this, session.session, &journal);
-        UpdateDailyDatabase(run.state);
+        test::MergeOwnCall(run.state);
         WriteBulletin(run.state);
         int reads = 0;
         for (const test::FileOperation& operation : journal.operations) {
@@ -423,7 +423,7 @@ TEST_F(BulletinTest, CallerTextCarriesNoBoardCode) {
   const std::string name = "Al @X0C\x07 Bo";
   const std::string from = "Tab\there\x7F\x81@";
   Run run(*this, Today({.name = name, .from = from, .timeOfCall = "1432", .baud = 2400}));
-  UpdateDailyDatabase(run.state);
+  test::MergeOwnCall(run.state);
   WriteBulletin(run.state);
   // The database keeps the bytes as they came.
   EXPECT_EQ(Dat().substr(65, 42), FitText(name, 21) + FitText(from, 21));
@@ -453,7 +453,7 @@ TEST_F(BulletinTest, BoardTypeChoosesColorsAndPauseCode) {
 
 TEST_F(BulletinTest, LockIsHeldUntilTheBulletinIsInPlace) {
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
-  UpdateDailyDatabase(run.state);
+  test::MergeOwnCall(run.state);
   const auto otherNode = files_.Open(DatPath(), platform::OpenMode::Records);
   EXPECT_EQ(FailureCode([&] { otherNode->Lock(); }), platform::kPermissionDenied);
   WriteBulletin(run.state);
@@ -466,7 +466,7 @@ TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
   test::RecordingFiles failing(files_);
   failing.failReplacementWrites = platform::kDiskFull;
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}), &failing);
-  UpdateDailyDatabase(run.state);
+  test::MergeOwnCall(run.state);
   EXPECT_EQ(FailureCode([&] { WriteBulletin(run.state); }), platform::kDiskFull);
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
   run.state.database.reset();
@@ -478,7 +478,7 @@ TEST_F(BulletinTest, FailedWriteLeavesTheOldBulletinWhole) {
 TEST_F(BulletinTest, MissingFolderOfTheBulletinIsNamed) {
   config_.bulletinPath = dir_.File("GONE") + "/BULLETIN.TXT";
   Run run(*this, Today({.name = "John Smith", .timeOfCall = "1432"}));
-  UpdateDailyDatabase(run.state);
+  test::MergeOwnCall(run.state);
   EXPECT_EQ(FailureCode([&] { WriteBulletin(run.state); }), platform::kPathNotFound);
   EXPECT_EQ(run.state.currentPath, config_.bulletinPath);
 }

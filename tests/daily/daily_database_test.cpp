@@ -165,7 +165,7 @@ TEST_F(DailyDatabaseTest, OnlyTheRecordsThatChangeAreWritten) {
     test::RecordingFiles journal(files_);
     {
       Run run(*this, call, &journal);
-      UpdateDailyDatabase(run.state);
+      test::MergeOwnCall(run.state);
     }
     std::vector<std::string> changes;
     for (const test::FileOperation& operation : journal.operations) {
@@ -269,7 +269,7 @@ TEST_F(DailyDatabaseTest, NothingToMergeReadsTheFileUnderTheLockAndWritesNothing
       Run run(*this, call, &journal);
       run.state.boardFile = files_.Open(dir_.File("USERS.DAT"), platform::OpenMode::ReadShared);
 
-      UpdateDailyDatabase(run.state);
+      test::MergeOwnCall(run.state);
       EXPECT_EQ(run.state.boardFile, nullptr);
       EXPECT_EQ(screen_.Text(9, 6), database.callersOfToday ? " No new Call to add Today..."
                                                             : " No one has Called Today...");
@@ -373,7 +373,7 @@ TEST_F(DailyDatabaseTest, OverflowIsRaisedBeforeAnythingIsWritten) {
     SCOPED_TRACE(row.what);
     dir_.Write("TALLYDAY.DAT", row.before);
     Run run(*this, row.session);
-    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), platform::kOverflow);
+    EXPECT_EQ(FailureCode([&] { test::MergeOwnCall(run.state); }), platform::kOverflow);
     EXPECT_EQ(run.state.currentPath, DatPath());
     run.state.database.reset();
     EXPECT_TRUE(SameBytes(row.emptied ? "" : row.before, Dat()));
@@ -384,7 +384,7 @@ TEST_F(DailyDatabaseTest, OneOpenOneLockAndOneReadFromTheMergeUntilTheBulletinIs
   dir_.Write("TALLYDAY.DAT", kYesterday + kMary);
   test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
-  UpdateDailyDatabase(run.state);
+  test::MergeOwnCall(run.state);
   WriteBulletin(run.state);
   const std::vector<std::string> expected = {
       "open TALLYDAY.DAT",
@@ -435,7 +435,7 @@ TEST_F(DailyDatabaseTest, TheHomeFolderIsFlushedAfterTheFirstCallOfAnEmptyFile) 
     if (row.before) dir_.Write("TALLYDAY.DAT", *row.before);
     test::RecordingFiles journal(files_);
     Run run(*this, John(), &journal);
-    UpdateDailyDatabase(run.state);
+    test::MergeOwnCall(run.state);
     std::vector<std::string> last = journal.Journal();
     last.erase(last.begin(), last.end() - 2);
     const std::vector<std::string> expected =
@@ -458,7 +458,7 @@ TEST_F(DailyDatabaseTest, ReadsADayOfCallersInOneRead) {
   dir_.Write("TALLYDAY.DAT", day);
   test::RecordingFiles journal(files_);
   Run run(*this, John(), &journal);
-  UpdateDailyDatabase(run.state);
+  test::MergeOwnCall(run.state);
   EXPECT_EQ(journal.reads["TALLYDAY.DAT"], 1);
   ASSERT_TRUE(run.state.databaseBytes.has_value());
   EXPECT_TRUE(SameBytes(day + kJohn, *run.state.databaseBytes));
@@ -553,7 +553,7 @@ TEST_F(DailyDatabaseTest, ADatabaseOfTodayCutShortAfterItsDateIsNotEmptiedAsAnot
     test::RecordingFiles journal(files_);
     {
       Run run(*this, John(), &journal);
-      UpdateDailyDatabase(run.state);
+      test::MergeOwnCall(run.state);
     }
     const std::vector<std::string> steps = journal.Journal();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "truncate 0 TALLYDAY.DAT"),

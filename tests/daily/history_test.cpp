@@ -552,7 +552,7 @@ TEST_F(HistoryTest, TheFinishedDayIsAppendedAndFlushedBeforeTheDatabaseIsEmptied
   test::RecordingFiles journal(files_);
   {
     Run run(*this, John(), &journal);
-    UpdateDailyDatabase(run.state);
+    test::MergeOwnCall(run.state);
   }
   EXPECT_TRUE(SameBytes(kDec19 + kDec20 + kDec21, Hst()));
   EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
@@ -624,7 +624,7 @@ TEST_F(HistoryTest, EachFinishedDayIsKeptOnceAndOnlyWhatNoReaderCanUseIsCut) {
       test::RecordingFiles journal(files_);
       {
         Run run(*this, John(), &journal);
-        UpdateDailyDatabase(run.state);
+        test::MergeOwnCall(run.state);
       }
       const std::string kept = Hst();
       EXPECT_TRUE(kept.starts_with(before)) << "a byte of the earlier days changed";
@@ -665,7 +665,7 @@ TEST_F(HistoryTest, WithoutTheFileOrADayChangeNothingIsKept) {
   test::RecordingFiles journal(files_);
   {
     Run run(*this, test::Today({.name = "Mary Jones", .timeOfCall = "14:32"}), &journal);
-    UpdateDailyDatabase(run.state);
+    test::MergeOwnCall(run.state);
   }
   for (const std::string& step : journal.Journal())
     EXPECT_EQ(step.find("TALLYDAY.HST"), std::string::npos) << step;
@@ -683,7 +683,7 @@ TEST_F(HistoryTest, AFailedEmptyingLeavesTheDayToTheNextRunOnce) {
   };
   {
     Run run(*this, John(), &failing);
-    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), kDiskNotReady);
+    EXPECT_EQ(FailureCode([&] { test::MergeOwnCall(run.state); }), kDiskNotReady);
     EXPECT_EQ(run.state.currentPath, DatPath());
   }
   EXPECT_TRUE(SameBytes(kYesterday + kMary + kKate, Dat())) << "the database is not emptied";
@@ -708,7 +708,7 @@ TEST_F(HistoryTest, AWaitingFileThatCannotBeEmptiedStopsNothingAndKeepsNoDayTwic
   };
   {
     Run run(*this, John(), &refusing);
-    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), 0);
+    EXPECT_EQ(FailureCode([&] { test::MergeOwnCall(run.state); }), 0);
   }
   EXPECT_TRUE(SameBytes(kDec19 + kDec20 + kDec21, Hst()));
   EXPECT_TRUE(SameBytes(kDec20, Hsp()));
@@ -767,7 +767,7 @@ TEST_F(HistoryTest, AHistoryThatCannotTakeTheDayLeavesItWaitingAndTheCallIsCount
     };
     {
       Run run(*this, John(), &failing);
-      EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), 0);
+      EXPECT_EQ(FailureCode([&] { test::MergeOwnCall(run.state); }), 0);
       EXPECT_EQ(run.state.currentPath, DatPath());
     }
     EXPECT_TRUE(SameBytes(kToday + kJohn, Dat()));
@@ -834,7 +834,7 @@ TEST_F(HistoryTest, ADayThatCanBeKeptNowhereFailsTheRunAndLeavesTheDatabase) {
   };
   {
     Run run(*this, John(), &full);
-    EXPECT_EQ(FailureCode([&] { UpdateDailyDatabase(run.state); }), kDiskFull);
+    EXPECT_EQ(FailureCode([&] { test::MergeOwnCall(run.state); }), kDiskFull);
     EXPECT_EQ(run.state.currentPath, dir_.File("TALLYDAY.HSP"));
   }
   EXPECT_TRUE(SameBytes(kYesterday + kMary + kKate, Dat()));
@@ -929,7 +929,7 @@ TEST_F(HistoryTest, AWaitingDayFoundFarBackInALongHistoryIsNotKeptAgain) {
     test::RecordingFiles journal(files_);
     {
       Run run(*this, Mary(), &journal);
-      UpdateDailyDatabase(run.state);
+      test::MergeOwnCall(run.state);
     }
     clock_.Set(test::Dec22());
     const std::string kept = Hst();
@@ -1030,7 +1030,7 @@ TEST_F(HistoryTest, TheRepairIsOnDiskBeforeTheNewDaysAreWritten) {
     test::RecordingFiles journal(files_);
     {
       Run run(*this, John(), &journal);
-      UpdateDailyDatabase(run.state);
+      test::MergeOwnCall(run.state);
     }
     std::vector<std::string> steps;
     for (const test::FileOperation& operation : journal.operations) {
@@ -1070,7 +1070,7 @@ TEST_F(HistoryTest, EachMoveOfADayIsOnDiskBeforeTheFileItLeavesIsEmptied) {
   test::RecordingFiles waits(files_);
   {
     Run run(*this, John(), &waits);
-    UpdateDailyDatabase(run.state);
+    test::MergeOwnCall(run.state);
   }
   const std::string home = dir_.path().filename().string();
   EXPECT_EQ(
@@ -1085,7 +1085,7 @@ TEST_F(HistoryTest, EachMoveOfADayIsOnDiskBeforeTheFileItLeavesIsEmptied) {
   test::RecordingFiles moves(files_);
   {
     Run run(*this, Mary(), &moves);
-    UpdateDailyDatabase(run.state);
+    test::MergeOwnCall(run.state);
   }
   clock_.Set(test::Dec22());
   EXPECT_EQ(stepsOf(moves.Journal()),

@@ -60,9 +60,21 @@ DailyFixture::DailyFixture() {
   config_.bulletinPath = dir_.File("BULLETIN.TXT");
 }
 
+void MergeOwnCall(RunState& state) {
+  state.boardFile.reset();
+  if (!HasSessionOfToday(state.session)) {
+    ReadDailyDatabase(state);
+    ShowNothingToMerge(state);
+    return;
+  }
+  OpenDailyDatabase(state);
+  const DatedSession own{state.session, CallDay::Today};
+  MergeDailyDatabase(state, {}, &own, nullptr);
+}
+
 void DailyFixture::Merge(const SessionRecord& session) {
   Run run(*this, session);
-  UpdateDailyDatabase(run.state);
+  MergeOwnCall(run.state);
 }
 
 }  // namespace tally::test

@@ -33,6 +33,11 @@ std::string HistoryHeaderBytes(std::string_view date, int callers);
 // of a few days looks at only a part of it.
 std::string LongHistory(const platform::LocalTime& first, int days, int callers);
 
+// The merge of a run's own call, without a log to find earlier calls in, through the steps a run
+// takes: the board file closed, then the database opened and merged for a call of today, or read
+// and the line of a run that merges nothing shown.
+void MergeOwnCall(RunState& state);
+
 class DailyFixture : public ::testing::Test {
  protected:
   // One run's state; `files` defaults to the real ones.
