@@ -74,6 +74,26 @@ class Lent final : public platform::File {
   platform::File& file_;
 };
 
+// The most of a file the analyses read once and hold.
+constexpr std::int64_t kHeldBytes = std::int64_t{64} * 1024;
+
+// Bytes read once, served as the file they were read from.
+class HeldBytes final : public platform::ReadOnlyFile {
+ public:
+  explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::size_t ReadAt(std::int64_t offset, char* data, std::size_t size) override {
+    if (offset < 0 || static_cast<std::size_t>(offset) >= bytes_.size()) return 0;
+    const std::string_view part = bytes_.substr(static_cast<std::size_t>(offset), size);
+    std::copy(part.begin(), part.end(), data);
+    return part.size();
+  }
+  bool Created() const override { return false; }
+
+ private:
+  std::string_view bytes_;
+};
+
 // The log as it was when it ended at `end`. Its bytes from `windowStart` on are the ones this run
 // read into `window`; an analysis that reads further back reads the log itself.
 class CutLog final : public platform::ReadOnlyFile {
@@ -127,9 +147,18 @@ class EarlierCallFiles final : public platform::Files {
   std::unique_ptr<platform::File> Open(const std::string& path, platform::OpenMode mode) override {
     if (path == logPath_) return std::make_unique<CutLog>(log_, window_, windowStart_, end_);
     if (opens_ == Opens::ReadOnly) mode = platform::OpenMode::ReadShared;
+    // A small file opened to read (the exclusion file) is read once for all the analyses.
+    if (const auto read = read_.find(path); read != read_.end()) {
+      return std::make_unique<HeldBytes>(read->second);
+    }
     std::unique_ptr<platform::File>& open = opened_[{path, mode}];
     if (!open) open = files_.Open(path, mode);
     if (!open) return nullptr;
+    if (mode == platform::OpenMode::ReadShared && open->Size() <= kHeldBytes) {
+      const auto read = read_.emplace(path, platform::ReadWhole(*open)).first;
+      open.reset();
+      return std::make_unique<HeldBytes>(read->second);
+    }
     return std::make_unique<Lent>(*open);
   }
   std::unique_ptr<platform::Replacement> OpenReplacement(const std::string& path) override {
@@ -150,6 +179,7 @@ class EarlierCallFiles final : public platform::Files {
   Opens opens_;
   std::int64_t end_ = 0;
   std::map<std::pair<std::string, platform::OpenMode>, std::unique_ptr<platform::File>> opened_;
+  std::map<std::string, std::string> read_;
 };
 
 // The analyser's own error codes: a log that ends in them ended its run there.
