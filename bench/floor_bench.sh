@@ -10,30 +10,9 @@
 #   TALLYDAY=path   time that program instead of the one built here (an older build, say)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 rounds=${1:-5}
 runs=${2:-100}
-floor_source=${FLOOR_DIR:-$root/../shared/floor}
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v jq >/dev/null || need+=(jq)
-if [ ${#need[@]} -gt 0 ]; then
-  source tools/install_packages.sh
-  install_packages "${need[@]}"
-fi
-
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLYDAY_BENCH=ON \
-  -DTALLYDAY_TESTS=OFF >/dev/null
-cmake --build build/bench >/dev/null
-program=${TALLYDAY:-$root/build/bench/tallyday}
-
-# The floor's folder may be read-only: it is built in a copy.
-floor=build/bench/floor
-rm -rf "$floor"
-mkdir -p "$floor"
-cp "$floor_source"/* "$floor"/
-chmod -R u+w "$floor"
-make -s -C "$floor" floor-durable floor-durable-big >/dev/null
+source bench/floor_setup.sh floor-durable floor-durable-big
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -130,6 +130,12 @@ void BulletinText::Framed(std::string_view body, Ending ending) {
   Line(ending == Ending::White ? codes_.white : "");
 }
 
+void BulletinText::Closing(std::string_view color, std::string_view text) {
+  Frame(Edge::Divider);
+  Centred(color, text);
+  Frame(Edge::Bottom);
+}
+
 void BulletinText::Centred(std::string_view color, std::string_view text) {
   std::string body(color);
   body += CentredText(text);

@@ -100,6 +100,8 @@ class BulletinText {
   void Framed(std::string_view body, Ending ending = Ending::White);
   // `text` in `color`, centred between the bars.
   void Centred(std::string_view color, std::string_view text);
+  // A box's last line, between a divider and the box's bottom: what a bulletin with no rows says.
+  void Closing(std::string_view color, std::string_view text);
   // Runs of text, each in its colour, centred between the bars as one text.
   void Centred(std::initializer_list<Cell> runs);
   // The board's title: configuration line 1 cut to kTitleWidth, centred in the title colour.

@@ -80,9 +80,7 @@ std::string BuildChartBulletin(const Config& c, const CallChart& chart,
   out.Title();
   out.Centred(k.red, "Calls per Day " + period);
   if (totals.callers == 0) {
-    out.Frame(Edge::Divider);
-    out.Centred(k.red, kNoCalls);
-    out.Frame(Edge::Bottom);
+    out.Closing(k.red, kNoCalls);
     out.Line(k.pause);
     return std::move(out.text());
   }

@@ -99,9 +99,7 @@ std::string BuildLastBulletin(const Config& c, TimeMode timeMode,
              (timeMode == TimeMode::TimeOfCall ? "Time  " : "Baud  ") + c.callsColor + "Day" +
              std::string(12, ' ') + c.minutesColor + "Called ");
   if (calls.empty()) {
-    out.Frame(Edge::Divider);
-    out.Centred(k.red, kNobodyYet);
-    out.Frame(Edge::Bottom);
+    out.Closing(k.red, kNobodyYet);
     out.Line(k.pause);
     return std::move(out.text());
   }

@@ -124,6 +124,21 @@ std::optional<StoredDay> DatabaseDay(std::string_view database) {
                    records.size() / kRecordSize};
 }
 
+// TALLYDAY.DAT, when it is there, locked and read into `stored`. The lock is held while the days
+// are found: a run that keeps a day appends it and empties the database under this lock, so the
+// files are read as one.
+std::unique_ptr<platform::File> LockDatabase(platform::Files& files, const std::string& homeDir,
+                                             StoredDays& stored, std::string& currentPath) {
+  currentPath = platform::HomeFile(homeDir, "TALLYDAY.DAT");
+  std::unique_ptr<platform::File> database =
+      files.Open(currentPath, platform::OpenMode::ExistingRecords);
+  if (database) {
+    database->Lock();
+    stored.database = platform::ReadWhole(*database);
+  }
+  return database;
+}
+
 }  // namespace
 
 StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir, int firstDay,
@@ -131,15 +146,8 @@ StoredDays ReadStoredDays(platform::Files& files, const std::string& homeDir, in
   StoredDays stored;
   std::map<int, StoredDay> byDay;
   {
-    currentPath = platform::HomeFile(homeDir, "TALLYDAY.DAT");
     const std::unique_ptr<platform::File> database =
-        files.Open(currentPath, platform::OpenMode::ExistingRecords);
-    // Held while the days are found: a run that keeps a day appends it and empties the database
-    // under this lock, so the files are read as one.
-    if (database) {
-      database->Lock();
-      stored.database = platform::ReadWhole(*database);
-    }
+        LockDatabase(files, homeDir, stored, currentPath);
     stored.historyPath = platform::HomeFile(homeDir, kHistoryName);
     currentPath = stored.historyPath;
     stored.history = files.Open(currentPath, platform::OpenMode::ExistingRecords);
@@ -168,14 +176,8 @@ StoredDays ReadNewestDays(platform::Files& files, const std::string& homeDir, st
   StoredDays stored;
   std::map<int, StoredDay> byDay;
   std::size_t found = 0;
-  currentPath = platform::HomeFile(homeDir, "TALLYDAY.DAT");
   const std::unique_ptr<platform::File> database =
-      files.Open(currentPath, platform::OpenMode::ExistingRecords);
-  // Held while the days are found, as ReadStoredDays holds it.
-  if (database) {
-    database->Lock();
-    stored.database = platform::ReadWhole(*database);
-  }
+      LockDatabase(files, homeDir, stored, currentPath);
   if (const std::optional<StoredDay> day = DatabaseDay(stored.database)) {
     byDay[day->dayNumber] = *day;
     found += day->callers;

@@ -144,9 +144,7 @@ std::string BuildTopBulletin(const Config& c, Measure measure, std::string_view 
              "From" + std::string(18, ' ') + c.callsColor + "Calls " + c.minutesColor + "Time   " +
              c.messagesColor + "Msg   " + c.uploadsColor + "Ups  " + c.downloadsColor + "Dns ");
   if (top.ranked.empty()) {
-    out.Frame(Edge::Divider);
-    out.Centred(k.red, WordsOf(measure).none);
-    out.Frame(Edge::Bottom);
+    out.Closing(k.red, WordsOf(measure).none);
   } else {
     out.Frame(Edge::Top, kColumns);
     std::int64_t rank = 0;

@@ -326,13 +326,6 @@ std::optional<LogPosition> PackedPosition(platform::File& log, std::int64_t end,
   return packed;
 }
 
-// The date of a call of `day`.
-std::string DateOf(const RunState& state, CallDay day) {
-  const std::optional<platform::LocalTime> earlier =
-      EarlierDayOf(state.databaseBytes.value_or(""), state.today);
-  return platform::FormatDate(day == CallDay::DatabaseDay && earlier ? *earlier : state.today);
-}
-
 }  // namespace
 
 std::optional<DatedSession> LateCallOfDatabaseDay(RunState& state) {
@@ -380,6 +373,13 @@ EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSe
 
   // The log is named as the command line names it; case does not make it another log.
   const std::string name = UpperCase(state.logPath);
+  // The earlier day the database holds, whose late calls count in it, and the date of a call.
+  const std::optional<platform::LocalTime> earlierDay =
+      EarlierDayOf(state.databaseBytes.value_or(""), state.today);
+  const auto dateOf = [&](CallDay day) {
+    return platform::FormatDate(day == CallDay::DatabaseDay && earlierDay ? *earlierDay
+                                                                          : state.today);
+  };
   EarlierCalls calls;
   calls.positions.slots = read.slots;
   std::optional<LogPosition> stored;
@@ -427,7 +427,7 @@ EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSe
     from = LogPosition{.log = name, .end = end - std::min(end, kMostEarlierBytes)};
   }
   if (after && own &&
-      !IsAfter(*after, DateOf(state, own->day), own->session.timeOfCall, own->session.nameKey)) {
+      !IsAfter(*after, dateOf(own->day), own->session.timeOfCall, own->session.nameKey)) {
     calls.positions.lastCounted = true;
   }
 
@@ -448,8 +448,6 @@ EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSe
     const std::string window = ReadRange(*log, start, end);
     const std::vector<std::int64_t> ends = CallEndsIn(state, *log, window, start, from);
     EarlierCallFiles files(state.platform.files, state.logPath, *log, window, start);
-    const std::optional<platform::LocalTime> earlierDay =
-        EarlierDayOf(state.databaseBytes.value_or(""), state.today);
     // Nothing of an earlier call's analysis reaches the screen.
     platform::NoConsole screen;
     std::vector<GapCall> gap;
@@ -457,7 +455,7 @@ EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSe
       auto found = CallEndingAt(state, files, screen, callEnd, earlierDay);
       if (!found || (countToday && found->call.day != CallDay::Today)) continue;
       const SessionRecord& session = found->call.session;
-      const std::string date = DateOf(state, found->call.day);
+      const std::string date = dateOf(found->call.day);
       if (after && !IsAfter(*after, date, session.timeOfCall, session.nameKey)) continue;
       last = CountedAfter(last, date, session.timeOfCall, session.nameKey);
       gap.push_back(std::move(*found));
@@ -466,8 +464,7 @@ EarlierCalls FindEarlierCalls(RunState& state, PositionsRead read, const DatedSe
     for (GapCall& call : gap) calls.sessions.push_back(std::move(call.call));
   }
   if (own && !calls.positions.lastCounted) {
-    last =
-        CountedAfter(last, DateOf(state, own->day), own->session.timeOfCall, own->session.nameKey);
+    last = CountedAfter(last, dateOf(own->day), own->session.timeOfCall, own->session.nameKey);
   }
 
   // A path that holds a line end cannot be written on a line of the file: such a log keeps no
